@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace pivaro::LibUtils {
+
+// Decimal number with the given separator, read right to left; fails with 516.
+double StrToDbl(const QString& text, const QString& separator);
+
+// Field `index` of a parsed line; fails with 9 beyond the last field.
+const QString& Field(const QStringList& fields, qsizetype index);
+
+} // namespace pivaro::LibUtils

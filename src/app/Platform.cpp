@@ -1,0 +1,90 @@
+#include "app/Platform.h"
+
+#include "log/LibErrors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace pivaro::Platform {
+
+QChar PathSeparator()
+{
+#ifdef _WIN32
+    return QLatin1Char('\\');
+#else
+    return QLatin1Char('/');
+#endif
+}
+
+bool IsTerminal(std::FILE* stream)
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+bool IsConsoleMode()
+{
+    if (qEnvironmentVariable("PIVARO_CONSOLE") == QLatin1String("1"))
+        return true;
+#ifdef _WIN32
+    return false;
+#else
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
+
+QString DefaultLogViewer()
+{
+#ifdef _WIN32
+    return QStringLiteral("notepad");
+#else
+    return QStringLiteral("xdg-open");
+#endif
+}
+
+QString ProgramFolder()
+{
+    const QString home = qEnvironmentVariable("PIVARO_HOME");
+    QString folder = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    folder = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    return folder;
+}
+
+bool CreateNewFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+#ifdef _WIN32
+    const int fd = _open(native.constData(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+#endif
+    if (fd < 0) {
+        const int e = errno;
+        if (e == EEXIST)
+            return false;
+        RaiseFileError(path, e);
+    }
+#ifdef _WIN32
+    _close(fd);
+#else
+    ::close(fd);
+#endif
+    return true;
+}
+
+} // namespace pivaro::Platform

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+namespace pivaro {
+
+// The few calls that differ between Windows and the other systems.
+namespace Platform {
+
+// The path separator of the user's system: backslash on Windows, slash elsewhere.
+QChar PathSeparator();
+bool IsTerminal(std::FILE* stream);
+// True when no display can be used (or PIVARO_CONSOLE=1).
+bool IsConsoleMode();
+// The viewer used when the parameter "LogViewer" is not set.
+QString DefaultLogViewer();
+// The program folder: $PIVARO_HOME when set, else the executable's folder.
+QString ProgramFolder();
+// Creates `path` only when nothing exists there; false when it exists.
+// Fails with the platform's file error.
+bool CreateNewFile(const QString& path);
+
+} // namespace Platform
+
+} // namespace pivaro

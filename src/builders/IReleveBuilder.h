@@ -1,0 +1,23 @@
+#pragma once
+#include "model/Releve.h"
+
+#include <memory>
+
+namespace pivaro {
+
+class CsvParser;
+
+// What the batch driver knows of a statement builder.
+class IReleveBuilder
+{
+public:
+    virtual ~IReleveBuilder() = default;
+    // Attaches the builder to the parser whose events it receives.
+    virtual void SetCsvParser(std::shared_ptr<CsvParser> parser) = 0;
+    // The statement built by the last parse (nullptr before the first one).
+    virtual RelevePtr GetReleve() = 0;
+};
+
+using IReleveBuilderPtr = std::shared_ptr<IReleveBuilder>;
+
+} // namespace pivaro

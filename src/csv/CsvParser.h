@@ -1,0 +1,56 @@
+#pragma once
+#include "log/LogEvents.h"
+#include "log/ProgressEvent.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace pivaro {
+
+// Receives a parser's events; each handler does nothing by default.
+class CsvParserListener
+{
+public:
+    virtual ~CsvParserListener() = default;
+    virtual void myCsvParser__BeginParse() {}
+    virtual void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent)
+    {
+        (void)lineNum;
+        (void)lineContent;
+    }
+    virtual void myCsvParser__EndParse() {}
+};
+
+// Reads a ';'-separated Windows-1252 text file line by line and hands each
+// line, cut into fields, to its listeners.
+class CsvParser
+{
+public:
+    CsvParser();
+
+    QString filename() const { return filename_; }
+    QString FieldsSeparator = QStringLiteral(";");
+    bool ErrorOccurs = false;
+    bool Cancel = false;
+
+    ProgressEvent& ProgressEvt() { return progressEvt_; }
+    std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
+    void SetLogEvts(std::shared_ptr<LogEvents> evts);
+
+    void AddListener(CsvParserListener* listener);
+    void RemoveListener(CsvParserListener* listener);
+
+    // Fails with 513 when a listener set ErrorOccurs, or with the platform's
+    // file error when the file cannot be opened or read.
+    void Parse(const QString& file);
+
+private:
+    QString filename_;
+    ProgressEvent progressEvt_;
+    std::shared_ptr<LogEvents> logEvts_;
+    std::vector<CsvParserListener*> listeners_;
+};
+
+} // namespace pivaro

@@ -1,0 +1,36 @@
+#pragma once
+#include "log/UserInterface.h"
+
+#include <cstdio>
+
+namespace pivaro {
+
+// Console mode: messages and traces on stderr, progress on stderr (updated in
+// place on a terminal, silent otherwise), the report's path on stdout instead
+// of a viewer. Never waits for input: a question is answered No.
+class ConsoleUserInterface : public UserInterface
+{
+public:
+    explicit ConsoleUserInterface(std::FILE* err = stderr, std::FILE* out = stdout);
+    ~ConsoleUserInterface() override;
+
+    void ShowLogMessage(const QString& message, const QString& trace, int level) override;
+    void ShowMessage(const QString& text, Icon icon, const QString& caption) override;
+    bool AskYesNo(const QString& text, Icon icon, const QString& caption) override;
+    void BeginProgress(ProgressEvent& progress) override;
+    void EndProgress() override;
+    void StartViewer(const QString& viewer, const QString& file) override;
+
+private:
+    void WriteErr(const QString& text);
+    void ShowProgressLine(const QString& title, double progress);
+
+    std::FILE* err_;
+    std::FILE* out_;
+    bool errIsTerminal_;
+    ProgressEvent* progress_ = nullptr;
+    int progressId_ = 0;
+    bool progressLineShown_ = false;
+};
+
+} // namespace pivaro

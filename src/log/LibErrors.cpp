@@ -1,0 +1,181 @@
+#include "log/LibErrors.h"
+
+#include "log/LogEvents.h"
+#include "log/UserInterface.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+namespace pivaro {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+qint32 NumberFromErrno(int e)
+{
+    switch (e) {
+    case ENOENT: return PlatformError::FileNotFound;
+    case EEXIST: return PlatformError::FileAlreadyExists;
+    case ENOSPC: return PlatformError::DiskFull;
+#ifdef EDQUOT
+    case EDQUOT: return PlatformError::DiskFull;
+#endif
+    case EACCES:
+    case EPERM:
+    case EROFS: return PlatformError::PermissionDenied;
+    case ENOTDIR: return PlatformError::PathNotFound;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+PivaroError::PivaroError(qint32 number, const QString& description, const QString& source)
+    : Number(number), Description(description), Source(source),
+      what_((description + QStringLiteral(" (") + QString::number(number) + QStringLiteral(")")).toStdString())
+{
+}
+
+const char* PivaroError::what() const noexcept { return what_.c_str(); }
+
+QString PlatformErrorDescription(qint32 number)
+{
+    switch (number) {
+    case PlatformError::InvalidCall: return QStringLiteral("Argument ou appel de procédure incorrect");
+    case PlatformError::Overflow: return QStringLiteral("Dépassement de capacité");
+    case PlatformError::OutOfMemory: return QStringLiteral("Mémoire insuffisante");
+    case PlatformError::SubscriptOutOfRange: return QStringLiteral("L'indice n'appartient pas à la sélection");
+    case PlatformError::DivisionByZero: return QStringLiteral("Division par zéro");
+    case PlatformError::TypeMismatch: return QStringLiteral("Incompatibilité de type");
+    case PlatformError::FileNotFound: return QStringLiteral("Fichier introuvable");
+    case PlatformError::FileAlreadyExists: return QStringLiteral("Ce fichier existe déjà");
+    case PlatformError::DiskFull: return QStringLiteral("Disque plein");
+    case PlatformError::PermissionDenied: return QStringLiteral("Permission refusée");
+    case PlatformError::PathFileAccessError: return QStringLiteral("Erreur d'accès chemin/fichier");
+    case PlatformError::PathNotFound: return QStringLiteral("Chemin d'accès introuvable");
+    case PlatformError::InvalidUseOfNull: return QStringLiteral("Utilisation incorrecte de Null");
+    case PlatformError::DuplicateKey:
+        return QStringLiteral("Cette clé est déjà associée à un élément de cette collection");
+    default: return QString();
+    }
+}
+
+void RaisePlatformError(qint32 number)
+{
+    throw PivaroError(number, PlatformErrorDescription(number));
+}
+
+void RaiseFileError(const QString& path, int errnoValue)
+{
+    qint32 number = NumberFromErrno(errnoValue);
+    if (number == 0 || number == PlatformError::FileNotFound) {
+        const QFileInfo info(path);
+        const QFileInfo parent(info.absolutePath());
+        if (!parent.isDir())
+            number = PlatformError::PathNotFound;
+        else if (!info.exists())
+            number = PlatformError::FileNotFound;
+        else if (!info.isReadable())
+            number = PlatformError::PermissionDenied;
+        else if (number == 0)
+            number = PlatformError::PathFileAccessError;
+    }
+    RaisePlatformError(number);
+}
+
+QString Step::TraceLine() const
+{
+    return Routine() + QStringLiteral(" (line ") + QString::number(number_) + QStringLiteral(")");
+}
+
+QString AddTraceLine(const Step& step, const QString& oldSource)
+{
+    QString source = step.TraceLine();
+    if (!oldSource.isEmpty())
+        source += kCrLf + oldSource;
+    return source;
+}
+
+PivaroError CurrentError()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return PivaroError(PlatformError::InvalidCall, PlatformErrorDescription(PlatformError::InvalidCall));
+    try {
+        std::rethrow_exception(current);
+    } catch (const PivaroError& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return PivaroError(PlatformError::OutOfMemory, PlatformErrorDescription(PlatformError::OutOfMemory));
+    } catch (const std::out_of_range&) {
+        return PivaroError(PlatformError::SubscriptOutOfRange,
+                           PlatformErrorDescription(PlatformError::SubscriptOutOfRange));
+    } catch (const std::overflow_error&) {
+        return PivaroError(PlatformError::Overflow, PlatformErrorDescription(PlatformError::Overflow));
+    } catch (const std::range_error&) {
+        return PivaroError(PlatformError::Overflow, PlatformErrorDescription(PlatformError::Overflow));
+    } catch (const std::invalid_argument&) {
+        return PivaroError(PlatformError::TypeMismatch, PlatformErrorDescription(PlatformError::TypeMismatch));
+    } catch (const std::system_error& e) {
+        qint32 number = NumberFromErrno(e.code().value());
+        if (number == 0)
+            number = PlatformError::PathFileAccessError;
+        return PivaroError(number, PlatformErrorDescription(number));
+    } catch (...) {
+        return PivaroError(PlatformError::InvalidCall, PlatformErrorDescription(PlatformError::InvalidCall));
+    }
+}
+
+void PropagateError(const Step& step)
+{
+    PivaroError e = CurrentError();
+    e.Source = AddTraceLine(step, e.Source);
+    throw PivaroError(e);
+}
+
+void RaiseError(const Step& step, qint32 number, const QString& description)
+{
+    const PivaroError current = CurrentError();
+    PivaroError e(number, description, AddTraceLine(step, current.Source));
+    e.HelpFile = current.HelpFile;
+    e.HelpContext = current.HelpContext;
+    throw e;
+}
+
+void ShowError(const Step& step)
+{
+    const PivaroError e = CurrentError();
+    try {
+        UserInterface::Installed().ShowLogMessage(
+            e.Description + QStringLiteral(" (") + QString::number(e.Number) + QStringLiteral(")"),
+            AddTraceLine(step, e.Source), UserInterface::LevelError);
+    } catch (...) {
+        // A failing message box must not hide the error nor escape the handler.
+    }
+}
+
+void ShowErrorMessage()
+{
+    const PivaroError e = CurrentError();
+    try {
+        UserInterface::Installed().ShowLogMessage(e.Description, QString(), UserInterface::LevelError);
+    } catch (...) {
+    }
+}
+
+void LogCurrentError(LogEvents& evts, const Step& step, const QString& context)
+{
+    const PivaroError e = CurrentError();
+    QString message = e.Description;
+    if (!context.isEmpty())
+        message += QLatin1Char(' ') + context;
+    message += QStringLiteral(" (") + QString::number(e.Number) + QStringLiteral(")");
+    evts.raise_LogError(AddTraceLine(step, e.Source), message);
+}
+
+} // namespace pivaro

@@ -1,0 +1,105 @@
+#pragma once
+#include <QString>
+#include <exception>
+#include <string>
+
+namespace pivaro {
+
+class LogEvents;
+
+// The one error type of the program: a number, a French description and a
+// trace (latest handler first, lines joined by CR LF).
+class PivaroError : public std::exception
+{
+public:
+    PivaroError(qint32 number, const QString& description, const QString& source = QStringLiteral("Pivaro"));
+
+    const char* what() const noexcept override;
+
+    qint32 Number = 0;
+    QString Description;
+    QString Source;
+    QString HelpFile;      // carried, never used
+    qint32 HelpContext = 0; // carried, never used
+
+private:
+    std::string what_;
+};
+
+// Numbers of the program's own errors.
+namespace ErrorNumber {
+constexpr qint32 CsvParseFailed = 513;
+constexpr qint32 DuplicateSupplier = 514;
+constexpr qint32 CsvFormatUnknown = 515;
+constexpr qint32 BadNumberFormat = 516;
+constexpr qint32 ClashingCfi = 517;
+} // namespace ErrorNumber
+
+// Platform errors, as the user's platform numbers them.
+namespace PlatformError {
+constexpr qint32 InvalidCall = 5;
+constexpr qint32 Overflow = 6;
+constexpr qint32 OutOfMemory = 7;
+constexpr qint32 SubscriptOutOfRange = 9;
+constexpr qint32 DivisionByZero = 11;
+constexpr qint32 TypeMismatch = 13;
+constexpr qint32 FileNotFound = 53;
+constexpr qint32 FileAlreadyExists = 58;
+constexpr qint32 DiskFull = 61;
+constexpr qint32 PermissionDenied = 70;
+constexpr qint32 PathFileAccessError = 75;
+constexpr qint32 PathNotFound = 76;
+constexpr qint32 InvalidUseOfNull = 94;
+constexpr qint32 DuplicateKey = 457;
+constexpr qint32 DatabaseDuplicateKey = 3022;
+} // namespace PlatformError
+
+// French description of a platform error number ("" when unknown).
+QString PlatformErrorDescription(qint32 number);
+
+// Throws the platform error of that number, with the source "Pivaro".
+[[noreturn]] void RaisePlatformError(qint32 number);
+
+// Throws the file-system error that best describes a failed operation on
+// `path` (53, 58, 61, 70, 75 or 76). `errnoValue` is the C errno seen right
+// after the failure, 0 when unknown.
+[[noreturn]] void RaiseFileError(const QString& path, int errnoValue = 0);
+
+// The step under way in a routine that handles its failures:
+//   Step step("CsvParser.Parse");
+//   try { step = 20; ... } catch (...) { PropagateError(step); }
+class Step
+{
+public:
+    explicit Step(const char* routine) : routine_(routine) {}
+    Step& operator=(int number)
+    {
+        number_ = number;
+        return *this;
+    }
+    int Number() const { return number_; }
+    QString Routine() const { return QString::fromUtf8(routine_); }
+    // routine + " (line " + N + ")"
+    QString TraceLine() const;
+
+private:
+    const char* routine_;
+    int number_ = 0;
+};
+
+// The error being handled, inside a catch block: a PivaroError as it is, any
+// other exception as the platform error it stands for.
+PivaroError CurrentError();
+
+// The five procedures that end a routine's failure handling; each is called
+// from inside a catch block.
+[[noreturn]] void PropagateError(const Step& step);
+[[noreturn]] void RaiseError(const Step& step, qint32 number, const QString& description);
+void ShowError(const Step& step);
+void ShowErrorMessage();
+void LogCurrentError(LogEvents& evts, const Step& step, const QString& context);
+
+// old source with the trace line of `step` in front.
+QString AddTraceLine(const Step& step, const QString& oldSource);
+
+} // namespace pivaro

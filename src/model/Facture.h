@@ -1,0 +1,53 @@
+#pragma once
+#include "model/DetailTva.h"
+#include "model/LigneFacture.h"
+#include "model/ReferencePiece.h"
+#include "model/Tiers.h"
+#include "model/TotalFacture.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace pivaro {
+
+// One invoice of a statement.
+class Facture
+{
+public:
+    qint32 TypeFact = -1;
+    QDateTime DateEmission;
+    QDateTime DateReglement;
+    QString NumFacture;
+    QString NumContrat;
+    QString NumMarche;
+    QString NumEngagement;
+    TiersPtr Debiteur;
+    QString Objet;
+    double MtRemise = 0;
+    double TauxRemise = 0;
+    TotalFacturePtr TotalAPayer;
+    QString ModalitesReglement;
+    QString TexteGenerateur;
+    QString ConditionsGen;
+
+    QList<ReferencePiecePtr>& References() { return references_; }
+    const QList<ReferencePiecePtr>& References() const { return references_; }
+    QList<TiersPtr>& Tiers() { return tiers_; }
+    const QList<TiersPtr>& Tiers() const { return tiers_; }
+    QList<LigneFacturePtr>& Lignes() { return lignes_; }
+    const QList<LigneFacturePtr>& Lignes() const { return lignes_; }
+    QList<DetailTvaPtr>& DetailsTVA() { return detailsTva_; }
+    const QList<DetailTvaPtr>& DetailsTVA() const { return detailsTva_; }
+
+private:
+    QList<ReferencePiecePtr> references_;
+    QList<TiersPtr> tiers_;
+    QList<LigneFacturePtr> lignes_;
+    QList<DetailTvaPtr> detailsTva_;
+};
+
+using FacturePtr = std::shared_ptr<Facture>;
+
+} // namespace pivaro

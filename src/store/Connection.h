@@ -1,0 +1,49 @@
+#pragma once
+#include "model/Tiers.h"
+
+#include <QList>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pivaro {
+
+// The only access to the reference database "pivaro.mdb" (SQLite).
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // The process-wide connection.
+    static Connection& Shared();
+
+    void Connect(const QString& file);
+    void Disconnect();
+    bool IsConnected() const { return db_ != nullptr; }
+
+    TiersPtr GetEmetteur();
+    TiersPtr GetCollectivite();
+    TiersPtr GetCFI(const QString& Nom);
+    TiersPtr GetCFIParNum(const QString& NumCFI);
+    QList<TiersPtr> GetCFIs();
+    TiersPtr GetFournisseur(const QString& Nom);
+    QList<TiersPtr> GetFournisseurs();
+    void AddTiers(const Tiers& t);
+    void UpdateTiers(const Tiers& t);
+    void DeleteTiers(const Tiers& t);
+    void SetParam(const QString& paramKey, const QString& paramValue);
+    QString GetParam(const QString& paramKey, const QString& defaultValue);
+    qint16 GetCodeInsee3FromAlpha3(const QString& alpha3);
+
+private:
+    TiersPtr GetTiers(qint32 type, const QString& name);
+    TiersPtr GetTiersFromRecordSet(sqlite3_stmt* row);
+
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace pivaro
