@@ -1,0 +1,35 @@
+#pragma once
+#include "builders/IReleveBuilder.h"
+#include "csv/CsvParser.h"
+#include "log/LogEvents.h"
+
+#include <QString>
+#include <memory>
+
+namespace pivaro {
+
+// Tells from a CSV file's first line which card issuer wrote it and creates
+// the matching builder.
+class CsvFormatDetector : public CsvParserListener
+{
+public:
+    CsvFormatDetector();
+    ~CsvFormatDetector() override;
+
+    std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
+    void SetLogEvts(std::shared_ptr<LogEvents> evts) { logEvts_ = std::move(evts); }
+
+    // Fails with 513 when the file is not recognised (515 already logged).
+    void Detecte(const QString& csvFileName);
+    // A new builder for the last recognised file, not yet attached to a parser.
+    IReleveBuilderPtr GetReleveBuilder() const { return builder_; }
+
+private:
+    void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent) override;
+
+    std::shared_ptr<CsvParser> myCsvParser;
+    std::shared_ptr<LogEvents> logEvts_;
+    IReleveBuilderPtr builder_;
+};
+
+} // namespace pivaro

@@ -1,0 +1,52 @@
+#include "model/Tiers.h"
+
+#include "log/LibErrors.h"
+
+namespace pivaro {
+
+namespace {
+
+// Blank: empty once the spaces at both ends are removed.
+bool IsBlank(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return first == last;
+}
+
+} // namespace
+
+bool Tiers::ControleInformationsRequises(QStringList& outInfosManquantes) const
+{
+    Step step("Tiers.ControleInformationsRequises");
+    try {
+        step = 10;
+        outInfosManquantes = QStringList();
+        step = 20;
+        if (IsBlank(Nom))
+            outInfosManquantes.append(QStringLiteral("Nom"));
+        step = 30;
+        if ((IsBlank(adresse_.Adr1) && IsBlank(adresse_.Adr2) && IsBlank(adresse_.Adr3)) || IsBlank(adresse_.CP)
+            || IsBlank(adresse_.Ville))
+            outInfosManquantes.append(QStringLiteral("Adresse"));
+        step = 40;
+        if (adresse_.CodePays == -1) {
+            step = 50;
+            if (IsBlank(Siret))
+                outInfosManquantes.append(QStringLiteral("Siret"));
+            step = 60;
+            if (typTiers != TypTiersCFI && typTiers != TypTiersCollectivite && IsBlank(RCS))
+                outInfosManquantes.append(QStringLiteral("Rcs"));
+        }
+        step = 70;
+        return outInfosManquantes.isEmpty();
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+} // namespace pivaro

@@ -1,0 +1,82 @@
+#pragma once
+#include "log/ProgressEvent.h"
+#include "log/UserInterface.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace pivaro::testing {
+
+// A UserInterface for tests: records what would be shown and answers the
+// questions from a queue (No when the queue is empty). Installs itself.
+class RecordingUserInterface : public UserInterface
+{
+public:
+    struct Shown
+    {
+        QString message;
+        QString trace;
+        int level;
+        QString caption;
+    };
+
+    RecordingUserInterface() { UserInterface::Install(this); }
+    ~RecordingUserInterface() override
+    {
+        EndProgress();
+        UserInterface::Install(nullptr);
+    }
+
+    void ShowLogMessage(const QString& message, const QString& trace, int level) override
+    {
+        shown.push_back({message, trace, level, QStringLiteral("pivaro - Message")});
+    }
+    void ShowMessage(const QString& text, Icon icon, const QString& caption) override
+    {
+        const int level = icon == Icon::Critical ? LevelError : icon == Icon::Warning ? LevelWarning : LevelInformation;
+        shown.push_back({text, QString(), level, caption});
+    }
+    bool AskYesNo(const QString& text, Icon, const QString&) override
+    {
+        questions.append(text);
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void BeginProgress(ProgressEvent& progress) override
+    {
+        progress_ = &progress;
+        progressBegun = true;
+        id_ = progress.Connect([this](const QString&, double value) { progressValues.push_back(value); });
+    }
+    void EndProgress() override
+    {
+        if (progress_) {
+            progress_->Disconnect(id_);
+            progress_ = nullptr;
+            progressEnded = true;
+        }
+    }
+    void StartViewer(const QString& viewer, const QString& file) override
+    {
+        viewerStarts.append(viewer + QLatin1Char('|') + file);
+    }
+
+    std::vector<Shown> shown;
+    QStringList questions;
+    std::deque<bool> answers;
+    std::vector<double> progressValues;
+    QStringList viewerStarts;
+    bool progressBegun = false;
+    bool progressEnded = false;
+
+private:
+    ProgressEvent* progress_ = nullptr;
+    int id_ = 0;
+};
+
+} // namespace pivaro::testing
