@@ -72,18 +72,21 @@ class Step
 {
 public:
     explicit Step(const char* routine) : routine_(routine) {}
+    // For a routine whose name is known only at run time (shared code of several classes).
+    explicit Step(QString routine) : routine_(nullptr), routineText_(std::move(routine)) {}
     Step& operator=(int number)
     {
         number_ = number;
         return *this;
     }
     int Number() const { return number_; }
-    QString Routine() const { return QString::fromUtf8(routine_); }
+    QString Routine() const { return routine_ ? QString::fromUtf8(routine_) : routineText_; }
     // routine + " (line " + N + ")"
     QString TraceLine() const;
 
 private:
     const char* routine_;
+    QString routineText_;
     int number_ = 0;
 };
 
