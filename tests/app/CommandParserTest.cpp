@@ -1,0 +1,174 @@
+#include "app/CommandParser.h"
+#include "log/LibErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+using namespace pivaro;
+
+namespace {
+
+using Params = std::vector<std::pair<const char*, const char*>>;
+
+struct ParseCase
+{
+    const char* commandLine;
+    Params expected; // every parameter held, and nothing else
+};
+
+void ExpectParams(const CommandParser& parser, const Params& expected)
+{
+    EXPECT_EQ(parser.ParamCount(), static_cast<int>(expected.size()));
+    for (const auto& [name, value] : expected) {
+        EXPECT_TRUE(parser.isParamPresent(QString::fromUtf8(name))) << name;
+        EXPECT_EQ(parser.Param(QString::fromUtf8(name)), QString::fromUtf8(value)) << name;
+    }
+}
+
+class ParseTest : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(ParseTest, HoldsTheParametersOfEachSegment)
+{
+    CommandParser parser;
+    parser.Parse(QString::fromUtf8(GetParam().commandLine));
+    ExpectParams(parser, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ParseTest,
+    ::testing::Values(
+        ParseCase{"", {}},
+        ParseCase{"    ", {}},
+        ParseCase{"/a", {{"a", "#a#"}}},
+        ParseCase{"  /A  ", {{"A", "#A#"}}},
+        // The blank before the next "/" stays in the segment: an empty value, not the marker.
+        ParseCase{"/a /c C:\\Releves", {{"a", ""}, {"c", "C:\\Releves"}}},
+        ParseCase{"/c C:\\Releves /a", {{"c", "C:\\Releves"}, {"a", "#a#"}}},
+        ParseCase{"/c", {{"c", "#c#"}}},
+        ParseCase{"/c=C:\\Releves", {{"c", "C:\\Releves"}}},
+        ParseCase{"/c = C:\\Releves ", {{"c", "C:\\Releves"}}},
+        ParseCase{"/c \"C:\\Mes releves\\\"", {{"c", "\"C:\\Mes releves\\\""}}},
+        // A forward slash always starts a segment, even inside a path.
+        ParseCase{"/c C:/in/amex", {{"c", "C:"}, {"in", "#in#"}, {"amex", "#amex#"}}},
+        // "=" is looked for before the blank.
+        ParseCase{"/c dossier=x", {{"c dossier", "x"}}},
+        ParseCase{"/c=a=b", {{"c", "a=b"}}},
+        ParseCase{"C:\\Releves", {}},
+        ParseCase{"ignore /x", {{"x", "#x#"}}},
+        ParseCase{"/a/c", {{"a", "#a#"}, {"c", "#c#"}}},
+        ParseCase{"/", {{"", "##"}}}));
+
+struct FailCase
+{
+    const char* commandLine;
+    int paramsBeforeFailure;
+};
+
+class ParseDuplicateTest : public ::testing::TestWithParam<FailCase>
+{
+};
+
+TEST_P(ParseDuplicateTest, FailsWith457AndStopsAtTheDuplicate)
+{
+    CommandParser parser;
+    try {
+        parser.Parse(QString::fromUtf8(GetParam().commandLine));
+        FAIL() << "no failure";
+    } catch (const PivaroError& e) {
+        EXPECT_EQ(e.Number, PlatformError::DuplicateKey);
+        EXPECT_TRUE(e.Source.startsWith(QStringLiteral("CommandParser.Parse (line "))) << e.Source.toStdString();
+    }
+    EXPECT_EQ(parser.ParamCount(), GetParam().paramsBeforeFailure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ParseDuplicateTest,
+                         ::testing::Values(FailCase{"/a /a", 1}, FailCase{"/a /A", 1},
+                                           FailCase{"/c x /c y /b", 1}, FailCase{"/c x /a /C=y /b", 2}));
+
+TEST(CommandParserTest, UnknownNameReadsEmptyAndAbsent)
+{
+    CommandParser parser;
+    parser.Parse(QStringLiteral("/c x"));
+    EXPECT_EQ(parser.Param(QStringLiteral("a")), QString());
+    EXPECT_FALSE(parser.isParamPresent(QStringLiteral("a")));
+    EXPECT_EQ(parser.Param(QStringLiteral("C")), QStringLiteral("x"));
+}
+
+struct ArgumentsCase
+{
+    std::vector<const char*> arguments;
+    Params expected;
+};
+
+class ParseArgumentsTest : public ::testing::TestWithParam<ArgumentsCase>
+{
+};
+
+TEST_P(ParseArgumentsTest, MapsTheArgumentsToParameters)
+{
+    QStringList arguments;
+    for (const char* a : GetParam().arguments)
+        arguments.append(QString::fromUtf8(a));
+    CommandParser parser;
+    parser.ParseArguments(arguments);
+    ExpectParams(parser, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ParseArgumentsTest,
+    ::testing::Values(
+        ArgumentsCase{{}, {}},
+        ArgumentsCase{{"/a"}, {{"a", "#a#"}}},
+        ArgumentsCase{{"-A"}, {{"a", "#A#"}}},
+        ArgumentsCase{{"/c"}, {{"c", "#c#"}}},
+        // A folder is one argument: slashes and blanks belong to it.
+        ArgumentsCase{{"/c", "/home/compta/Relevés carte"}, {{"c", "/home/compta/Relevés carte"}}},
+        ArgumentsCase{{"-C", "dossier"}, {{"c", "dossier"}}},
+        ArgumentsCase{{"-c=/srv/in/amex"}, {{"c", "/srv/in/amex"}}},
+        ArgumentsCase{{"/c=/srv/in amex"}, {{"c", "/srv/in amex"}}},
+        ArgumentsCase{{"/c", "/a"}, {{"c", "#c#"}, {"a", "#a#"}}},
+        ArgumentsCase{{"/a", "/c", "/srv/in"}, {{"a", "#a#"}, {"c", "/srv/in"}}},
+        ArgumentsCase{{"/c", "-x"}, {{"c", "-x"}}},
+        ArgumentsCase{{"/x"}, {{"x", "#x#"}}},
+        ArgumentsCase{{"-x"}, {{"x", "#x#"}}},
+        ArgumentsCase{{"/srv/in"}, {{"srv/in", "#srv/in#"}}},
+        ArgumentsCase{{"dossier"}, {}},
+        ArgumentsCase{{"/c", "d", "reste"}, {{"c", "d"}}}));
+
+TEST(CommandParserTest, ArgumentsGivenTwiceFailWith457)
+{
+    const std::vector<QStringList> cases = {
+        {QStringLiteral("/a"), QStringLiteral("-a")},
+        {QStringLiteral("/c"), QStringLiteral("x"), QStringLiteral("-C=y")},
+        {QStringLiteral("/c"), QStringLiteral("/c")},
+    };
+    for (const QStringList& arguments : cases) {
+        CommandParser parser;
+        try {
+            parser.ParseArguments(arguments);
+            ADD_FAILURE() << arguments.join(QLatin1Char(' ')).toStdString();
+        } catch (const PivaroError& e) {
+            EXPECT_EQ(e.Number, PlatformError::DuplicateKey);
+        }
+    }
+}
+
+TEST(CommandParserTest, TextAfterProgramNameKeepsQuotes)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"pivaro.exe", ""},
+        {"pivaro.exe /a", " /a"},
+        {"\"C:\\Program Files\\Pivaro\\pivaro.exe\" /c \"C:\\Mes releves\\\"", " /c \"C:\\Mes releves\\\""},
+        {"  C:\\pivaro\\pivaro.exe   /c=D:\\in", "   /c=D:\\in"},
+        {"\"C:\\Pivaro\\pivaro.exe", ""},
+    };
+    for (const auto& [full, rest] : cases)
+        EXPECT_EQ(CommandParser::TextAfterProgramName(QString::fromUtf8(full)), QString::fromUtf8(rest)) << full;
+}
+
+} // namespace
