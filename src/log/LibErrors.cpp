@@ -52,6 +52,7 @@ QString PlatformErrorDescription(qint32 number)
     case PlatformError::SubscriptOutOfRange: return QStringLiteral("L'indice n'appartient pas à la sélection");
     case PlatformError::DivisionByZero: return QStringLiteral("Division par zéro");
     case PlatformError::TypeMismatch: return QStringLiteral("Incompatibilité de type");
+    case PlatformError::OutOfStringSpace: return QStringLiteral("Espace de chaîne insuffisant");
     case PlatformError::FileNotFound: return QStringLiteral("Fichier introuvable");
     case PlatformError::FileAlreadyExists: return QStringLiteral("Ce fichier existe déjà");
     case PlatformError::DiskFull: return QStringLiteral("Disque plein");

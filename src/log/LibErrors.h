@@ -43,6 +43,7 @@ constexpr qint32 OutOfMemory = 7;
 constexpr qint32 SubscriptOutOfRange = 9;
 constexpr qint32 DivisionByZero = 11;
 constexpr qint32 TypeMismatch = 13;
+constexpr qint32 OutOfStringSpace = 14;
 constexpr qint32 FileNotFound = 53;
 constexpr qint32 FileAlreadyExists = 58;
 constexpr qint32 DiskFull = 61;

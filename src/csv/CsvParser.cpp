@@ -1,0 +1,197 @@
+#include "csv/CsvParser.h"
+
+#include "csv/Windows1252.h"
+#include "log/LibErrors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace pivaro {
+
+namespace {
+
+constexpr qint64 kChunkSize = 64 * 1024;
+// A statement line is a few hundred bytes; a "line" beyond this is not a
+// statement, and holding it would let memory grow with the file.
+constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
+
+// Buffered reading of lines ended by CR LF or a lone CR; a lone LF is an
+// ordinary character. Only one chunk and the current line are held.
+class LineReader
+{
+public:
+    explicit LineReader(QFile& file) : file_(file), buffer_(kChunkSize, Qt::Uninitialized) {}
+
+    bool AtEnd() { return !Fill(); }
+
+    // The next line, without its terminator.
+    QByteArray ReadLine()
+    {
+        QByteArray line;
+        while (Fill()) {
+            const char* begin = buffer_.constData() + pos_;
+            const qsizetype available = size_ - pos_;
+            const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', available));
+            const qsizetype taken = cr ? cr - begin : available;
+            if (line.size() + taken > kMaxLineBytes)
+                RaisePlatformError(PlatformError::OutOfStringSpace);
+            line.append(begin, taken);
+            Consume(taken);
+            if (cr) {
+                Consume(1);
+                if (Fill() && buffer_.at(pos_) == '\n')
+                    Consume(1);
+                break;
+            }
+        }
+        return line;
+    }
+
+    qint64 Consumed() const { return consumed_; }
+
+private:
+    // True when at least one byte is waiting in the buffer.
+    bool Fill()
+    {
+        if (pos_ < size_)
+            return true;
+        errno = 0;
+        const qint64 read = file_.read(buffer_.data(), kChunkSize);
+        if (read < 0)
+            RaiseFileError(file_.fileName(), errno);
+        pos_ = 0;
+        size_ = read;
+        return size_ > 0;
+    }
+
+    void Consume(qsizetype n)
+    {
+        pos_ += n;
+        consumed_ += n;
+    }
+
+    QFile& file_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    qsizetype size_ = 0;
+    qint64 consumed_ = 0;
+};
+
+void OpenForReading(QFile& file)
+{
+    // A folder or a pipe is no statement: opening a pipe could wait for ever.
+    const QFileInfo info(file.fileName());
+    if (info.exists() && !info.isFile())
+        RaiseFileError(file.fileName(), 0);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseFileError(file.fileName(), errno);
+}
+
+QStringList SplitLine(const QString& line, const QString& separator)
+{
+    if (line.isEmpty())
+        return {};
+    if (separator.isEmpty())
+        return {line};
+    return line.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+// Listeners may attach or detach others while an event is delivered.
+template <class Call> void Notify(std::vector<CsvParserListener*> listeners, Call call)
+{
+    for (CsvParserListener* listener : listeners)
+        call(*listener);
+}
+
+} // namespace
+
+CsvParser::CsvParser() : logEvts_(std::make_shared<LogEvents>()) {}
+
+void CsvParser::SetLogEvts(std::shared_ptr<LogEvents> evts)
+{
+    logEvts_ = evts ? std::move(evts) : std::make_shared<LogEvents>();
+}
+
+void CsvParser::AddListener(CsvParserListener* listener)
+{
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void CsvParser::RemoveListener(CsvParserListener* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+void CsvParser::Parse(const QString& file)
+{
+    Step step("CsvParser.Parse");
+    try {
+        step = 20;
+        ErrorOccurs = false;
+        step = 30;
+        Cancel = false;
+        step = 40;
+        filename_ = file;
+        step = 50;
+        QFile input(file); // closed on every path when it goes out of scope
+        step = 60;
+        OpenForReading(input);
+        step = 70;
+        const qint64 size = input.size();
+        step = 80;
+        Notify(listeners_, [](CsvParserListener& l) { l.myCsvParser__BeginParse(); });
+        step = 90;
+        if (!Cancel) {
+            step = 100;
+            LineReader reader(input);
+            qint32 lineNum = 0;
+            for (;;) {
+                step = 110;
+                if (reader.AtEnd()) {
+                    step = 230;
+                    Notify(listeners_, [](CsvParserListener& l) { l.myCsvParser__EndParse(); });
+                    break;
+                }
+                step = 120;
+                if (lineNum == std::numeric_limits<qint32>::max())
+                    RaisePlatformError(PlatformError::Overflow);
+                ++lineNum;
+                step = 130;
+                const QByteArray bytes = reader.ReadLine();
+                step = 170;
+                const QStringList fields = SplitLine(Windows1252::Decode(bytes), FieldsSeparator);
+                step = 190;
+                Notify(listeners_, [&](CsvParserListener& l) { l.myCsvParser__ReadLine(lineNum, fields); });
+                step = 200;
+                if (Cancel)
+                    break;
+                step = 210;
+                // A file that grew while read is past 100 %; the event clamps it.
+                const double progress = size > 0 ? 100.0 * static_cast<double>(reader.Consumed()) / size : 100.0;
+                progressEvt_.ReportProgress(QStringLiteral("Analyse fichier CSV"), progress);
+            }
+        }
+        step = 240;
+        input.close();
+        step = 250;
+        if (Cancel) {
+            step = 260;
+            logEvts_->raise_LogError(QString(), QStringLiteral("L'analyse a été interrompue."));
+        }
+        step = 280;
+        if (ErrorOccurs) {
+            step = 290;
+            throw PivaroError(ErrorNumber::CsvParseFailed, QStringLiteral("Erreur lors de l'analyse du fichier Csv."));
+        }
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+} // namespace pivaro

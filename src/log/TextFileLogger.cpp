@@ -1,0 +1,106 @@
+#include "log/TextFileLogger.h"
+
+#include "csv/Windows1252.h"
+#include "log/LibErrors.h"
+
+#include <QTime>
+#include <cerrno>
+
+namespace pivaro {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace
+
+TextFileLogger::~TextFileLogger()
+{
+    if (events_)
+        events_->Detach(this);
+    file_.close(); // a failure to close is not the caller's concern
+}
+
+void TextFileLogger::SetFilename(const QString& path)
+{
+    Step step("TextFileLogger.SetFilename");
+    try {
+        step = 20;
+        file_.close();
+        step = 30;
+        file_.setFileName(path);
+        step = 40;
+        // The driver has created a new name; an existing file is emptied, never appended to.
+        errno = 0;
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            RaiseFileError(path, errno);
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+void TextFileLogger::SetEvents(std::shared_ptr<LogEvents> evts)
+{
+    if (events_)
+        events_->Detach(this);
+    events_ = std::move(evts);
+    if (events_)
+        events_->Attach(this);
+}
+
+void TextFileLogger::LogDebug(const QString& source, const QString& message)
+{
+    if (LogDebug_)
+        Write(QStringLiteral("[DEBUG]   "), source, message);
+}
+
+void TextFileLogger::LogInfo(const QString& source, const QString& message)
+{
+    Write(QStringLiteral("[INFO]      "), source, message);
+}
+
+void TextFileLogger::LogWarning(const QString& source, const QString& message)
+{
+    Write(QStringLiteral("[ATTENTION] "), source, message);
+}
+
+void TextFileLogger::LogError(const QString& source, const QString& message)
+{
+    Write(QStringLiteral("[ERREUR]    "), source, message);
+}
+
+void TextFileLogger::LogFatal(const QString& source, const QString& message)
+{
+    Write(QStringLiteral("[ERR.FATALE]"), source, message);
+}
+
+void TextFileLogger::Write(const QString& tag, const QString& source, const QString& message)
+{
+    Step step("TextFileLogger.Write");
+    try {
+        step = 10;
+        if (!file_.isOpen())
+            return;
+        step = 20;
+        QString text = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\t') + tag
+                       + QLatin1Char('\t') + message + kCrLf;
+        step = 30;
+        if (!source.isEmpty()) {
+            // Every line of the trace starts under the first one.
+            QString trace = source;
+            trace.replace(kCrLf, kCrLf + QStringLiteral("\t\t\t\t\t"));
+            text += QStringLiteral("\t\t\t\tSource:\t") + trace + kCrLf;
+        }
+        step = 40;
+        const QByteArray bytes = Windows1252::Encode(text);
+        step = 50;
+        // Flushed line by line: a user tailing the report sees each event as it comes.
+        errno = 0;
+        if (file_.write(bytes) != bytes.size() || !file_.flush())
+            RaiseFileError(file_.fileName(), errno);
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+} // namespace pivaro
