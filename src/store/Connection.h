@@ -9,6 +9,8 @@ struct sqlite3_stmt;
 
 namespace pivaro {
 
+class SqliteStatement;
+
 // The only access to the reference database "pivaro.mdb" (SQLite).
 class Connection
 {
@@ -42,6 +44,11 @@ public:
 private:
     TiersPtr GetTiers(qint32 type, const QString& name);
     TiersPtr GetTiersFromRecordSet(sqlite3_stmt* row);
+    QList<TiersPtr> GetTiersList(qint32 type);
+    // The first row of a bound statement as a Tiers, or nullptr.
+    TiersPtr FirstTiers(SqliteStatement& stmt);
+    // The open database; fails when Connect has not succeeded.
+    sqlite3* Db() const;
 
     sqlite3* db_ = nullptr;
 };

@@ -1,0 +1,113 @@
+#include "store/Schema.h"
+
+#include "app/Platform.h"
+#include "log/LibErrors.h"
+#include "store/CountryTable.h"
+#include "store/SqliteStatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <sqlite3.h>
+
+namespace pivaro::Schema {
+
+namespace {
+
+// TS_NOM_CLE holds the folded name that Connection writes; the trigger fills
+// it for a row that another tool inserts without it (lower() folds ASCII only).
+constexpr const char* kSchema = R"sql(
+CREATE TABLE TIERS (
+    TS_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    TS_TYPE INTEGER NOT NULL,
+    TS_NOM TEXT DEFAULT '',
+    TS_NOM_CLE TEXT,
+    TS_SIRET TEXT DEFAULT '' COLLATE NOCASE,
+    TS_RCS TEXT DEFAULT '',
+    TS_ADR1 TEXT DEFAULT '',
+    TS_ADR2 TEXT DEFAULT '',
+    TS_ADR3 TEXT DEFAULT '',
+    TS_CP TEXT DEFAULT '',
+    TS_VILLE TEXT DEFAULT '',
+    TS_CODEPAYS INTEGER
+);
+CREATE UNIQUE INDEX TIERS_TYPE_NOM ON TIERS (TS_TYPE, TS_NOM_CLE);
+CREATE TRIGGER TIERS_NOM_CLE_DEFAUT AFTER INSERT ON TIERS
+WHEN NEW.TS_NOM_CLE IS NULL
+BEGIN
+    UPDATE TIERS SET TS_NOM_CLE = lower(NEW.TS_NOM) WHERE TS_ID = NEW.TS_ID;
+END;
+CREATE TABLE PARAMETRE (
+    PE_CLE TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    PE_VALEUR TEXT DEFAULT ''
+);
+CREATE TABLE REFERENTIELPAYS (
+    PS_ALPHA3 TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,
+    PS_INSEE3 INTEGER
+);
+)sql";
+
+constexpr const char* kInsertCountry = "INSERT INTO REFERENTIELPAYS (PS_ALPHA3, PS_INSEE3) VALUES (?1, ?2)";
+
+// Closes the database on every path out of CreateDatabase.
+struct DatabaseHandle
+{
+    sqlite3* db = nullptr;
+    ~DatabaseHandle() { sqlite3_close_v2(db); }
+};
+
+void FillCountries(sqlite3* db)
+{
+    SqliteStatement stmt(db, kInsertCountry);
+    for (const CountryRow& row : CountryTable()) {
+        sqlite3_reset(stmt.Handle());
+        stmt.Bind(1, QString::fromLatin1(row.alpha3));
+        if (row.insee3 < 0)
+            stmt.BindNull(2);
+        else
+            stmt.Bind(2, static_cast<qint64>(row.insee3));
+        stmt.Next();
+    }
+}
+
+} // namespace
+
+void CreateDatabase(const QString& file)
+{
+    Step step("Schema.CreateDatabase");
+    bool created = false;
+    try {
+        step = 10;
+        // Exclusive creation: an existing file, even one made a moment ago by
+        // someone else, is never opened, let alone changed.
+        if (file.isEmpty())
+            RaiseFileError(file, ENOENT);
+        if (!Platform::CreateNewFile(file))
+            throw PivaroError(PlatformError::FileAlreadyExists,
+                              QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file)
+                                  + QStringLiteral(" existe déjà : il n'a pas été modifié."));
+        created = true;
+        step = 20;
+        DatabaseHandle handle;
+        const int rc =
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK)
+            RaiseDatabaseError(handle.db, handle.db ? sqlite3_extended_errcode(handle.db) : rc);
+        sqlite3_extended_result_codes(handle.db, 1);
+        step = 30;
+        ExecuteScript(handle.db, "BEGIN");
+        step = 40;
+        ExecuteScript(handle.db, kSchema);
+        step = 50;
+        FillCountries(handle.db);
+        step = 60;
+        ExecuteScript(handle.db, "COMMIT");
+    } catch (...) {
+        // Only a file this call created is removed, never one that was there before.
+        if (created)
+            QFile::remove(file);
+        PropagateError(step);
+    }
+}
+
+} // namespace pivaro::Schema

@@ -1,0 +1,128 @@
+#include "store/SqliteStatement.h"
+
+#include "log/LibErrors.h"
+
+#include <QByteArray>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace pivaro {
+
+namespace {
+
+double RoundHalfEven(double value) { return std::nearbyint(value); }
+
+qint64 CheckedRange(double value, qint64 low, qint64 high)
+{
+    const double rounded = RoundHalfEven(value);
+    if (!std::isfinite(rounded) || rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
+        RaisePlatformError(PlatformError::Overflow);
+    return static_cast<qint64>(rounded);
+}
+
+qint64 CheckedRange(qint64 value, qint64 low, qint64 high)
+{
+    if (value < low || value > high)
+        RaisePlatformError(PlatformError::Overflow);
+    return value;
+}
+
+} // namespace
+
+void RaiseDatabaseError(sqlite3* db, int rc)
+{
+    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (message.isEmpty())
+        message = QString::fromUtf8(sqlite3_errstr(rc));
+    throw PivaroError(rc, message);
+}
+
+void ExecuteScript(sqlite3* db, const char* sql)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        RaiseDatabaseError(db, sqlite3_extended_errcode(db));
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db)
+{
+    const int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        RaiseDatabaseError(db_, sqlite3_extended_errcode(db_));
+    }
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+
+void SqliteStatement::Bind(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    // constData() of an empty array is "", so an empty text is not bound as null.
+    if (sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
+        != SQLITE_OK)
+        RaiseDatabaseError(db_, sqlite3_extended_errcode(db_));
+}
+
+void SqliteStatement::Bind(int index, qint64 value)
+{
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK)
+        RaiseDatabaseError(db_, sqlite3_extended_errcode(db_));
+}
+
+void SqliteStatement::BindNull(int index)
+{
+    if (sqlite3_bind_null(stmt_, index) != SQLITE_OK)
+        RaiseDatabaseError(db_, sqlite3_extended_errcode(db_));
+}
+
+bool SqliteStatement::Next()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const int code = sqlite3_extended_errcode(db_);
+    if ((code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) && !duplicateDescription_.isEmpty())
+        throw PivaroError(PlatformError::DatabaseDuplicateKey, duplicateDescription_);
+    RaiseDatabaseError(db_, code);
+}
+
+bool SqliteRow::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+QString SqliteRow::Text(int column) const
+{
+    if (IsNull(column))
+        RaisePlatformError(PlatformError::InvalidUseOfNull);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return QString::fromUtf8(data, size);
+}
+
+qint64 SqliteRow::Integer(int column, qint64 low, qint64 high) const
+{
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL:
+        RaisePlatformError(PlatformError::InvalidUseOfNull);
+    case SQLITE_INTEGER:
+        return CheckedRange(static_cast<qint64>(sqlite3_column_int64(stmt_, column)), low, high);
+    case SQLITE_FLOAT:
+        return CheckedRange(sqlite3_column_double(stmt_, column), low, high);
+    default: {
+        // A text, as another tool may have stored it.
+        const QString text = Text(column).trimmed();
+        bool ok = false;
+        const qint64 whole = text.toLongLong(&ok);
+        if (ok)
+            return CheckedRange(whole, low, high);
+        const double number = text.toDouble(&ok);
+        if (ok)
+            return CheckedRange(number, low, high);
+        RaisePlatformError(PlatformError::TypeMismatch);
+    }
+    }
+}
+
+} // namespace pivaro

@@ -1,0 +1,65 @@
+#pragma once
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace pivaro {
+
+// The current row of a statement, read column by column (numbered from 0).
+class SqliteRow
+{
+public:
+    explicit SqliteRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+
+    bool IsNull(int column) const;
+    // The column read as text; a null fails with error 94.
+    QString Text(int column) const;
+    // The column as a whole number between low and high: error 6 outside,
+    // 13 for a text that is not a number, 94 for a null.
+    qint64 Integer(int column, qint64 low, qint64 high) const;
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+// One prepared statement, finalized when it goes out of scope, so that no
+// result stays open after the call that made it.
+class SqliteStatement
+{
+public:
+    // Fails with SQLite's extended result code and message.
+    SqliteStatement(sqlite3* db, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Parameters are numbered from 1. Texts are bound as they are: an empty
+    // text stays an empty text, never a null.
+    void Bind(int index, const QString& text);
+    void Bind(int index, qint64 value);
+    void BindNull(int index);
+
+    // The description of error 3022 when this statement breaks a uniqueness rule.
+    void SetDuplicateDescription(const QString& description) { duplicateDescription_ = description; }
+
+    // True with a row to read, false once the statement is done.
+    bool Next();
+
+    sqlite3_stmt* Handle() const { return stmt_; }
+    SqliteRow Row() const { return SqliteRow(stmt_); }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString duplicateDescription_;
+};
+
+// Throws the failure `rc` of the database `db`: SQLite's extended result
+// code with its message.
+[[noreturn]] void RaiseDatabaseError(sqlite3* db, int rc);
+
+// Runs SQL text without parameters and without result (schema, pragmas).
+void ExecuteScript(sqlite3* db, const char* sql);
+
+} // namespace pivaro
