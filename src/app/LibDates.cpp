@@ -1,0 +1,79 @@
+#include "app/LibDates.h"
+
+#include "log/LibErrors.h"
+
+#include <QRegularExpression>
+
+namespace pivaro::LibDates {
+
+namespace {
+
+[[noreturn]] void NotADate() { RaisePlatformError(PlatformError::TypeMismatch); }
+
+// A whole number made of ASCII digits only (no sign, no blank).
+int WholeNumber(const QString& text)
+{
+    if (text.isEmpty())
+        NotADate();
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            NotADate();
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+QDateTime Combine(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        NotADate();
+    return QDateTime(date, time);
+}
+
+// The optional time after the date: nothing, or blanks then hh:mm[:ss].
+QString TimePattern() { return QStringLiteral("(?: +([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?)?$"); }
+
+} // namespace
+
+QDateTime CDate(const QString& text)
+{
+    static const QRegularExpression dayFirst(QStringLiteral("^([0-9]{1,2})([/.-])([0-9]{1,2})\\2([0-9]{4}|[0-9]{2})")
+                                             + TimePattern());
+    static const QRegularExpression isoDate(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})") 
+                                            + TimePattern());
+    const QString trimmed = text.trimmed();
+    int year = 0, month = 0, day = 0;
+    int firstTimeGroup = 0;
+    QRegularExpressionMatch m = dayFirst.match(trimmed);
+    if (m.hasMatch()) {
+        day = m.captured(1).toInt();
+        month = m.captured(3).toInt();
+        const QString y = m.captured(4);
+        year = y.toInt();
+        if (y.size() == 2)
+            year += year < 30 ? 2000 : 1900;
+        firstTimeGroup = 5;
+    } else {
+        m = isoDate.match(trimmed);
+        if (!m.hasMatch())
+            NotADate();
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+        firstTimeGroup = 4;
+    }
+    return Combine(year, month, day, m.captured(firstTimeGroup).toInt(), m.captured(firstTimeGroup + 1).toInt(),
+                   m.captured(firstTimeGroup + 2).toInt());
+}
+
+QDateTime FromYyyymmdd(const QString& text)
+{
+    if (text.size() < 8)
+        NotADate();
+    return Combine(WholeNumber(text.left(4)), WholeNumber(text.mid(4, 2)), WholeNumber(text.right(2)));
+}
+
+} // namespace pivaro::LibDates

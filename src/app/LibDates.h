@@ -1,0 +1,18 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// Dates as the card statements write them. A text that is not such a date, or
+// names a day that does not exist, fails with the platform error 13.
+namespace pivaro::LibDates {
+
+// The regional (French) form: d/m/yyyy or dd/mm/yyyy with "/", "-" or "."
+// between the parts, a two-digit year meaning 1930-2029, an optional time
+// hh:mm[:ss] after a blank; yyyy-mm-dd is read as well.
+QDateTime CDate(const QString& text);
+
+// yyyymmdd: year = the first 4 characters, month = characters 5 and 6, day =
+// the last 2 characters, each a whole number.
+QDateTime FromYyyymmdd(const QString& text);
+
+} // namespace pivaro::LibDates
