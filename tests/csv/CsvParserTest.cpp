@@ -1,0 +1,406 @@
+#include "csv/CsvParser.h"
+#include "csv/Windows1252.h"
+#include "log/ErrorExpectations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace pivaro {
+namespace {
+
+using testing::CatchError;
+using testing::Trace;
+
+// Records the parser's events as texts, and acts on them as a test says.
+class RecordingListener : public CsvParserListener, public LogListener
+{
+public:
+    explicit RecordingListener(CsvParser& parser) : parser_(parser)
+    {
+        parser.AddListener(this);
+        parser.ProgressEvt().Connect([this](const QString& title, double value) {
+            events.append(QStringLiteral("Progress"));
+            titles.append(title);
+            progress.push_back(value);
+        });
+    }
+
+    void myCsvParser__BeginParse() override
+    {
+        events.append(QStringLiteral("Begin"));
+        if (onBegin)
+            onBegin(parser_);
+    }
+    void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent) override
+    {
+        events.append(QStringLiteral("Line %1").arg(lineNum));
+        lines.push_back(lineContent);
+        if (onLine)
+            onLine(parser_, lineNum);
+    }
+    void myCsvParser__EndParse() override { events.append(QStringLiteral("End")); }
+    void LogError(const QString& source, const QString& message) override
+    {
+        events.append(QStringLiteral("LogError"));
+        logged.append(source + QLatin1Char('|') + message);
+    }
+
+    std::function<void(CsvParser&)> onBegin;
+    std::function<void(CsvParser&, qint32)> onLine;
+    QStringList events;
+    std::vector<QStringList> lines;
+    QStringList titles;
+    std::vector<double> progress;
+    QStringList logged;
+
+private:
+    CsvParser& parser_;
+};
+
+class CsvParserTest : public ::testing::Test
+{
+protected:
+    CsvParserTest() : log_(std::make_shared<LogEvents>()), listener_(parser_)
+    {
+        log_->Attach(&listener_);
+        parser_.SetLogEvts(log_);
+    }
+
+    QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("releve.csv"))
+    {
+        const QString path = tmp_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir tmp_;
+    CsvParser parser_;
+    std::shared_ptr<LogEvents> log_;
+    RecordingListener listener_;
+};
+
+QStringList L(std::initializer_list<const char*> fields)
+{
+    QStringList list;
+    for (const char* f : fields)
+        list.append(QString::fromUtf8(f));
+    return list;
+}
+
+struct DialectCase
+{
+    const char* name;
+    QByteArray bytes;
+    std::vector<QStringList> lines;
+    const char* separator = ";";
+};
+
+class CsvDialect : public CsvParserTest, public ::testing::WithParamInterface<DialectCase>
+{
+};
+
+TEST_P(CsvDialect, CutsLinesAndFields)
+{
+    const DialectCase& c = GetParam();
+    parser_.FieldsSeparator = QString::fromUtf8(c.separator);
+    parser_.Parse(Write(c.bytes));
+    EXPECT_EQ(listener_.lines, c.lines);
+    EXPECT_EQ(listener_.events.first(), QStringLiteral("Begin"));
+    EXPECT_EQ(listener_.events.last(), QStringLiteral("End"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CsvDialect,
+    ::testing::Values(
+        DialectCase{"Empty", "", {}},
+        DialectCase{"ThreeLinesCrLf", "a;b\r\nc;d\r\ne;f\r\n", {L({"a", "b"}), L({"c", "d"}), L({"e", "f"})}},
+        DialectCase{"LastLineWithoutTerminator", "a\r\nb", {L({"a"}), L({"b"})}},
+        DialectCase{"NoLineEndAtAll", "a;b;c", {L({"a", "b", "c"})}},
+        DialectCase{"LoneCr", "a\rb\r", {L({"a"}), L({"b"})}},
+        DialectCase{"LoneLfIsACharacter", "a\nb;c\n\r\n", {L({"a\nb", "c\n"})}},
+        DialectCase{"CrCrLf", "a\r\r\nb", {L({"a"}), {}, L({"b"})}},
+        DialectCase{"LfCr", "a\n\rb", {L({"a\n"}), L({"b"})}},
+        DialectCase{"OnlyATerminator", "\r\n", {QStringList()}},
+        DialectCase{"EmptyLineHasNoField", "a\r\n\r\nb\r\n", {L({"a"}), {}, L({"b"})}},
+        DialectCase{"TrailingSeparator", "a;\r\n", {L({"a", ""})}},
+        DialectCase{"TwoSeparatorsAlone", ";;\r\n", {L({"", "", ""})}},
+        DialectCase{"NoQuoting", "\"x;y\";\"z\"\r\n", {L({"\"x", "y\"", "\"z\""})}},
+        DialectCase{"BlanksKept", " a ; b \r\n", {L({" a ", " b "})}},
+        DialectCase{"Windows1252", "Num\xE9ro de fichier;\x80;\x9C\r\n", {L({"Numéro de fichier", "€", "œ"})}},
+        DialectCase{"NulBytes", QByteArray("a\0b;\0\r\n", 7), {QStringList{QString::fromLatin1("a\0b", 3), QString::fromLatin1("\0", 1)}}},
+        DialectCase{"OtherSeparator", "a;b|c\r\n", {L({"a;b", "c"})}, "|"}),
+    [](const ::testing::TestParamInfo<DialectCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CsvParserTest, FindsTerminatorsAcrossReadBoundaries)
+{
+    // Buffered reads must not lose or split a CR LF that falls at a buffer's edge.
+    for (const int length : {65534, 65535, 65536, 65537, 131071, 131072}) {
+        CsvParser parser;
+        RecordingListener listener(parser);
+        const QByteArray first(length, 'x');
+        parser.Parse(Write(first + "\r\n" + "y\r" + "\nz"));
+        ASSERT_EQ(listener.lines.size(), 3u) << length;
+        EXPECT_EQ(listener.lines[0], QStringList{QString::fromLatin1(first)});
+        EXPECT_EQ(listener.lines[1], L({"y"}));
+        EXPECT_EQ(listener.lines[2], L({"z"}));
+    }
+}
+
+TEST_F(CsvParserTest, RaisesItsEventsInOrder)
+{
+    const QString path = Write("h1;h2\r\n1;2\r\n3;4\r\n");
+    parser_.Parse(path);
+    EXPECT_EQ(listener_.events, QStringList({"Begin", "Line 1", "Progress", "Line 2", "Progress", "Line 3",
+                                             "Progress", "End"}));
+    EXPECT_EQ(parser_.filename(), path);
+    EXPECT_FALSE(parser_.ErrorOccurs);
+    EXPECT_FALSE(parser_.Cancel);
+}
+
+TEST_F(CsvParserTest, ReportsTheShareOfBytesRead)
+{
+    parser_.Parse(Write("ab\rcd\r\nef"));                   // 3 + 4 + 2 bytes
+    EXPECT_EQ(listener_.titles, QStringList({"Analyse fichier CSV", "Analyse fichier CSV", "Analyse fichier CSV"}));
+    ASSERT_EQ(listener_.progress.size(), 3u);
+    EXPECT_DOUBLE_EQ(listener_.progress[0], 100.0 * 3 / 9);
+    EXPECT_DOUBLE_EQ(listener_.progress[1], 100.0 * 7 / 9);
+    EXPECT_DOUBLE_EQ(listener_.progress[2], 100.0);
+}
+
+TEST_F(CsvParserTest, AnEmptyFileGivesNoLineNoProgressNoError)
+{
+    parser_.Parse(Write(""));
+    EXPECT_EQ(listener_.events, QStringList({"Begin", "End"}));
+}
+
+TEST_F(CsvParserTest, CancelInBeginParseReadsNoLine)
+{
+    listener_.onBegin = [](CsvParser& p) { p.Cancel = true; };
+    parser_.Parse(Write("a\r\nb\r\n"));
+    EXPECT_EQ(listener_.events, QStringList({"Begin", "LogError"}));
+    EXPECT_EQ(listener_.logged, QStringList({"|L'analyse a été interrompue."}));
+}
+
+TEST_F(CsvParserTest, CancelInReadLineStopsAfterThatLine)
+{
+    listener_.onLine = [](CsvParser& p, qint32) { p.Cancel = true; };
+    parser_.Parse(Write("a\r\nb\r\nc\r\n"));
+    EXPECT_EQ(listener_.events, QStringList({"Begin", "Line 1", "LogError"}));
+    EXPECT_EQ(listener_.logged, QStringList({"|L'analyse a été interrompue."}));
+}
+
+TEST_F(CsvParserTest, ErrorOccursAloneReadsToTheEndThenFailsWith513)
+{
+    listener_.onLine = [](CsvParser& p, qint32 n) {
+        if (n == 1)
+            p.ErrorOccurs = true;
+    };
+    const QString path = Write("a\r\nb\r\n");
+    const PivaroError e = CatchError([&] { parser_.Parse(path); });
+    EXPECT_EQ(listener_.events, QStringList({"Begin", "Line 1", "Progress", "Line 2", "Progress", "End"}));
+    EXPECT_EQ(e.Number, 513);
+    EXPECT_EQ(e.Description, QStringLiteral("Erreur lors de l'analyse du fichier Csv."));
+    EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 290)", "Pivaro"}));
+}
+
+TEST_F(CsvParserTest, AFailedListenerGetsTheInterruptionMessageThen513)
+{
+    listener_.onLine = [](CsvParser& p, qint32) {
+        p.Cancel = true;
+        p.ErrorOccurs = true;
+    };
+    const QString path = Write("a\r\nb\r\n");
+    const PivaroError e = CatchError([&] { parser_.Parse(path); });
+    EXPECT_EQ(listener_.events, QStringList({"Begin", "Line 1", "LogError"}));
+    EXPECT_EQ(listener_.logged, QStringList({"|L'analyse a été interrompue."}));
+    EXPECT_EQ(e.Number, 513);
+    EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 290)", "Pivaro"}));
+}
+
+TEST_F(CsvParserTest, EachParseStartsAfresh)
+{
+    listener_.onBegin = [](CsvParser& p) {
+        p.Cancel = true;
+        p.ErrorOccurs = true;
+    };
+    const QString first = Write("a\r\n", QStringLiteral("first.csv"));
+    CatchError([&] { parser_.Parse(first); });
+
+    listener_.onBegin = nullptr;
+    listener_.events.clear();
+    const QString second = Write("b\r\n", QStringLiteral("second.csv"));
+    parser_.Parse(second);
+    EXPECT_EQ(listener_.events, QStringList({"Begin", "Line 1", "Progress", "End"}));
+    EXPECT_EQ(parser_.filename(), second);
+    EXPECT_FALSE(parser_.Cancel);
+    EXPECT_FALSE(parser_.ErrorOccurs);
+}
+
+TEST_F(CsvParserTest, AFileThatCannotBeOpenedFailsAtStep60WithoutEvents)
+{
+    ASSERT_TRUE(QDir(tmp_.path()).mkdir(QStringLiteral("folder.csv")));
+    const struct
+    {
+        QString path;
+        qint32 number;
+        const char* description;
+    } cases[] = {
+        {tmp_.filePath(QStringLiteral("missing.csv")), 53, "Fichier introuvable"},
+        {tmp_.filePath(QStringLiteral("nowhere/releve.csv")), 76, "Chemin d'accès introuvable"},
+        {tmp_.filePath(QStringLiteral("folder.csv")), 75, "Erreur d'accès chemin/fichier"},
+    };
+    for (const auto& c : cases) {
+        const PivaroError e = CatchError([&] { parser_.Parse(c.path); });
+        EXPECT_EQ(e.Number, c.number) << c.path.toStdString();
+        EXPECT_EQ(e.Description, QString::fromUtf8(c.description));
+        EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 60)", "Pivaro"}));
+    }
+    EXPECT_TRUE(listener_.events.isEmpty());
+}
+
+TEST_F(CsvParserTest, AnUnreadableFileIsARefusedPermission)
+{
+    const QString path = Write("a\r\n");
+    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    if (QFileInfo(path).isReadable())
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    const PivaroError e = CatchError([&] { parser_.Parse(path); });
+    EXPECT_EQ(e.Number, 70);
+    EXPECT_EQ(e.Description, QStringLiteral("Permission refusée"));
+    EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 60)", "Pivaro"}));
+}
+
+#ifndef _WIN32
+TEST_F(CsvParserTest, APipeNamedLikeAStatementFailsInsteadOfWaiting)
+{
+    const QString path = tmp_.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const PivaroError e = CatchError([&] { parser_.Parse(path); });
+    EXPECT_EQ(e.Number, 75);
+    EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 60)", "Pivaro"}));
+}
+#endif
+
+TEST_F(CsvParserTest, AFailureEscapingAListenerGetsTheStepOfTheEvent)
+{
+    listener_.onLine = [](CsvParser&, qint32) { throw PivaroError(516, QStringLiteral("Mauvais format de nombre.")); };
+    const QString path = Write("a\r\n");
+    const PivaroError e = CatchError([&] { parser_.Parse(path); });
+    EXPECT_EQ(e.Number, 516);
+    EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 190)", "Pivaro"}));
+}
+
+TEST_F(CsvParserTest, ALongLineArrivesWhole)
+{
+    const QByteArray field(3 * 1024 * 1024, 'a');
+    parser_.Parse(Write(field + ";b"));
+    ASSERT_EQ(listener_.lines.size(), 1u);
+    EXPECT_EQ(listener_.lines[0], (QStringList{QString::fromLatin1(field), QStringLiteral("b")}));
+}
+
+TEST_F(CsvParserTest, ALineNoStatementCouldHoldFailsAtStep130)
+{
+    const QString path = Write("a\r\n" + QByteArray(17 * 1024 * 1024, 'x') + "\r\nb\r\n");
+    const PivaroError e = CatchError([&] { parser_.Parse(path); });
+    EXPECT_EQ(e.Number, 14);
+    EXPECT_EQ(e.Description, QStringLiteral("Espace de chaîne insuffisant"));
+    EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 130)", "Pivaro"}));
+    EXPECT_EQ(listener_.lines.size(), 1u);
+}
+
+TEST_F(CsvParserTest, ASilencedParserStillParses)
+{
+    parser_.SetLogEvts(nullptr);
+    listener_.onLine = [](CsvParser& p, qint32) { p.Cancel = true; };
+    parser_.Parse(Write("a\r\n"));
+    EXPECT_TRUE(listener_.logged.isEmpty());
+    ASSERT_TRUE(parser_.LogEvts());
+}
+
+// Descriptors open in this process (Linux); -1 elsewhere.
+int OpenDescriptors()
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    return fds.exists() ? static_cast<int>(fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size())
+                        : -1;
+}
+
+TEST_F(CsvParserTest, ClosesTheFileOnEveryPath)
+{
+    if (OpenDescriptors() < 0)
+        GTEST_SKIP() << "no /proc/self/fd here";
+    const QString path = Write("a\r\nb\r\n");
+    const std::vector<std::function<void(CsvParser&, qint32)>> endings = {
+        nullptr,
+        [](CsvParser& p, qint32) { p.Cancel = true; },
+        [](CsvParser& p, qint32) { p.ErrorOccurs = true; },
+        [](CsvParser& p, qint32) { p.Cancel = p.ErrorOccurs = true; },
+        [](CsvParser&, qint32) { throw std::out_of_range("index"); },
+    };
+    const int before = OpenDescriptors();
+    for (const auto& ending : endings) {
+        listener_.onLine = ending;
+        try {
+            parser_.Parse(path);
+        } catch (const PivaroError&) {
+        }
+        EXPECT_EQ(OpenDescriptors(), before);
+    }
+}
+
+// Peak resident memory of this process in KiB (Linux); -1 elsewhere.
+qint64 PeakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+TEST_F(CsvParserTest, MemoryDoesNotGrowWithTheFile)
+{
+    const QString path = tmp_.filePath(QStringLiteral("big.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray block;
+        for (int i = 0; i < 10000; ++i)
+            block += "AMEX;12345;DUPONT SARL;12,34;01/02/2024;Fournitures de bureau\r\n";
+        for (int i = 0; i < 100; ++i) // about 64 MB
+            file.write(block);
+    }
+    const qint64 before = PeakMemoryKiB();
+    if (before < 0)
+        GTEST_SKIP() << "no /proc/self/status here";
+    // A parser of its own: the recording listener would keep every line.
+    struct Counter : CsvParserListener
+    {
+        qint32 last = 0;
+        void myCsvParser__ReadLine(qint32 n, const QStringList&) override { last = n; }
+    } counter;
+    CsvParser parser;
+    parser.AddListener(&counter);
+    parser.Parse(path);
+    const qint32 lastLine = counter.last;
+    EXPECT_EQ(lastLine, 1000000);
+    EXPECT_LT(PeakMemoryKiB() - before, 16 * 1024);
+}
+
+} // namespace
+} // namespace pivaro
