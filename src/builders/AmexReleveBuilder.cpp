@@ -1,0 +1,278 @@
+#include "builders/AmexReleveBuilder.h"
+
+#include "app/LibDates.h"
+#include "store/Connection.h"
+
+#include <limits>
+
+namespace pivaro {
+
+namespace {
+
+// Columns of the layout.
+enum Col : qsizetype {
+    ColDateReleve = 1,
+    ColNumero = 2,
+    ColNumMarche = 4,
+    ColNumEngagement = 5,
+    ColContratCFI = 10,
+    ColFournisseur = 11,
+    ColIdPorteur = 12,
+    ColNomPorteur = 13,
+    ColNumeroPiece = 14,
+    ColDateTransaction = 15,
+    ColNumFacture = 16,
+    ColAvoir = 17,
+    ColDevise = 19,
+    ColDateEmission = 20,
+    ColTotalHT = 21,
+    ColTotalTVA = 22,
+    ColTotalTTC = 23,
+    ColCodeProduit = 25,
+    ColQuantite = 26,
+    ColUnite = 27,
+    ColMtUnitHT = 29,
+    ColTauxTVA = 30,
+    ColMontantHT = 32,
+    ColMontantTVA = 33,
+    ColMontantTTC = 34,
+    ColLibelle = 35,
+    ColImputation = 38,
+    ColSiret = 41,
+    ColAdr1 = 42,
+    ColAdr2 = 43,
+};
+
+// The supplier's SIRET and address are given only by lines of more than 40 fields.
+constexpr qsizetype kChampsSansAdresse = 40;
+constexpr qsizetype kLongueurContrat = 6;
+constexpr qsizetype kLongueurSiret = 14;
+
+} // namespace
+
+QDateTime AmexReleveBuilder::Date(const QStringList& lineContent, qsizetype column)
+{
+    return LibDates::CDate(Champ(lineContent, column));
+}
+
+bool AmexReleveBuilder::EstAvoir(const QStringList& lineContent)
+{
+    return Champ(lineContent, ColAvoir) == QLatin1String("A");
+}
+
+AmexReleveBuilder::AmexReleveBuilder() : ReleveBuilder(QStringLiteral("AmexReleveBuilder")) {}
+
+void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent)
+{
+    step = 20;
+    if (lineNum == 1) {
+        step = 30;
+        myColonnes = ReadColumnsHeaders(lineContent);
+        return;
+    }
+    step = 50;
+    if (lineNum == 2) {
+        AjouteCollectiviteManquante(step, 60, QStringLiteral("Ma collectivité"));
+        step = 140;
+        SetDateReleve(step, 150, Date(lineContent, ColDateReleve));
+        step = 170;
+        myReleve->Numero = Champ(lineContent, ColNumero) + myReleve->DateReleve.toString(QStringLiteral("yyyyMMdd"))
+                           + Champ(lineContent, ColContratCFI).left(kLongueurContrat);
+        step = 180;
+        myReleve->Devise = Champ(lineContent, ColDevise);
+    }
+    step = 210;
+    const QString key = Champ(lineContent, ColNumFacture);
+    step = 220;
+    FacturePtr facture = myReleve->Factures().Find(key);
+    step = 260;
+    if (!facture) {
+        facture = ReadFacture(lineContent);
+        step = 270;
+        myReleve->Factures().Add(facture, facture->NumFacture);
+        step = 290;
+        numLigne = 0;
+    }
+    step = 320;
+    const qint16 ordre = NextNumLigne();
+    step = 330;
+    const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
+    step = 340;
+    ligne->Ordre = ordre;
+    step = 350;
+    facture->Lignes().append(ligne);
+}
+
+QHash<QString, qint16> AmexReleveBuilder::ReadColumnsHeaders(const QStringList& lineContent)
+{
+    Step step(Routine("ReadColumnsHeaders"));
+    try {
+        step = 20;
+        QHash<QString, qint16> colonnes;
+        for (qsizetype i = 0; i < lineContent.size(); ++i) {
+            step = 40;
+            if (i > std::numeric_limits<qint16>::max())
+                RaisePlatformError(PlatformError::Overflow);
+            step = 50;
+            const QString key = lineContent.at(i).toCaseFolded();
+            if (colonnes.contains(key))
+                RaisePlatformError(PlatformError::DuplicateKey);
+            colonnes.insert(key, static_cast<qint16>(i));
+        }
+        step = 70;
+        return colonnes;
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
+{
+    Step step(Routine("ReadFacture"));
+    try {
+        step = 20;
+        auto facture = std::make_shared<Facture>();
+        step = 30;
+        facture->NumFacture = Champ(lineContent, ColNumFacture);
+        step = 40;
+        facture->TypeFact = TypeFactFacture;
+        step = 50;
+        facture->DateEmission = Date(lineContent, ColDateEmission);
+        step = 60;
+        facture->NumContrat = Champ(lineContent, ColContratCFI).left(kLongueurContrat);
+        step = 70;
+        facture->NumMarche = Champ(lineContent, ColNumMarche);
+        step = 80;
+        facture->NumEngagement = Champ(lineContent, ColNumEngagement);
+        step = 90;
+        facture->Debiteur = myCollectivite;
+        step = 100;
+        const QString numCFI = Champ(lineContent, ColContratCFI).mid(kLongueurContrat);
+        if (const TiersPtr cfi = ResolveCFI(step, numCFI)) {
+            step = 370;
+            facture->Tiers().append(cfi);
+        }
+
+        const bool avecAdresse = lineContent.size() > kChampsSansAdresse;
+        const TiersPtr f = ResolveFournisseur(step, {390, 400, 510, 550, 650}, Champ(lineContent, ColFournisseur),
+                                              [&](Tiers& t, bool isNew) {
+                                                  if (!avecAdresse)
+                                                      return;
+                                                  t.Siret = Champ(lineContent, ColSiret).left(kLongueurSiret);
+                                                  t.Adresse().Adr1 = Champ(lineContent, ColAdr1);
+                                                  t.Adresse().Adr2 = Champ(lineContent, ColAdr2);
+                                                  if (!isNew)
+                                                      t.Adresse().Adr3.clear();
+                                              });
+        step = 780;
+        if (f)
+            facture->Tiers().append(f);
+
+        step = 790;
+        auto reference = std::make_shared<ReferencePiece>();
+        reference->TypePiece = TypeFactCommande;
+        reference->NumeroPiece = Champ(lineContent, ColNumeroPiece);
+        step = 810;
+        facture->References().append(reference);
+
+        step = 820;
+        auto porteur = std::make_shared<Tiers>();
+        porteur->typTiers = TypTiersLigne;
+        step = 830;
+        porteur->IdTiers = Champ(lineContent, ColIdPorteur);
+        step = 840;
+        // First name, slash, last name; further pieces are dropped.
+        const QStringList nom = Champ(lineContent, ColNomPorteur).split(QLatin1Char('/'));
+        step = 850;
+        if (nom.size() >= 2) {
+            porteur->Prenom = nom.at(0);
+            porteur->Nom = nom.at(1);
+        } else {
+            step = 890;
+            porteur->Nom = Champ(lineContent, ColNomPorteur);
+        }
+        step = 910;
+        facture->Tiers().append(porteur);
+
+        step = 920;
+        auto total = std::make_shared<TotalFacture>();
+        facture->TotalAPayer = total;
+        step = 930;
+        const bool avoir = EstAvoir(lineContent);
+        total->MontantHT = Signed(Number(lineContent, ColTotalHT), avoir);
+        total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), avoir);
+        total->MontantTTC = Signed(Number(lineContent, ColTotalTTC), avoir);
+        step = 1030;
+        return facture;
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
+{
+    step = 110;
+    if (numCFI.isEmpty() || (myCollectivite && numCFI == myCollectivite->Nom))
+        return nullptr;
+    step = 120;
+    TiersPtr cfi = Connection::Shared().GetCFIParNum(numCFI);
+    if (!cfi) {
+        step = 130;
+        cfi = std::make_shared<Tiers>();
+        cfi->typTiers = TypTiersCFI;
+        cfi->Siret = numCFI;
+        cfi->Nom = QStringLiteral("CFI n° ") + numCFI;
+        step = 200;
+        LogError(QStringLiteral("CFI n°") + numCFI + QStringLiteral(" manquant."));
+        step = 210;
+        Connection::Shared().AddTiers(*cfi);
+        step = 220;
+        LogWarning(QStringLiteral("=> Le CFI a été ajouté au référentiel."));
+    }
+    step = 240;
+    QStringList infos;
+    if (cfi->ControleInformationsRequises(infos)) {
+        step = 250;
+        cfi->IdTiers = cfi->Siret;
+    } else {
+        step = 270;
+        SignaleUneFois(myCFIsSignales, cfi->Siret,
+                       MessageIncomplet(QStringLiteral("le CFI n°") + numCFI, QStringLiteral("le concernant"), infos));
+    }
+    return cfi;
+}
+
+LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const QStringList& lineContent)
+{
+    Step step(Routine("ReadLigneFacture"));
+    try {
+        step = 20;
+        auto ligne = std::make_shared<LigneFacture>();
+        step = 30;
+        ligne->Dates().append(Date(lineContent, ColDateTransaction));
+        step = 40;
+        ligne->Imputation = Champ(lineContent, ColImputation);
+        step = 50;
+        ligne->CodeProduit = Champ(lineContent, ColCodeProduit);
+        step = 60;
+        ligne->Libelle = Champ(lineContent, ColLibelle);
+        step = 70;
+        ligne->Unite = Champ(lineContent, ColUnite);
+        step = 80;
+        ligne->MtUnitHT = Number(lineContent, ColMtUnitHT);
+        step = 90;
+        ligne->TauxTVA = Number(lineContent, ColTauxTVA);
+        step = 100;
+        const bool avoir = EstAvoir(lineContent);
+        ligne->Quantite = Signed(Number(lineContent, ColQuantite), avoir);
+        ligne->MontantHT = Signed(Number(lineContent, ColMontantHT), avoir);
+        ligne->MontantTVA = Signed(Number(lineContent, ColMontantTVA), avoir);
+        ligne->MontantTTC = Signed(Number(lineContent, ColMontantTTC), avoir);
+        step = 220;
+        return ligne;
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+} // namespace pivaro

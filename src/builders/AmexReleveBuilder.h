@@ -1,0 +1,34 @@
+#pragma once
+#include "builders/ReleveBuilder.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace pivaro {
+
+// Builds a statement from an American Express purchase-card file: one
+// transaction per line, grouped into invoices by invoice number.
+class AmexReleveBuilder : public ReleveBuilder
+{
+public:
+    AmexReleveBuilder();
+
+private:
+    void ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent) override;
+    // Header text (case-folded) to position; a repeated header fails.
+    QHash<QString, qint16> ReadColumnsHeaders(const QStringList& lineContent);
+    FacturePtr ReadFacture(const QStringList& lineContent);
+    LigneFacturePtr ReadLigneFacture(const QStringList& lineContent);
+    // The invoice's financial centre, found or added; nullptr when it has none.
+    TiersPtr ResolveCFI(Step& step, const QString& numCFI);
+
+    // Column `column` read as a date in the regional format.
+    static QDateTime Date(const QStringList& lineContent, qsizetype column);
+    // Exactly the capital letter "A" in column 17 marks a credit.
+    static bool EstAvoir(const QStringList& lineContent);
+
+    QHash<QString, qint16> myColonnes;
+    QSet<QString> myCFIsSignales; // case-folded numbers
+};
+
+} // namespace pivaro

@@ -1,0 +1,269 @@
+#include "builders/BnpReleveBuilder.h"
+
+#include "app/LibDates.h"
+#include "store/Connection.h"
+
+namespace pivaro {
+
+namespace {
+
+// Columns of the layout.
+enum Col : qsizetype {
+    ColNumero = 0,
+    ColDateReleve = 1,
+    ColCollectivite = 3,
+    ColIdTiers25 = 15,
+    ColNomTiers25 = 16,
+    ColNumContrat = 28,
+    ColTypeEnregistrement = 29,
+    ColIndicateurLigne = 30,
+    ColAvoir = 32,
+    ColNomPorteur = 34,
+    ColIdPorteur = 37,
+    ColFournisseur = 41,
+    ColVille = 42,
+    ColPays = 43,
+    ColDateEmission = 46,
+    ColDiviseurRemise = 47,
+    ColDeviseTransaction = 48,
+    ColTotalTTC = 49,
+    ColDeviseReleve = 50,
+    ColNumMarche = 53,
+    ColNumEngagement = 54,
+    ColTotalTVA = 59,
+    ColNumFacture = 61,
+    ColNumeroPiece = 62,
+    ColSiret = 63,
+    ColRemise = 69,
+    ColTauxRemise = 70,
+    ColLibelle = 93,
+    ColCodeProduit = 94,
+    ColQuantite = 95,
+    ColMtUnitHT = 96,
+    ColTauxTVA = 97,
+    ColDiviseurRemiseLigne = 98,
+    ColMontantHT = 101,
+    ColMontantTVA = 102,
+    ColMontantTTC = 103,
+    ColRemiseLigne = 105,
+    ColTauxRemiseLigne = 106,
+};
+
+// Record types that carry no transaction.
+bool EstIgnore(const QString& type)
+{
+    return type == QLatin1String("AF") || type == QLatin1String("CC") || type == QLatin1String("AB");
+}
+
+} // namespace
+
+BnpReleveBuilder::BnpReleveBuilder() : ReleveBuilder(QStringLiteral("BnpReleveBuilder")) {}
+
+bool BnpReleveBuilder::EstAvoir(const QStringList& lineContent)
+{
+    return Champ(lineContent, ColAvoir) == QLatin1String("CR");
+}
+
+bool BnpReleveBuilder::MemesDevises(const QStringList& lineContent)
+{
+    return Champ(lineContent, ColDeviseTransaction) == Champ(lineContent, ColDeviseReleve);
+}
+
+qint16 BnpReleveBuilder::CodePays(const QString& alpha3)
+{
+    return alpha3.isEmpty() ? qint16(-1) : Connection::Shared().GetCodeInsee3FromAlpha3(alpha3);
+}
+
+void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent)
+{
+    step = 20;
+    if (lineNum == 1)
+        return;
+    step = 40;
+    if (lineNum == 2) {
+        step = 50;
+        const QString nomCollectivite = Champ(lineContent, ColCollectivite);
+        if (myCollectivite) {
+            step = 110;
+            myCollectivite->Nom = nomCollectivite;
+        } else {
+            AjouteCollectiviteManquante(step, 50, nomCollectivite);
+        }
+        step = 150;
+        myReleve->Numero = Champ(lineContent, ColNumero);
+        step = 160;
+        SetDateReleve(step, 180, LibDates::FromYyyymmdd(Champ(lineContent, ColDateReleve)));
+        step = 200;
+        myReleve->Devise = Champ(lineContent, ColDeviseReleve);
+    }
+    step = 230;
+    if (EstIgnore(Champ(lineContent, ColTypeEnregistrement)))
+        return;
+    step = 250;
+    const QString key = Champ(lineContent, ColNumFacture);
+    FacturePtr facture;
+    step = 290;
+    if (!key.isEmpty())
+        facture = myReleve->Factures().Find(key);
+    step = 340;
+    if (!facture) {
+        facture = ReadFacture(lineContent);
+        step = 360;
+        // A record without number makes an invoice that no later record finds.
+        if (key.isEmpty())
+            myReleve->Factures().AddWithoutKey(facture);
+        else
+            myReleve->Factures().Add(facture, facture->NumFacture);
+        step = 410;
+        numLigne = 0;
+    }
+    step = 440;
+    const QString indicateur = Champ(lineContent, ColIndicateurLigne);
+    if (indicateur.isEmpty() || indicateur == QLatin1String("0"))
+        return;
+    step = 450;
+    const qint16 ordre = NextNumLigne();
+    step = 460;
+    const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
+    step = 470;
+    ligne->Ordre = ordre;
+    step = 480;
+    facture->Lignes().append(ligne);
+}
+
+FacturePtr BnpReleveBuilder::ReadFacture(const QStringList& lineContent)
+{
+    Step step(Routine("ReadFacture"));
+    try {
+        step = 20;
+        auto facture = std::make_shared<Facture>();
+        step = 30;
+        facture->NumFacture = Champ(lineContent, ColNumFacture);
+        step = 40;
+        facture->TypeFact = TypeFactFacture;
+        step = 50;
+        const QString dateEmission = Champ(lineContent, ColDateEmission);
+        if (!dateEmission.isEmpty() && dateEmission != QLatin1String("0")) {
+            step = 60;
+            facture->DateEmission = LibDates::FromYyyymmdd(dateEmission);
+        }
+        step = 90;
+        facture->NumContrat = Champ(lineContent, ColNumContrat);
+        step = 100;
+        facture->NumMarche = Champ(lineContent, ColNumMarche);
+        step = 110;
+        facture->NumEngagement = Champ(lineContent, ColNumEngagement);
+        step = 120;
+        facture->Debiteur = myCollectivite;
+
+        const TiersPtr f = ResolveFournisseur(
+            step, {130, 140, 230, 270, 340}, Champ(lineContent, ColFournisseur), [&](Tiers& t, bool isNew) {
+                const QString ville = Champ(lineContent, ColVille);
+                const QString pays = Champ(lineContent, ColPays);
+                const QString siret = Champ(lineContent, ColSiret);
+                // A stored supplier keeps what the line leaves empty.
+                if (isNew || !ville.isEmpty())
+                    t.Adresse().Ville = ville;
+                if (isNew || !pays.isEmpty())
+                    t.Adresse().CodePays = CodePays(pays);
+                if (isNew || !siret.isEmpty())
+                    t.Siret = siret;
+            });
+        step = 470;
+        if (f)
+            facture->Tiers().append(f);
+
+        step = 480;
+        const QString numeroPiece = Champ(lineContent, ColNumeroPiece);
+        if (!numeroPiece.isEmpty()) {
+            step = 490;
+            auto reference = std::make_shared<ReferencePiece>();
+            reference->TypePiece = TypeFactCommande;
+            reference->NumeroPiece = numeroPiece;
+            step = 510;
+            facture->References().append(reference);
+        }
+
+        step = 530;
+        auto porteur = std::make_shared<Tiers>();
+        porteur->typTiers = TypTiersLigne;
+        porteur->IdTiers = Champ(lineContent, ColIdPorteur);
+        porteur->Nom = Champ(lineContent, ColNomPorteur);
+        step = 560;
+        facture->Tiers().append(porteur);
+
+        step = 570;
+        auto tiers25 = std::make_shared<Tiers>();
+        tiers25->typTiers = TypTiersBnp;
+        tiers25->IdTiers = Champ(lineContent, ColIdTiers25);
+        tiers25->Nom = Champ(lineContent, ColNomTiers25);
+        step = 600;
+        facture->Tiers().append(tiers25);
+
+        step = 610;
+        auto total = std::make_shared<TotalFacture>();
+        facture->TotalAPayer = total;
+        step = 620;
+        total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), EstAvoir(lineContent));
+        step = 670;
+        total->MontantTTC = Number(lineContent, ColTotalTTC);
+        step = 680;
+        total->MontantHT = total->MontantTTC - total->MontantTVA;
+        step = 690;
+        facture->TauxRemise = Number(lineContent, ColTauxRemise);
+        step = 700;
+        const double remise = Number(lineContent, ColRemise);
+        if (MemesDevises(lineContent)) {
+            facture->MtRemise = remise;
+        } else {
+            step = 720;
+            facture->MtRemise = Round2(Divide(total->MontantTTC * remise, Number(lineContent, ColDiviseurRemise)));
+        }
+        step = 760;
+        return facture;
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const QStringList& lineContent)
+{
+    Step step(Routine("ReadLigneFacture"));
+    try {
+        step = 20;
+        auto ligne = std::make_shared<LigneFacture>();
+        step = 30;
+        ligne->CodeProduit = Champ(lineContent, ColCodeProduit);
+        step = 40;
+        ligne->Libelle = Champ(lineContent, ColLibelle);
+        step = 50;
+        ligne->MontantHT = Number(lineContent, ColMontantHT);
+        step = 60;
+        const bool avoir = EstAvoir(lineContent);
+        ligne->Quantite = Signed(Number(lineContent, ColQuantite), avoir);
+        ligne->TauxTVA = Signed(Number(lineContent, ColTauxTVA), avoir);
+        ligne->MontantTVA = Signed(Number(lineContent, ColMontantTVA), avoir);
+        ligne->MontantTTC = Signed(Number(lineContent, ColMontantTTC), avoir);
+        step = 170;
+        ligne->TauxRemise = Number(lineContent, ColTauxRemiseLigne);
+        step = 180;
+        const double remise = Number(lineContent, ColRemiseLigne);
+        step = 190;
+        if (MemesDevises(lineContent)) {
+            ligne->MtUnitHT = Number(lineContent, ColMtUnitHT);
+            ligne->MtRemise = remise;
+        } else {
+            step = 230;
+            ligne->MtRemise =
+                Round2(Divide(ligne->MontantHT * remise, Number(lineContent, ColDiviseurRemiseLigne)));
+            step = 240;
+            ligne->MtUnitHT = Round2(Divide(ligne->MtRemise + ligne->MontantHT, ligne->Quantite));
+        }
+        step = 270;
+        return ligne;
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+} // namespace pivaro

@@ -1,0 +1,27 @@
+#pragma once
+#include "builders/ReleveBuilder.h"
+
+namespace pivaro {
+
+// Builds a statement from a BNP Paribas purchase-card file: records grouped
+// into invoices by invoice number, some record types skipped, discounts
+// converted when the transaction's currency is not the statement's.
+class BnpReleveBuilder : public ReleveBuilder
+{
+public:
+    BnpReleveBuilder();
+
+private:
+    void ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent) override;
+    FacturePtr ReadFacture(const QStringList& lineContent);
+    LigneFacturePtr ReadLigneFacture(const QStringList& lineContent);
+
+    // Exactly "CR" in column 32 marks a credit.
+    static bool EstAvoir(const QStringList& lineContent);
+    // Column 48 (transaction) and column 50 (statement), letter case counted.
+    static bool MemesDevises(const QStringList& lineContent);
+    // The INSEE code of an ISO alpha-3 country code, -1 for an empty one.
+    static qint16 CodePays(const QString& alpha3);
+};
+
+} // namespace pivaro

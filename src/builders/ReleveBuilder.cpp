@@ -1,0 +1,272 @@
+#include "builders/ReleveBuilder.h"
+
+#include "app/DecimalRounding.h"
+#include "app/LibUtils.h"
+#include "store/Connection.h"
+
+#include <cmath>
+#include <limits>
+
+namespace pivaro {
+
+namespace {
+
+// Identifier of the issuer and of a supplier: SIRET, a blank, the first letter of the RCS.
+QString IdSiretRcs(const Tiers& t) { return t.Siret + QLatin1Char(' ') + t.RCS.left(1); }
+
+} // namespace
+
+ReleveBuilder::ReleveBuilder(QString className) : className_(std::move(className)) {}
+
+ReleveBuilder::~ReleveBuilder()
+{
+    // The parser may outlive the builder: it must not call a released listener.
+    if (myCsvParser_)
+        myCsvParser_->RemoveListener(this);
+}
+
+void ReleveBuilder::SetCsvParser(std::shared_ptr<CsvParser> parser)
+{
+    if (myCsvParser_)
+        myCsvParser_->RemoveListener(this);
+    myCsvParser_ = std::move(parser);
+    if (myCsvParser_)
+        myCsvParser_->AddListener(this);
+}
+
+QString ReleveBuilder::Routine(const char* routine) const
+{
+    return className_ + QLatin1Char('.') + QLatin1String(routine);
+}
+
+void ReleveBuilder::myCsvParser__BeginParse()
+{
+    Step step(Routine("myCsvParser__BeginParse"));
+    try {
+        step = 20;
+        myReleve = std::make_shared<Releve>();
+        step = 40;
+        myReleve->TypeFact = TypeFactCarteAchat;
+        step = 50;
+        myReleve->Emeteur = Connection::Shared().GetEmetteur();
+        if (ControlePartie(step, 60, myReleve->Emeteur,
+                           QStringLiteral("L'émetteur de la carte achat n'est pas paramétré."),
+                           QStringLiteral("l'emetteur de la carte achat"), QStringLiteral("le concernant"))) {
+            step = 130;
+            myReleve->Emeteur->IdTiers = IdSiretRcs(*myReleve->Emeteur);
+        }
+        step = 150;
+        myCollectivite = Connection::Shared().GetCollectivite();
+        if (ControlePartie(step, 160, myCollectivite, QStringLiteral("La collectivité n'est pas paramétrée."),
+                           QStringLiteral("la collectivité"), QStringLiteral("la concernant"))) {
+            step = 230;
+            myCollectivite->IdTiers = myCollectivite->Siret;
+            step = 240;
+            myReleve->Tiers().append(myCollectivite);
+        }
+    } catch (...) {
+        StopOnFailure(step, QString());
+    }
+}
+
+void ReleveBuilder::myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent)
+{
+    Step step(Routine("myCsvParser__ReadLine"));
+    try {
+        currentLineNum_ = lineNum;
+        ReadLine(step, lineNum, lineContent);
+    } catch (...) {
+        StopOnFailure(step, ContexteLigne());
+    }
+}
+
+void ReleveBuilder::StopOnFailure(const Step& step, const QString& context)
+{
+    myCsvParser_->Cancel = true;
+    myCsvParser_->ErrorOccurs = true;
+    try {
+        if (const std::shared_ptr<LogEvents> evts = myCsvParser_->LogEvts())
+            LogCurrentError(*evts, step, context);
+    } catch (...) {
+        // A listener that fails must not let the error escape the handler; the
+        // flags already make the parse fail.
+    }
+}
+
+QString ReleveBuilder::ContexteLigne() const
+{
+    return QStringLiteral("(Ligne dans Csv: ") + QString::number(currentLineNum_) + QLatin1Char(')');
+}
+
+bool ReleveBuilder::ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent,
+                                   const QString& sujet, const QString& concernant)
+{
+    step = firstStep;
+    if (!t) {
+        step = firstStep + 10;
+        LogError(absent);
+        step = firstStep + 20;
+        SetErrorOccurs();
+        return false;
+    }
+    step = firstStep + 30;
+    QStringList infos;
+    if (!t->ControleInformationsRequises(infos)) {
+        step = firstStep + 40;
+        LogError(MessageIncomplet(sujet, concernant, infos));
+        step = firstStep + 50;
+        SetErrorOccurs();
+        return false;
+    }
+    return true;
+}
+
+void ReleveBuilder::AjouteCollectiviteManquante(Step& step, int firstStep, const QString& nom)
+{
+    step = firstStep;
+    if (myCollectivite)
+        return;
+    step = firstStep + 10;
+    auto collectivite = std::make_shared<Tiers>();
+    collectivite->typTiers = TypTiersCollectivite;
+    collectivite->Nom = nom;
+    step = firstStep + 40;
+    Connection::Shared().AddTiers(*collectivite);
+    myCollectivite = collectivite;
+    step = firstStep + 50;
+    LogWarning(QStringLiteral("=> La collectivité a été ajoutée au référentiel. Veuillez compléter les "
+                              "informations requises la concernant."));
+}
+
+void ReleveBuilder::SetDateReleve(Step& step, int anneeStep, const QDateTime& date)
+{
+    myReleve->DateReleve = date;
+    step = anneeStep;
+    myReleve->Annee = static_cast<qint16>(date.date().year());
+    step = anneeStep + 10;
+    myReleve->NumSequence = static_cast<qint16>(date.date().month());
+}
+
+TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, const QString& nom,
+                                           const CopieFournisseur& copie)
+{
+    step = etapes.lookup;
+    if (nom.trimmed().isEmpty()) {
+        // The database would give its first supplier for an empty name.
+        LogError(QStringLiteral("Nom du fournisseur absent. ") + ContexteLigne());
+        SetErrorOccurs();
+        return nullptr;
+    }
+    TiersPtr f = Connection::Shared().GetFournisseur(nom);
+    if (!f) {
+        step = etapes.create;
+        f = std::make_shared<Tiers>();
+        f->typTiers = TypTiersFournisseur;
+        f->Nom = nom;
+        copie(*f, true);
+        step = etapes.missing;
+        LogError(QStringLiteral("Fournisseur ") + f->Nom + QStringLiteral(" manquant."));
+        step = etapes.missing + 10;
+        Connection::Shared().AddTiers(*f);
+        step = etapes.missing + 20;
+        LogWarning(QStringLiteral("=> Le fournisseur a été ajouté au référentiel."));
+    } else {
+        step = etapes.update;
+        f->Nom = nom;
+        copie(*f, false);
+    }
+    step = etapes.check;
+    QStringList infos;
+    if (f->ControleInformationsRequises(infos)) {
+        step = etapes.check + 10;
+        f->IdTiers = IdSiretRcs(*f);
+    } else {
+        step = etapes.check + 30;
+        SignaleUneFois(myFournisseursSignales, f->Nom,
+                       MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"),
+                                        infos));
+    }
+    return f;
+}
+
+void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message)
+{
+    const QString folded = key.toCaseFolded();
+    if (signales.contains(folded))
+        return;
+    signales.insert(folded);
+    LogError(message);
+    SetErrorOccurs();
+}
+
+QString ReleveBuilder::MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos)
+{
+    return QStringLiteral("Les données concernant ") + sujet + QStringLiteral(" sont incomplètes.")
+           + QStringLiteral(" Veuillez compléter les informations suivantes ") + concernant + QStringLiteral(" : ")
+           + WriteInformationsManquantes(infos) + QLatin1Char('.');
+}
+
+QString ReleveBuilder::WriteInformationsManquantes(const QStringList& outInfosManquantes)
+{
+    Step step(Routine("WriteInformationsManquantes"));
+    try {
+        step = 20;
+        return outInfosManquantes.join(QStringLiteral(", "));
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+qint16 ReleveBuilder::NextNumLigne()
+{
+    if (numLigne == std::numeric_limits<qint16>::max())
+        RaisePlatformError(PlatformError::Overflow);
+    return ++numLigne;
+}
+
+void ReleveBuilder::LogError(const QString& message)
+{
+    if (const std::shared_ptr<LogEvents> evts = myCsvParser_->LogEvts())
+        evts->raise_LogError(QString(), message);
+}
+
+void ReleveBuilder::LogWarning(const QString& message)
+{
+    if (const std::shared_ptr<LogEvents> evts = myCsvParser_->LogEvts())
+        evts->raise_LogWarning(QString(), message);
+}
+
+void ReleveBuilder::SetErrorOccurs() { myCsvParser_->ErrorOccurs = true; }
+
+const QString& ReleveBuilder::Champ(const QStringList& lineContent, qsizetype column)
+{
+    return LibUtils::Field(lineContent, column);
+}
+
+double ReleveBuilder::Number(const QStringList& lineContent, qsizetype column)
+{
+    return LibUtils::StrToDbl(Champ(lineContent, column), QStringLiteral(","));
+}
+
+double ReleveBuilder::Signed(double value, bool credit)
+{
+    // No negative zero for a credit of 0.
+    return credit && value != 0 ? -value : value;
+}
+
+double ReleveBuilder::Divide(double a, double b)
+{
+    if (b == 0)
+        RaisePlatformError(PlatformError::DivisionByZero);
+    const double result = a / b;
+    if (!std::isfinite(result))
+        RaisePlatformError(PlatformError::Overflow);
+    return result;
+}
+
+double ReleveBuilder::Round2(double value)
+{
+    return DecimalRounding::Round(value, 2, DecimalRounding::Tie::ToEven);
+}
+
+} // namespace pivaro

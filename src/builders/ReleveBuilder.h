@@ -1,0 +1,108 @@
+#pragma once
+#include "builders/IReleveBuilder.h"
+#include "csv/CsvParser.h"
+#include "log/LibErrors.h"
+#include "model/Constantes.h"
+#include "model/Releve.h"
+#include "model/Tiers.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace pivaro {
+
+// What the AMEX and BNP builders share: the start of a statement (issuer and
+// public body), the statement header of line 2, the resolution of suppliers,
+// the once-per-file report of incomplete parties and the failure handling of
+// the parser's events. A subclass adds its layout in ReadLine.
+class ReleveBuilder : public IReleveBuilder, public CsvParserListener
+{
+public:
+    ~ReleveBuilder() override;
+    ReleveBuilder(const ReleveBuilder&) = delete;
+    ReleveBuilder& operator=(const ReleveBuilder&) = delete;
+
+    void SetCsvParser(std::shared_ptr<CsvParser> parser) override;
+    RelevePtr GetReleve() override { return myReleve; }
+
+protected:
+    // `className` is the name that the traces carry ("AmexReleveBuilder").
+    explicit ReleveBuilder(QString className);
+
+    // One line of the file; `step` is the line handler's, which the layout numbers.
+    virtual void ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent) = 0;
+
+    // className + "." + routine, the name of a routine in traces.
+    QString Routine(const char* routine) const;
+
+    // Line 2: creates the public body when the database has none (steps
+    // firstStep to firstStep + 50).
+    void AjouteCollectiviteManquante(Step& step, int firstStep, const QString& nom);
+    // Line 2: the statement date, then its year and month (steps anneeStep, anneeStep + 10).
+    void SetDateReleve(Step& step, int anneeStep, const QDateTime& date);
+
+    // Steps of a layout's supplier resolution.
+    struct EtapesFournisseur
+    {
+        int lookup;  // lookup by name
+        int create;  // a new supplier from the line
+        int missing; // its three messages and the insert: missing, +10, +20
+        int update;  // a stored supplier overwritten from the line
+        int check;   // check, identifier or report
+    };
+    // Fills a supplier from the line; `isNew` tells a new one from a stored one.
+    using CopieFournisseur = std::function<void(Tiers& f, bool isNew)>;
+    // The supplier named `nom` on the current line, found or added to the
+    // database, checked and reported once when incomplete; nullptr when the
+    // line names no supplier (then logged, and the file fails).
+    TiersPtr ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, const QString& nom,
+                                const CopieFournisseur& copie);
+
+    // Reports an incomplete party unless `key` is in `signales` already.
+    void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message);
+    // "Les données concernant " + sujet + " sont incomplètes. Veuillez ..." with the labels.
+    QString MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos);
+    QString WriteInformationsManquantes(const QStringList& outInfosManquantes);
+
+    // The next line position; fails with 6 beyond the 16-bit range.
+    qint16 NextNumLigne();
+
+    void LogError(const QString& message);
+    void LogWarning(const QString& message);
+    void SetErrorOccurs();
+
+    // Column `column` of the line: its text, or its number (decimal comma).
+    static const QString& Champ(const QStringList& lineContent, qsizetype column);
+    static double Number(const QStringList& lineContent, qsizetype column);
+    static double Signed(double value, bool credit);
+    // a / b; fails with 11 when b is zero.
+    static double Divide(double a, double b);
+    // Two decimals, ties to the even neighbour, judged on the decimal form.
+    static double Round2(double value);
+
+    std::shared_ptr<CsvParser> myCsvParser_;
+    RelevePtr myReleve;
+    TiersPtr myCollectivite;
+    QSet<QString> myFournisseursSignales; // case-folded names
+    qint16 numLigne = 0;
+
+private:
+    void myCsvParser__BeginParse() override;
+    void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent) override;
+    // Issuer or public body: logs it absent or incomplete (steps firstStep to
+    // firstStep + 50) and sets ErrorOccurs; true when it is complete.
+    bool ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent, const QString& sujet,
+                        const QString& concernant);
+    // The handlers' failure: stop the parse, mark it failed, log the error.
+    void StopOnFailure(const Step& step, const QString& context);
+    // The line under way, for the context of a message.
+    QString ContexteLigne() const;
+
+    const QString className_;
+    qint32 currentLineNum_ = 0;
+};
+
+} // namespace pivaro

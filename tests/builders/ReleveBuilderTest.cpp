@@ -1,0 +1,369 @@
+// What both builders share: the start of a statement, the resolution and
+// reporting of suppliers, and the failure handling of their line handler.
+// Every test runs on the AMEX and on the BNP layout.
+#include "builders/AmexReleveBuilder.h"
+#include "builders/BnpReleveBuilder.h"
+#include "builders/BuilderTestSupport.h"
+
+#include <functional>
+
+namespace pivaro::testing {
+namespace {
+
+struct Layout
+{
+    const char* name;
+    std::function<IReleveBuilderPtr()> make;
+    QString header;
+    std::function<Line()> transaction; // a valid transaction of supplier "Papeterie Martin", invoice "F1"
+    int supplierColumn;
+    int invoiceColumn;
+    QString collectiviteCreee; // name of the public body that line 2 adds
+    bool line2Renomme;         // line 2 gives its name to a stored public body
+    int incrementStep;         // step of the line counter in the line handler
+};
+
+Line AmexTransaction()
+{
+    Line l(44);
+    l.Set(1, "15/01/2024").Set(2, "REL").Set(10, "CTR001").Set(11, "Papeterie Martin").Set(12, "P001");
+    l.Set(13, "Jean/Dupont").Set(14, "CMD1").Set(15, "10/01/2024").Set(16, "F1").Set(19, "EUR");
+    l.Set(20, "12/01/2024").Set(21, "100").Set(22, "20").Set(23, "120").Set(25, "PRD").Set(26, "2");
+    l.Set(27, "U").Set(29, "50").Set(30, "20").Set(32, "100").Set(33, "20").Set(34, "120");
+    l.Set(35, "Ramettes").Set(38, "6064").Set(41, "33333333333333").Set(42, "1 rue A").Set(43, "Bat B");
+    return l;
+}
+
+Line BnpTransaction()
+{
+    Line l(123);
+    l.Set(0, "FIC01").Set(1, "20240131").Set(3, "Ville de Test").Set(15, "ID25").Set(16, "Service achats");
+    l.Set(28, "CONTRAT").Set(30, "1").Set(34, "Porteur").Set(37, "P37").Set(41, "Papeterie Martin");
+    l.Set(42, "Paris").Set(46, "20240115").Set(47, "1").Set(48, "EUR").Set(49, "120").Set(50, "EUR");
+    l.Set(59, "20").Set(61, "F1").Set(62, "CMD").Set(63, "33333333333333").Set(69, "0").Set(70, "0");
+    l.Set(93, "Ramettes").Set(94, "PRD").Set(95, "1").Set(96, "100").Set(97, "20").Set(98, "1");
+    l.Set(101, "100").Set(102, "20").Set(103, "120").Set(105, "0").Set(106, "0");
+    return l;
+}
+
+const Layout kAmex{"Amex",
+                   [] { return std::make_shared<AmexReleveBuilder>(); },
+                   QStringLiteral("SEQUENCE_ID;DATE;NUMERO"),
+                   AmexTransaction,
+                   11,
+                   16,
+                   QStringLiteral("Ma collectivité"),
+                   false,
+                   320};
+const Layout kBnp{"Bnp",
+                  [] { return std::make_shared<BnpReleveBuilder>(); },
+                  QStringLiteral("Numéro de fichier;Date"),
+                  BnpTransaction,
+                  41,
+                  61,
+                  QStringLiteral("Ville de Test"),
+                  true,
+                  450};
+
+class ReleveBuilderTest : public ::testing::TestWithParam<Layout>
+{
+protected:
+    const Layout& L() const { return GetParam(); }
+    QString ClassName() const { return QString::fromLatin1(L().name) + QStringLiteral("ReleveBuilder"); }
+
+    // Parses the header line then `lines` with a new builder.
+    ParseOutcome Parse(const QStringList& lines, const QString& name = QStringLiteral("releve.csv"))
+    {
+        QStringList all{L().header};
+        all += lines;
+        const QString file = WriteFile(QDir(db.Folder()).filePath(name), CsvBytes(all));
+        const IReleveBuilderPtr builder = L().make();
+        return ParseWith(*builder, file, log);
+    }
+    static TiersPtr AddFournisseur()
+    {
+        return ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"),
+                                      QStringLiteral("33333333333333"), QStringLiteral("Paris B 333"));
+    }
+    static TiersPtr Supplier(const Facture& f)
+    {
+        for (const TiersPtr& t : f.Tiers())
+            if (t->typTiers == TypTiersFournisseur)
+                return t;
+        return nullptr;
+    }
+    Line Transaction(const char* invoice, const char* supplier = "Papeterie Martin") const
+    {
+        Line l = L().transaction();
+        l.Set(L().invoiceColumn, invoice).Set(L().supplierColumn, supplier);
+        return l;
+    }
+
+    ReferenceDatabase db;
+    RecordingLog log;
+};
+
+TEST_P(ReleveBuilderTest, CompletePartiesGetTheirIdentifiers)
+{
+    ReferenceDatabase::AddEmetteurEtCollectivite();
+    AddFournisseur();
+    const ParseOutcome out = Parse({Transaction("F1").Text()});
+
+    ASSERT_EQ(out.error, 0) << out.source.toStdString();
+    EXPECT_TRUE(log.Lines().empty());
+    const Releve& r = *out.releve;
+    EXPECT_EQ(r.TypeFact, TypeFactCarteAchat);
+    ASSERT_TRUE(r.Emeteur);
+    EXPECT_EQ(r.Emeteur->Nom, QStringLiteral("Banque Emettrice"));
+    // The first character of the RCS only.
+    EXPECT_EQ(r.Emeteur->IdTiers, QStringLiteral("11111111111111 B"));
+    ASSERT_EQ(r.Tiers().size(), 1);
+    EXPECT_EQ(r.Tiers().at(0)->typTiers, TypTiersCollectivite);
+    EXPECT_EQ(r.Tiers().at(0)->IdTiers, QStringLiteral("22222222222222"));
+
+    ASSERT_EQ(r.Factures().Count(), 1);
+    const Facture& f = **r.Factures().begin();
+    EXPECT_EQ(f.Debiteur, r.Tiers().at(0));
+    const TiersPtr supplier = Supplier(f);
+    ASSERT_TRUE(supplier);
+    EXPECT_EQ(supplier->IdTiers, QStringLiteral("33333333333333 P"));
+}
+
+TEST_P(ReleveBuilderTest, EmptyDatabaseReportsEveryMissingPartyAndReadsEveryLine)
+{
+    const ParseOutcome out = Parse({Transaction("F1").Text(), Transaction("F2").Text(), Transaction("F3").Text()});
+
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    const std::vector<std::string> expected{
+        "E L'émetteur de la carte achat n'est pas paramétré.",
+        "E La collectivité n'est pas paramétrée.",
+        "W => La collectivité a été ajoutée au référentiel. Veuillez compléter les informations requises la "
+        "concernant.",
+        "E Fournisseur Papeterie Martin manquant.",
+        "W => Le fournisseur a été ajouté au référentiel.",
+        "E Les données concernant le fournisseur Papeterie Martin sont incomplètes. Veuillez compléter les "
+        "informations suivantes le concernant : Adresse, Rcs.",
+    };
+    EXPECT_EQ(log.Lines(), expected);
+    for (const RecordingLog::Entry& e : log.entries)
+        EXPECT_TRUE(e.source.isEmpty());
+
+    EXPECT_EQ(out.releve->Factures().Count(), 3);
+    EXPECT_FALSE(out.releve->Emeteur);
+    EXPECT_TRUE(out.releve->Tiers().isEmpty());
+    const TiersPtr stored = Connection::Shared().GetCollectivite();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Nom, L().collectiviteCreee);
+    // The new public body is every invoice's debtor, without identifier.
+    const Facture& f = **out.releve->Factures().begin();
+    ASSERT_TRUE(f.Debiteur);
+    EXPECT_EQ(f.Debiteur->Nom, L().collectiviteCreee);
+    EXPECT_TRUE(f.Debiteur->IdTiers.isEmpty());
+    EXPECT_TRUE(Connection::Shared().GetFournisseur(QStringLiteral("Papeterie Martin")));
+}
+
+struct IncompleteCase
+{
+    const char* what;
+    qint32 type;
+    const char* nom;
+    const char* siret;
+    bool withAddress;
+    const char* message;
+};
+
+TEST_P(ReleveBuilderTest, IncompleteIssuerOrPublicBodyIsReportedAndKeptWithoutIdentifier)
+{
+    const IncompleteCase cases[] = {
+        {"issuer without address", TypTiersEmetteur, "Banque", "111", false,
+         "E Les données concernant l'emetteur de la carte achat sont incomplètes. Veuillez compléter les "
+         "informations suivantes le concernant : Adresse."},
+        {"issuer without name and SIRET", TypTiersEmetteur, " ", "", true,
+         "E Les données concernant l'emetteur de la carte achat sont incomplètes. Veuillez compléter les "
+         "informations suivantes le concernant : Nom, Siret."},
+        {"public body without SIRET", TypTiersCollectivite, "Commune", "", true,
+         "E Les données concernant la collectivité sont incomplètes. Veuillez compléter les informations "
+         "suivantes la concernant : Siret."},
+    };
+    for (const IncompleteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReferenceDatabase fresh;
+        RecordingLog freshLog;
+        if (c.type != TypTiersEmetteur)
+            ReferenceDatabase::Add(TypTiersEmetteur, QStringLiteral("Banque"), QStringLiteral("111"),
+                                   QStringLiteral("B"));
+        if (c.type != TypTiersCollectivite)
+            ReferenceDatabase::Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("222"), QString());
+        ReferenceDatabase::Add(c.type, QString::fromUtf8(c.nom), QString::fromUtf8(c.siret),
+                               c.type == TypTiersEmetteur ? QStringLiteral("B") : QString(), c.withAddress);
+        AddFournisseur();
+        const QString file = WriteFile(QDir(fresh.Folder()).filePath(QStringLiteral("r.csv")),
+                                       CsvBytes({L().header, Transaction("F1").Text()}));
+        const ParseOutcome out = ParseWith(*L().make(), file, freshLog);
+
+        EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+        EXPECT_EQ(freshLog.Lines(), std::vector<std::string>{c.message});
+        const Releve& r = *out.releve;
+        if (c.type == TypTiersEmetteur) {
+            ASSERT_TRUE(r.Emeteur);
+            EXPECT_TRUE(r.Emeteur->IdTiers.isEmpty());
+        } else {
+            // Not in the statement's parties, but still the debtor.
+            EXPECT_TRUE(r.Tiers().isEmpty());
+            ASSERT_EQ(r.Factures().Count(), 1);
+            const Facture& f = **r.Factures().begin();
+            ASSERT_TRUE(f.Debiteur);
+            EXPECT_EQ(f.Debiteur->Nom, L().line2Renomme ? L().collectiviteCreee : QStringLiteral("Commune"));
+            EXPECT_TRUE(f.Debiteur->IdTiers.isEmpty());
+        }
+    }
+}
+
+TEST_P(ReleveBuilderTest, IssuerAbroadNeedsNoRcs)
+{
+    auto emetteur = std::make_shared<Tiers>();
+    emetteur->typTiers = TypTiersEmetteur;
+    emetteur->Nom = QStringLiteral("Card Issuer Ltd");
+    emetteur->Siret = QStringLiteral("GB123");
+    emetteur->Adresse().Adr1 = QStringLiteral("1 High Street");
+    emetteur->Adresse().CP = QStringLiteral("EC1");
+    emetteur->Adresse().Ville = QStringLiteral("London");
+    emetteur->Adresse().CodePays = 132;
+    Connection::Shared().AddTiers(*emetteur);
+    ReferenceDatabase::Add(TypTiersCollectivite, QStringLiteral("Commune de Test"), QStringLiteral("22222222222222"),
+                           QString());
+    AddFournisseur();
+
+    const ParseOutcome out = Parse({Transaction("F1").Text()});
+
+    EXPECT_EQ(out.error, 0);
+    EXPECT_EQ(out.releve->Emeteur->IdTiers, QStringLiteral("GB123 "));
+}
+
+TEST_P(ReleveBuilderTest, DatabaseFailureAtTheStartStopsBeforeTheFirstLine)
+{
+    Connection::Shared().Disconnect();
+    const ParseOutcome out = Parse({Transaction("F1").Text()});
+
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    ASSERT_EQ(log.entries.size(), 2u);
+    EXPECT_EQ(log.entries[0].level, 'E');
+    EXPECT_TRUE(log.entries[0].message.endsWith(QStringLiteral(" (91)"))) << log.entries[0].message.toStdString();
+    EXPECT_TRUE(log.entries[0].source.startsWith(ClassName() + QStringLiteral(".myCsvParser__BeginParse (line 50)\r\n")))
+        << log.entries[0].source.toStdString();
+    EXPECT_EQ(log.Lines()[1], "E L'analyse a été interrompue.");
+    EXPECT_EQ(out.releve->Factures().Count(), 0);
+}
+
+TEST_P(ReleveBuilderTest, IncompleteSupplierIsReportedOncePerFile)
+{
+    ReferenceDatabase::AddEmetteurEtCollectivite();
+    QStringList lines;
+    for (const char* invoice : {"F1", "F2", "F3", "F4"})
+        lines << Transaction(invoice, invoice[1] == '3' ? "papeterie MARTIN" : "Papeterie Martin").Text();
+    const std::string incomplete = "E Les données concernant le fournisseur Papeterie Martin sont incomplètes. "
+                                   "Veuillez compléter les informations suivantes le concernant : Adresse, Rcs.";
+
+    ParseOutcome out = Parse(lines);
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"E Fournisseur Papeterie Martin manquant.",
+                                                     "W => Le fournisseur a été ajouté au référentiel.", incomplete}));
+    // Every invoice has it, without identifier.
+    EXPECT_EQ(out.releve->Factures().Count(), 4);
+    for (const FacturePtr& f : out.releve->Factures()) {
+        const TiersPtr supplier = Supplier(*f);
+        ASSERT_TRUE(supplier);
+        EXPECT_TRUE(supplier->IdTiers.isEmpty());
+    }
+
+    log.entries.clear();
+    out = Parse(lines, QStringLiteral("suivant.csv"));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{incomplete});
+}
+
+TEST_P(ReleveBuilderTest, SupplierNameIgnoresLetterCaseAndTakesTheLinesSpelling)
+{
+    ReferenceDatabase::AddEmetteurEtCollectivite();
+    AddFournisseur();
+    const ParseOutcome out = Parse({Transaction("F1", "PAPETERIE MARTIN").Text()});
+
+    EXPECT_EQ(out.error, 0);
+    EXPECT_TRUE(log.Lines().empty());
+    const TiersPtr supplier = Supplier(**out.releve->Factures().begin());
+    ASSERT_TRUE(supplier);
+    EXPECT_EQ(supplier->Nom, QStringLiteral("PAPETERIE MARTIN"));
+    EXPECT_EQ(supplier->Adresse().Ville, QStringLiteral("Paris"));
+    EXPECT_EQ(Connection::Shared().GetFournisseurs().size(), 1);
+}
+
+TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)
+{
+    ReferenceDatabase::AddEmetteurEtCollectivite();
+    // The database's first supplier must not be taken for a line without name.
+    AddFournisseur();
+    const ParseOutcome out =
+        Parse({Transaction("F1", "").Text(), Transaction("F2", "   ").Text(), Transaction("F3").Text()});
+
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"E Nom du fournisseur absent. (Ligne dans Csv: 2)",
+                                                     "E Nom du fournisseur absent. (Ligne dans Csv: 3)"}));
+    EXPECT_TRUE(log.entries[0].source.isEmpty());
+    ASSERT_EQ(out.releve->Factures().Count(), 3);
+    auto it = out.releve->Factures().begin();
+    EXPECT_FALSE(Supplier(**it));
+    EXPECT_FALSE(Supplier(**++it));
+    EXPECT_TRUE(Supplier(**++it));
+    EXPECT_EQ(Connection::Shared().GetFournisseurs().size(), 1);
+}
+
+TEST_P(ReleveBuilderTest, LineWithTooFewFieldsStopsTheParseAtThatLine)
+{
+    ReferenceDatabase::AddEmetteurEtCollectivite();
+    AddFournisseur();
+    const ParseOutcome out =
+        Parse({Transaction("F1").Text(), QStringLiteral("a;b;c"), Transaction("F3").Text()});
+
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"E L'indice n'appartient pas à la sélection (Ligne dans Csv: 3) (9)",
+                                        "E L'analyse a été interrompue."}));
+    EXPECT_TRUE(log.entries[0].source.startsWith(ClassName() + QStringLiteral(".myCsvParser__ReadLine (line ")));
+    EXPECT_TRUE(log.entries[0].source.endsWith(QStringLiteral("\r\nPivaro")));
+    EXPECT_EQ(out.releve->Factures().Count(), 1);
+}
+
+TEST_P(ReleveBuilderTest, EmptyLineAfterTheHeaderFails)
+{
+    ReferenceDatabase::AddEmetteurEtCollectivite();
+    const ParseOutcome out = Parse({QString()});
+
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+}
+
+TEST_P(ReleveBuilderTest, LineCounterOverflowsBeyond16Bits)
+{
+    ReferenceDatabase::AddEmetteurEtCollectivite();
+    AddFournisseur();
+    const QString line = Transaction("F1").Text();
+    QStringList lines;
+    for (int i = 0; i < 32768; ++i)
+        lines << line;
+    const ParseOutcome out = Parse(lines);
+
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"E Dépassement de capacité (Ligne dans Csv: 32769) (6)",
+                                                     "E L'analyse a été interrompue."}));
+    EXPECT_EQ(log.entries[0].source, ClassName() + QStringLiteral(".myCsvParser__ReadLine (line ")
+                                         + QString::number(L().incrementStep) + QStringLiteral(")\r\nPivaro"));
+    const Facture& f = **out.releve->Factures().begin();
+    EXPECT_EQ(f.Lignes().size(), 32767);
+    EXPECT_EQ(f.Lignes().last()->Ordre, 32767);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReleveBuilderTest, ::testing::Values(kAmex, kBnp),
+                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace pivaro::testing
