@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -31,6 +32,32 @@ qint32 NumberFromErrno(int e)
     case ENOTDIR: return PlatformError::PathNotFound;
     default: return 0;
     }
+}
+
+// The errno alone does not tell a missing file from a missing folder.
+qint32 FileErrorNumber(const QString& path, int errnoValue)
+{
+    qint32 number = NumberFromErrno(errnoValue);
+    if (number == 0 || number == PlatformError::FileNotFound) {
+        const QFileInfo info(path);
+        const QFileInfo parent(info.absolutePath());
+        if (!parent.isDir())
+            number = PlatformError::PathNotFound;
+        else if (!info.exists())
+            number = PlatformError::FileNotFound;
+        else if (!info.isReadable())
+            number = PlatformError::PermissionDenied;
+        else if (number == 0)
+            number = PlatformError::PathFileAccessError;
+    }
+    return number;
+}
+
+// errno of a system error, 0 when its code is not one (a Windows code has its portable condition).
+int ErrnoOf(const std::system_error& e)
+{
+    const std::error_condition condition = e.code().default_error_condition();
+    return condition.category() == std::generic_category() ? condition.value() : 0;
 }
 
 } // namespace
@@ -73,20 +100,7 @@ void RaisePlatformError(qint32 number)
 
 void RaiseFileError(const QString& path, int errnoValue)
 {
-    qint32 number = NumberFromErrno(errnoValue);
-    if (number == 0 || number == PlatformError::FileNotFound) {
-        const QFileInfo info(path);
-        const QFileInfo parent(info.absolutePath());
-        if (!parent.isDir())
-            number = PlatformError::PathNotFound;
-        else if (!info.exists())
-            number = PlatformError::FileNotFound;
-        else if (!info.isReadable())
-            number = PlatformError::PermissionDenied;
-        else if (number == 0)
-            number = PlatformError::PathFileAccessError;
-    }
-    RaisePlatformError(number);
+    RaisePlatformError(FileErrorNumber(path, errnoValue));
 }
 
 QString Step::TraceLine() const
@@ -122,8 +136,12 @@ PivaroError CurrentError()
         return PivaroError(PlatformError::Overflow, PlatformErrorDescription(PlatformError::Overflow));
     } catch (const std::invalid_argument&) {
         return PivaroError(PlatformError::TypeMismatch, PlatformErrorDescription(PlatformError::TypeMismatch));
+    } catch (const std::filesystem::filesystem_error& e) {
+        // QFileInfo takes the native bytes as they are; a conversion could throw here.
+        const qint32 number = FileErrorNumber(QFileInfo(e.path1()).filePath(), ErrnoOf(e));
+        return PivaroError(number, PlatformErrorDescription(number));
     } catch (const std::system_error& e) {
-        qint32 number = NumberFromErrno(e.code().value());
+        qint32 number = NumberFromErrno(ErrnoOf(e));
         if (number == 0)
             number = PlatformError::PathFileAccessError;
         return PivaroError(number, PlatformErrorDescription(number));
