@@ -1,6 +1,7 @@
 #pragma once
 #include "builders/IReleveBuilder.h"
 #include "csv/CsvParser.h"
+#include "log/LibErrors.h"
 #include "log/LogEvents.h"
 
 #include <QString>
@@ -26,10 +27,13 @@ public:
 
 private:
     void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent) override;
+    // Logs 515 and fails with 513, as for an unrecognised first line.
+    [[noreturn]] void RefuseEmptyFile(const Step& step);
 
     std::shared_ptr<CsvParser> myCsvParser;
     std::shared_ptr<LogEvents> logEvts_;
     IReleveBuilderPtr builder_;
+    bool lineRead_ = false;
 };
 
 } // namespace pivaro

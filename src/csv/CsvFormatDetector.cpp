@@ -1,0 +1,111 @@
+#include "csv/CsvFormatDetector.h"
+
+#include "app/LibFileUtils.h"
+#include "app/LibUtils.h"
+#include "builders/AmexReleveBuilder.h"
+#include "builders/BnpReleveBuilder.h"
+#include "log/LibErrors.h"
+
+namespace pivaro {
+
+namespace {
+
+// Every BNP record has 123 fields, whatever its first one holds.
+constexpr qsizetype kChampsBnp = 123;
+
+[[noreturn]] void RaiseFormatNonReconnu()
+{
+    throw PivaroError(ErrorNumber::CsvFormatUnknown, QStringLiteral("Format de fichier CSV non reconnu."));
+}
+
+} // namespace
+
+CsvFormatDetector::CsvFormatDetector()
+    : myCsvParser(std::make_shared<CsvParser>()), logEvts_(std::make_shared<LogEvents>())
+{
+    myCsvParser->AddListener(this);
+}
+
+CsvFormatDetector::~CsvFormatDetector() { myCsvParser->RemoveListener(this); }
+
+void CsvFormatDetector::Detecte(const QString& csvFileName)
+{
+    Step step("CsvFormatDetector.Detecte");
+    try {
+        step = 20;
+        builder_.reset();
+        lineRead_ = false;
+        QString folder;
+        QString name;
+        LibFileUtils::SplitFilePath(csvFileName, folder, name);
+        step = 30;
+        logEvts_->raise_LogInfo(QString(), QStringLiteral("Détection du format de ") + name);
+        step = 40;
+        myCsvParser->SetLogEvts(logEvts_);
+        step = 50;
+        myCsvParser->FieldsSeparator = QStringLiteral(";");
+        step = 60;
+        myCsvParser->Parse(csvFileName);
+        step = 70;
+        // An empty file has no first line to tell its issuer: refused like an unknown one.
+        if (!lineRead_)
+            RefuseEmptyFile(step);
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+void CsvFormatDetector::RefuseEmptyFile(const Step& step)
+{
+    try {
+        RaiseFormatNonReconnu();
+    } catch (...) {
+        LogCurrentError(*logEvts_, step, QString());
+    }
+    throw PivaroError(ErrorNumber::CsvParseFailed, QStringLiteral("Erreur lors de l'analyse du fichier Csv."));
+}
+
+void CsvFormatDetector::myCsvParser__ReadLine(qint32, const QStringList& lineContent)
+{
+    Step step("CsvFormatDetector.myCsvParser__ReadLine");
+    try {
+        step = 20;
+        lineRead_ = true;
+        const QString& first = LibUtils::Field(lineContent, 0);
+        if (first == QLatin1String("SEQUENCE_ID")) {
+            step = 30;
+            logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv AMEX détecté."));
+            step = 40;
+            builder_ = std::make_shared<AmexReleveBuilder>();
+        } else {
+            step = 50;
+            if (first == QStringLiteral("Numéro de fichier") || lineContent.size() == kChampsBnp) {
+                step = 60;
+                logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv BNP détecté."));
+                step = 70;
+                builder_ = std::make_shared<BnpReleveBuilder>();
+            } else {
+                step = 90;
+                builder_.reset();
+                step = 100;
+                RaiseFormatNonReconnu();
+            }
+        }
+        // Silenced before it is cancelled: its interruption message must not reach the report.
+        step = 120;
+        myCsvParser->SetLogEvts(std::make_shared<LogEvents>());
+        step = 130;
+        myCsvParser->Cancel = true;
+    } catch (...) {
+        myCsvParser->SetLogEvts(std::make_shared<LogEvents>());
+        myCsvParser->Cancel = true;
+        myCsvParser->ErrorOccurs = true;
+        try {
+            LogCurrentError(*logEvts_, step, QString());
+        } catch (...) {
+            // A failing listener must not escape the handler; the flags fail the parse.
+        }
+    }
+}
+
+} // namespace pivaro

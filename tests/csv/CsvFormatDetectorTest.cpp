@@ -1,0 +1,169 @@
+#include "builders/AmexReleveBuilder.h"
+#include "builders/BnpReleveBuilder.h"
+#include "builders/BuilderTestSupport.h"
+#include "csv/CsvFormatDetector.h"
+
+namespace pivaro::testing {
+namespace {
+
+enum class Found { Amex, Bnp, None };
+
+struct DetectionCase
+{
+    const char* what;
+    QByteArray firstLine; // Windows-1252 bytes
+    Found found;
+};
+
+QByteArray Fields(const char* first, int count)
+{
+    QByteArray line(first);
+    for (int i = 1; i < count; ++i)
+        line += ';';
+    return line;
+}
+
+class CsvFormatDetectorTest : public ::testing::Test
+{
+protected:
+    CsvFormatDetectorTest()
+    {
+        evts->Attach(&log);
+        detector.SetLogEvts(evts);
+    }
+
+    QString Write(const QByteArray& bytes)
+    {
+        return WriteFile(QDir(dir.path()).filePath(QStringLiteral("releve.csv")), bytes);
+    }
+    // Detecte, giving the number of its failure (0: none) and its trace.
+    qint32 Detect(const QString& file, QString* source = nullptr)
+    {
+        try {
+            detector.Detecte(file);
+            return 0;
+        } catch (const PivaroError& e) {
+            if (source)
+                *source = e.Source;
+            return e.Number;
+        }
+    }
+
+    QTemporaryDir dir;
+    RecordingLog log;
+    std::shared_ptr<LogEvents> evts = std::make_shared<LogEvents>();
+    CsvFormatDetector detector;
+};
+
+TEST_F(CsvFormatDetectorTest, FirstLineTellsTheIssuer)
+{
+    const DetectionCase cases[] = {
+        {"AMEX header", "SEQUENCE_ID;DATE;NUMERO", Found::Amex},
+        {"AMEX alone", "SEQUENCE_ID", Found::Amex},
+        {"AMEX before the 123 fields", Fields("SEQUENCE_ID", 123), Found::Amex},
+        {"BNP header", "Num\xe9ro de fichier;Date", Found::Bnp},
+        {"BNP record of 123 fields", Fields("FIC01", 123), Found::Bnp},
+        {"122 fields", Fields("FIC01", 122), Found::None},
+        {"124 fields", Fields("FIC01", 124), Found::None},
+        {"lower case", "sequence_id;DATE", Found::None},
+        {"between quotes", "\"SEQUENCE_ID\";DATE", Found::None},
+        {"leading blank", " SEQUENCE_ID;DATE", Found::None},
+        {"byte-order mark", "\xef\xbb\xbfSEQUENCE_ID;DATE", Found::None},
+        {"BNP header without accent", "Numero de fichier;Date", Found::None},
+    };
+    for (const DetectionCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.entries.clear();
+        QString source;
+        const qint32 error = Detect(Write(c.firstLine + "\r\nSEQUENCE_ID;second line\r\n"), &source);
+        const IReleveBuilderPtr builder = detector.GetReleveBuilder();
+        switch (c.found) {
+        case Found::Amex:
+            EXPECT_EQ(error, 0);
+            EXPECT_TRUE(std::dynamic_pointer_cast<AmexReleveBuilder>(builder));
+            EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
+                                                             "I Fichier Csv AMEX détecté."}));
+            break;
+        case Found::Bnp:
+            EXPECT_EQ(error, 0);
+            EXPECT_TRUE(std::dynamic_pointer_cast<BnpReleveBuilder>(builder));
+            EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
+                                                             "I Fichier Csv BNP détecté."}));
+            break;
+        case Found::None:
+            EXPECT_EQ(error, ErrorNumber::CsvParseFailed);
+            EXPECT_FALSE(builder);
+            EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
+                                                             "E Format de fichier CSV non reconnu. (515)"}));
+            EXPECT_EQ(log.SourceOf(QStringLiteral("Format")),
+                      QStringLiteral("CsvFormatDetector.myCsvParser__ReadLine (line 100)\r\nPivaro"));
+            EXPECT_TRUE(source.startsWith(QStringLiteral("CsvFormatDetector.Detecte (line 60)\r\n"
+                                                         "CsvParser.Parse (line 290)")))
+                << source.toStdString();
+            break;
+        }
+        for (const RecordingLog::Entry& e : log.entries) {
+            if (e.level == 'I') {
+                EXPECT_TRUE(e.source.isEmpty());
+            }
+        }
+    }
+}
+
+TEST_F(CsvFormatDetectorTest, EmptyFileIsRefusedLikeAnUnknownOne)
+{
+    QString source;
+    EXPECT_EQ(Detect(Write(QByteArray()), &source), ErrorNumber::CsvParseFailed);
+    EXPECT_FALSE(detector.GetReleveBuilder());
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
+                                                     "E Format de fichier CSV non reconnu. (515)"}));
+    EXPECT_TRUE(source.startsWith(QStringLiteral("CsvFormatDetector.Detecte (line 70)")));
+}
+
+TEST_F(CsvFormatDetectorTest, EmptyFirstLineFailsOnItsMissingField)
+{
+    EXPECT_EQ(Detect(Write("\r\nSEQUENCE_ID\r\n")), ErrorNumber::CsvParseFailed);
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
+                                                     "E L'indice n'appartient pas à la sélection (9)"}));
+    EXPECT_TRUE(log.SourceOf(QStringLiteral("L'indice"))
+                    .startsWith(QStringLiteral("CsvFormatDetector.myCsvParser__ReadLine (line 20)\r\n")));
+}
+
+TEST_F(CsvFormatDetectorTest, MissingFileFailsWithTheFileError)
+{
+    QString source;
+    EXPECT_EQ(Detect(QDir(dir.path()).filePath(QStringLiteral("absent.csv")), &source),
+              PlatformError::FileNotFound);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"I Détection du format de absent.csv"});
+    EXPECT_TRUE(source.startsWith(QStringLiteral("CsvFormatDetector.Detecte (line 60)\r\nCsvParser.Parse (line 60)")))
+        << source.toStdString();
+}
+
+TEST_F(CsvFormatDetectorTest, RefusedFileLeavesNoBuilderOfTheFileBefore)
+{
+    ASSERT_EQ(Detect(Write("SEQUENCE_ID\r\n")), 0);
+    ASSERT_TRUE(detector.GetReleveBuilder());
+    EXPECT_EQ(Detect(Write("AUTRE\r\n")), ErrorNumber::CsvParseFailed);
+    EXPECT_FALSE(detector.GetReleveBuilder());
+}
+
+TEST_F(CsvFormatDetectorTest, ChosenBuilderReadsTheWholeFileAfterwards)
+{
+    ReferenceDatabase db;
+    ReferenceDatabase::AddEmetteurEtCollectivite();
+    Line line(40);
+    line.Set(1, "15/01/2024").Set(10, "CTR001").Set(11, "Fournisseur").Set(15, "15/01/2024").Set(16, "F1");
+    line.Set(20, "15/01/2024").Set(21, "1").Set(22, "0").Set(23, "1").Set(26, "1").Set(29, "1").Set(30, "0");
+    line.Set(32, "1").Set(33, "0").Set(34, "1");
+    const QString file = Write(CsvBytes({QStringLiteral("SEQUENCE_ID;DATE"), line.Text(), line.Text()}));
+    ASSERT_EQ(Detect(file), 0);
+
+    RecordingLog parseLog;
+    const ParseOutcome out = ParseWith(*detector.GetReleveBuilder(), file, parseLog);
+    ASSERT_TRUE(out.releve);
+    ASSERT_EQ(out.releve->Factures().Count(), 1);
+    EXPECT_EQ((*out.releve->Factures().begin())->Lignes().size(), 2);
+}
+
+} // namespace
+} // namespace pivaro::testing
