@@ -123,8 +123,10 @@ void Connection::Connect(const QString& file)
         Disconnect();
         step = 20;
         // The file must be there: SQLite would take a missing or empty name for a new database.
+        if (file.isEmpty())
+            RaisePlatformError(PlatformError::FileNotFound);
         const QFileInfo info(file);
-        if (file.isEmpty() || !info.exists())
+        if (!info.exists())
             RaiseFileError(file, ENOENT);
         if (info.isDir())
             RaiseFileError(file, EISDIR);

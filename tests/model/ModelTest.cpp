@@ -82,6 +82,8 @@ struct LibelleCase
     const char* libelle;
 };
 
+void PrintTo(const LibelleCase& c, std::ostream* os) { *os << c.code; }
+
 class LibelleTypeFact : public ::testing::TestWithParam<LibelleCase>
 {
 };

@@ -113,6 +113,8 @@ struct AdresseCase
     std::function<void(Adresse&)> change;
 };
 
+void PrintTo(const AdresseCase& c, std::ostream* os) { *os << c.name; }
+
 class AdresseIsEmpty : public ::testing::TestWithParam<AdresseCase>
 {
 };

@@ -1,0 +1,432 @@
+#include "StoreTestSupport.h"
+
+#include <QStringList>
+
+namespace pivaro {
+namespace {
+
+using testing::ErrorOf;
+using testing::RawDatabase;
+using testing::StoreTest;
+using testing::TraceLines;
+
+QStringList Names(const QList<TiersPtr>& list)
+{
+    QStringList names;
+    for (const TiersPtr& t : list)
+        names.append(t->Nom);
+    return names;
+}
+
+class TiersTest : public StoreTest
+{
+};
+
+TEST_F(TiersTest, AddedPartyReadsBackColumnByColumn)
+{
+    Tiers t;
+    t.typTiers = TypTiersFournisseur;
+    t.Nom = QStringLiteral("Fournitures Dupont");
+    t.Siret = QStringLiteral("12345678900011");
+    t.RCS = QStringLiteral("RCS Lyon B 123");
+    t.Adresse().Adr1 = QStringLiteral("1 rue de la Paix");
+    t.Adresse().Adr2 = QStringLiteral("Bâtiment B");
+    t.Adresse().Adr3 = QStringLiteral("BP 12");
+    t.Adresse().CP = QStringLiteral("69001");
+    t.Adresse().Ville = QStringLiteral("Lyon");
+    t.Adresse().CodePays = 109;
+    t.Prenom = QStringLiteral("not stored");
+    connection.AddTiers(t);
+    EXPECT_EQ(t.InternalId, -1);
+
+    const TiersPtr read = connection.GetFournisseur(t.Nom);
+    ASSERT_NE(read, nullptr);
+    EXPECT_GT(read->InternalId, 0);
+    EXPECT_EQ(read->typTiers, TypTiersFournisseur);
+    EXPECT_EQ(read->Nom, t.Nom);
+    EXPECT_EQ(read->Siret, t.Siret);
+    EXPECT_EQ(read->RCS, t.RCS);
+    EXPECT_EQ(read->Adresse().Adr1, t.Adresse().Adr1);
+    EXPECT_EQ(read->Adresse().Adr2, t.Adresse().Adr2);
+    EXPECT_EQ(read->Adresse().Adr3, t.Adresse().Adr3);
+    EXPECT_EQ(read->Adresse().CP, t.Adresse().CP);
+    EXPECT_EQ(read->Adresse().Ville, t.Adresse().Ville);
+    EXPECT_EQ(read->Adresse().CodePays, 109);
+    EXPECT_TRUE(read->Prenom.isEmpty());
+    EXPECT_EQ(read->CatTiers, QStringLiteral("01"));
+}
+
+TEST_F(TiersTest, EmptyTextsAreStoredAsEmptyNotNull)
+{
+    AddTiers(TypTiersEmetteur, QString());
+    RawDatabase raw(file);
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM TIERS WHERE TS_NOM = '' AND TS_SIRET = '' AND TS_RCS = '' "
+                        "AND TS_ADR1 = '' AND TS_ADR2 = '' AND TS_ADR3 = '' AND TS_CP = '' AND TS_VILLE = ''"),
+              QStringLiteral("1"));
+    ASSERT_NE(connection.GetEmetteur(), nullptr);
+}
+
+TEST_F(TiersTest, SingleReadersGiveTheFirstRowOfTheirType)
+{
+    EXPECT_EQ(connection.GetEmetteur(), nullptr);
+    EXPECT_EQ(connection.GetCollectivite(), nullptr);
+    EXPECT_EQ(connection.GetCFI(QString()), nullptr);
+    EXPECT_EQ(connection.GetFournisseur(QString()), nullptr);
+
+    // Inserted out of name order: "first" is the first entered.
+    AddTiers(TypTiersFournisseur, QStringLiteral("Zinc SA"));
+    AddTiers(TypTiersEmetteur, QStringLiteral("Carte Z"));
+    AddTiers(TypTiersEmetteur, QStringLiteral("Carte A"));
+    AddTiers(TypTiersCollectivite, QStringLiteral("Commune Z"));
+    AddTiers(TypTiersCollectivite, QStringLiteral("Commune A"));
+    AddTiers(TypTiersCFI, QStringLiteral("CFI Z"));
+    AddTiers(TypTiersCFI, QStringLiteral("CFI A"));
+    AddTiers(TypTiersFournisseur, QStringLiteral("Acier SA"));
+
+    EXPECT_EQ(connection.GetEmetteur()->Nom, QStringLiteral("Carte Z"));
+    EXPECT_EQ(connection.GetCollectivite()->Nom, QStringLiteral("Commune Z"));
+    EXPECT_EQ(connection.GetCFI(QString())->Nom, QStringLiteral("CFI Z"));
+    EXPECT_EQ(connection.GetFournisseur(QString())->Nom, QStringLiteral("Zinc SA"));
+    EXPECT_EQ(connection.GetCFI(QStringLiteral("cfi a"))->Nom, QStringLiteral("CFI A"));
+    // A name of another type is not a CFI.
+    EXPECT_EQ(connection.GetCFI(QStringLiteral("Acier SA")), nullptr);
+}
+
+TEST_F(TiersTest, ListReadersGiveEveryRowOfTheirTypeInEntryOrder)
+{
+    EXPECT_TRUE(connection.GetCFIs().isEmpty());
+    EXPECT_TRUE(connection.GetFournisseurs().isEmpty());
+
+    AddTiers(TypTiersCFI, QStringLiteral("CFI 2"));
+    AddTiers(TypTiersFournisseur, QStringLiteral("Zinc SA"));
+    AddTiers(TypTiersCFI, QStringLiteral("CFI 1"));
+    AddTiers(TypTiersFournisseur, QStringLiteral("Acier SA"));
+    AddTiers(TypTiersEmetteur, QStringLiteral("Carte"));
+
+    EXPECT_EQ(Names(connection.GetCFIs()), (QStringList{QStringLiteral("CFI 2"), QStringLiteral("CFI 1")}));
+    EXPECT_EQ(Names(connection.GetFournisseurs()), (QStringList{QStringLiteral("Zinc SA"), QStringLiteral("Acier SA")}));
+}
+
+TEST_F(TiersTest, CfiIsFoundByItsNumberIgnoringLetterCase)
+{
+    TiersPtr cfi = NewTiers(TypTiersCFI, QStringLiteral("Centre Nord"));
+    cfi->Siret = QStringLiteral("CF-12a");
+    connection.AddTiers(*cfi);
+    TiersPtr supplier = NewTiers(TypTiersFournisseur, QStringLiteral("Fournisseur"));
+    supplier->Siret = QStringLiteral("CF-99");
+    connection.AddTiers(*supplier);
+
+    ASSERT_NE(connection.GetCFIParNum(QStringLiteral("cf-12A")), nullptr);
+    EXPECT_EQ(connection.GetCFIParNum(QStringLiteral("cf-12A"))->Nom, QStringLiteral("Centre Nord"));
+    EXPECT_EQ(connection.GetCFIParNum(QStringLiteral("CF-12")), nullptr);
+    EXPECT_EQ(connection.GetCFIParNum(QStringLiteral("CF-99")), nullptr);
+}
+
+struct NameCase
+{
+    const char* stored;
+    const char* looked;
+    bool found;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.stored << " / " << c.looked; }
+
+class NameLookup : public StoreTest, public ::testing::WithParamInterface<NameCase>
+{
+};
+
+TEST_P(NameLookup, ComparesNamesIgnoringLetterCaseOnly)
+{
+    AddTiers(TypTiersFournisseur, QString::fromUtf8(GetParam().stored));
+    const TiersPtr found = connection.GetFournisseur(QString::fromUtf8(GetParam().looked));
+    EXPECT_EQ(found != nullptr, GetParam().found);
+    if (found) {
+        EXPECT_EQ(found->Nom, QString::fromUtf8(GetParam().stored));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameLookup,
+                         ::testing::Values(NameCase{"SOCIÉTÉ GÉNÉRALE", "Société Générale", true},
+                                           NameCase{"Société Générale", "SOCIÉTÉ GÉNÉRALE", true},
+                                           NameCase{"Dupont", "DUPONT", true},
+                                           NameCase{"L'Atelier d'Anne", "l'atelier D'ANNE", true},
+                                           NameCase{"Société", "Societe", false},
+                                           NameCase{"Dupont", " Dupont", false},
+                                           NameCase{"Dupont", "Dupont ", false},
+                                           NameCase{"Dupont", "Dupon", false},
+                                           NameCase{"Dupont", "%", false},
+                                           NameCase{"x'); DROP TABLE TIERS; --", "X'); DROP TABLE TIERS; --", true}));
+
+struct DuplicateCase
+{
+    const char* first;
+    const char* second;
+};
+
+void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << c.first << " / " << c.second; }
+
+class DuplicateName : public StoreTest, public ::testing::WithParamInterface<DuplicateCase>
+{
+protected:
+    QString First() const { return QString::fromUtf8(GetParam().first); }
+    QString Second() const { return QString::fromUtf8(GetParam().second); }
+};
+
+TEST_P(DuplicateName, SecondPartyOfTheSameTypeFailsOnInsert)
+{
+    AddTiers(TypTiersFournisseur, First());
+
+    const PivaroError e = ErrorOf([&] { AddTiers(TypTiersFournisseur, Second()); });
+    EXPECT_EQ(e.Number, 3022);
+    EXPECT_TRUE(e.Description.contains(QStringLiteral("existe déjà"))) << e.Description.toStdString();
+    EXPECT_TRUE(e.Description.contains(Second())) << e.Description.toStdString();
+    EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.AddTiers (line 30)"));
+    EXPECT_EQ(connection.GetFournisseurs().size(), 1);
+
+    // Another type may carry the same name.
+    AddTiers(TypTiersCFI, Second());
+    EXPECT_EQ(connection.GetCFIs().size(), 1);
+}
+
+TEST_P(DuplicateName, RenamingAnotherPartyOntoTheNameFailsOnUpdate)
+{
+    AddTiers(TypTiersFournisseur, First());
+    AddTiers(TypTiersFournisseur, QStringLiteral("Autre"));
+    const TiersPtr other = connection.GetFournisseur(QStringLiteral("Autre"));
+    ASSERT_NE(other, nullptr);
+
+    other->Nom = Second();
+    const PivaroError e = ErrorOf([&] { connection.UpdateTiers(*other); });
+    EXPECT_EQ(e.Number, 3022);
+    EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.UpdateTiers (line 30)"));
+    EXPECT_NE(connection.GetFournisseur(QStringLiteral("Autre")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DuplicateName,
+                         ::testing::Values(DuplicateCase{"Société", "SOCIÉTÉ"}, DuplicateCase{"SOCIÉTÉ", "société"},
+                                           DuplicateCase{"Dupont", "Dupont"}, DuplicateCase{"dupont", "DUPONT"},
+                                           DuplicateCase{"L'Atelier", "L'ATELIER"}));
+
+TEST_F(TiersTest, UpdateRewritesTheRowInPlace)
+{
+    AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    const TiersPtr t = connection.GetFournisseur(QStringLiteral("Dupont"));
+    ASSERT_NE(t, nullptr);
+
+    // A change of letter case only is no clash with the row itself.
+    t->Nom = QStringLiteral("DUPONT et Fils");
+    t->Siret = QStringLiteral("999");
+    t->Adresse().Ville = QStringLiteral("Nantes");
+    connection.UpdateTiers(*t);
+    t->Nom = QStringLiteral("Dupont et fils");
+    connection.UpdateTiers(*t);
+
+    const QList<TiersPtr> all = connection.GetFournisseurs();
+    ASSERT_EQ(all.size(), 1);
+    EXPECT_EQ(all.first()->InternalId, t->InternalId);
+    EXPECT_EQ(all.first()->Nom, QStringLiteral("Dupont et fils"));
+    EXPECT_EQ(all.first()->Siret, QStringLiteral("999"));
+    EXPECT_EQ(all.first()->Adresse().Ville, QStringLiteral("Nantes"));
+    EXPECT_NE(connection.GetFournisseur(QStringLiteral("DUPONT ET FILS")), nullptr);
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Dupont")), nullptr);
+}
+
+TEST_F(TiersTest, UpdateAndDeleteOfAMissingRowDoNothing)
+{
+    AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    TiersPtr ghost = NewTiers(TypTiersFournisseur, QStringLiteral("Fantôme"));
+    ghost->InternalId = 4242;
+    connection.UpdateTiers(*ghost);
+    connection.DeleteTiers(*ghost);
+    ghost->InternalId = -1;
+    connection.DeleteTiers(*ghost);
+
+    EXPECT_EQ(Names(connection.GetFournisseurs()), QStringList{QStringLiteral("Dupont")});
+}
+
+TEST_F(TiersTest, DeleteRemovesOnlyThatRow)
+{
+    AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    AddTiers(TypTiersFournisseur, QStringLiteral("Durand"));
+    connection.DeleteTiers(*connection.GetFournisseur(QStringLiteral("Dupont")));
+
+    EXPECT_EQ(Names(connection.GetFournisseurs()), QStringList{QStringLiteral("Durand")});
+    // The name is free again.
+    AddTiers(TypTiersFournisseur, QStringLiteral("DUPONT"));
+    EXPECT_EQ(connection.GetFournisseurs().size(), 2);
+}
+
+TEST_F(TiersTest, CountryMinusOneIsStoredAsNullOnInsertAndOnUpdate)
+{
+    RawDatabase raw(file);
+    AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    EXPECT_EQ(raw.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("<null>"));
+    const TiersPtr t = connection.GetFournisseur(QStringLiteral("Dupont"));
+    EXPECT_EQ(t->Adresse().CodePays, -1);
+
+    t->Adresse().CodePays = 132;
+    connection.UpdateTiers(*t);
+    EXPECT_EQ(raw.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("132"));
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Dupont"))->Adresse().CodePays, 132);
+
+    // The user removed the country: the party is in France again.
+    t->Adresse().CodePays = -1;
+    connection.UpdateTiers(*t);
+    EXPECT_EQ(raw.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("<null>"));
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Dupont"))->Adresse().CodePays, -1);
+}
+
+TEST_F(TiersTest, RowInsertedByAnotherToolWithoutKeyStillObeysTheDuplicateRule)
+{
+    RawDatabase raw(file);
+    ASSERT_EQ(raw.Exec("INSERT INTO TIERS (TS_TYPE, TS_NOM, TS_SIRET, TS_RCS, TS_ADR1, TS_ADR2, TS_ADR3, TS_CP, "
+                       "TS_VILLE) VALUES (24, 'Martin SARL', '', '', '', '', '', '', '')"),
+              SQLITE_OK);
+    EXPECT_EQ(raw.Value("SELECT TS_NOM_CLE FROM TIERS"), QStringLiteral("martin sarl"));
+
+    ASSERT_NE(connection.GetFournisseur(QStringLiteral("MARTIN sarl")), nullptr);
+    EXPECT_EQ(ErrorOf([&] { AddTiers(TypTiersFournisseur, QStringLiteral("MARTIN SARL")); }).Number, 3022);
+    // And the other tool is refused a second one as well.
+    EXPECT_NE(raw.Exec("INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (24, 'MARTIN Sarl')"), SQLITE_OK);
+}
+
+struct NullColumnCase
+{
+    const char* column;
+    int step;
+};
+
+void PrintTo(const NullColumnCase& c, std::ostream* os) { *os << c.column; }
+
+class NullTextColumn : public StoreTest, public ::testing::WithParamInterface<NullColumnCase>
+{
+};
+
+TEST_P(NullTextColumn, FailsTheReadWithInvalidUseOfNull)
+{
+    AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    RawDatabase raw(file);
+    const QByteArray sql = "UPDATE TIERS SET " + QByteArray(GetParam().column) + " = NULL";
+    ASSERT_EQ(raw.Exec(sql.constData()), SQLITE_OK);
+
+    const PivaroError e = ErrorOf([&] { connection.GetFournisseur(QString()); });
+    EXPECT_EQ(e.Number, 94);
+    EXPECT_EQ(e.Description, QStringLiteral("Utilisation incorrecte de Null"));
+    EXPECT_EQ(TraceLines(e),
+              (QStringList{QStringLiteral("Connection.GetFournisseur (line 10)"),
+                           QStringLiteral("Connection.GetTiers (line 30)"),
+                           QStringLiteral("Connection.GetTiersFromRecordSet (line %1)").arg(GetParam().step),
+                           QStringLiteral("Pivaro")}));
+
+    const PivaroError listError = ErrorOf([&] { connection.GetFournisseurs(); });
+    EXPECT_EQ(listError.Number, 94);
+    EXPECT_EQ(TraceLines(listError),
+              (QStringList{QStringLiteral("Connection.GetFournisseurs (line 10)"),
+                           QStringLiteral("Connection.GetTiersFromRecordSet (line %1)").arg(GetParam().step),
+                           QStringLiteral("Pivaro")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, NullTextColumn,
+                         ::testing::Values(NullColumnCase{"TS_NOM", 30}, NullColumnCase{"TS_SIRET", 30},
+                                           NullColumnCase{"TS_RCS", 30}, NullColumnCase{"TS_ADR1", 40},
+                                           NullColumnCase{"TS_ADR2", 40}, NullColumnCase{"TS_ADR3", 40},
+                                           NullColumnCase{"TS_CP", 40}, NullColumnCase{"TS_VILLE", 40}),
+                         [](const ::testing::TestParamInfo<NullColumnCase>& info) {
+                             return std::string(info.param.column);
+                         });
+
+struct StoredCountryCase
+{
+    const char* value;
+    qint32 number; // 0: read fine
+    qint16 codePays;
+};
+
+void PrintTo(const StoredCountryCase& c, std::ostream* os) { *os << c.value; }
+
+class StoredCountry : public StoreTest, public ::testing::WithParamInterface<StoredCountryCase>
+{
+};
+
+// Another tool may leave any value in TS_CODEPAYS.
+TEST_P(StoredCountry, IsReadAsASixteenBitCode)
+{
+    AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    RawDatabase raw(file);
+    const QByteArray sql = "UPDATE TIERS SET TS_CODEPAYS = " + QByteArray(GetParam().value);
+    ASSERT_EQ(raw.Exec(sql.constData()), SQLITE_OK);
+
+    if (GetParam().number == 0) {
+        EXPECT_EQ(connection.GetFournisseur(QString())->Adresse().CodePays, GetParam().codePays);
+    } else {
+        const PivaroError e = ErrorOf([&] { connection.GetFournisseur(QString()); });
+        EXPECT_EQ(e.Number, GetParam().number);
+        EXPECT_EQ(TraceLines(e).at(2), QStringLiteral("Connection.GetTiersFromRecordSet (line 50)"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredCountry,
+                         ::testing::Values(StoredCountryCase{"NULL", 0, -1}, StoredCountryCase{"109", 0, 109},
+                                           StoredCountryCase{"'351'", 0, 351}, StoredCountryCase{"32767", 0, 32767},
+                                           StoredCountryCase{"32768", 6, 0}, StoredCountryCase{"-32769", 6, 0},
+                                           StoredCountryCase{"70000.0", 6, 0}, StoredCountryCase{"'abc'", 13, 0}));
+
+class ParamTest : public StoreTest
+{
+};
+
+TEST_F(ParamTest, MissingKeyGivesTheCallersDefault)
+{
+    EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv")), QStringLiteral("_conv"));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QString()), QString());
+}
+
+TEST_F(ParamTest, SecondSetUpdatesTheRowInPlace)
+{
+    RawDatabase raw(file);
+    connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv")), QStringLiteral("_fait"));
+
+    connection.SetParam(QStringLiteral("csvsuffix"), QStringLiteral("_traité"));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("CSVSUFFIX"), QStringLiteral("_conv")), QStringLiteral("_traité"));
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("1"));
+    EXPECT_EQ(raw.Value("SELECT PE_CLE FROM PARAMETRE"), QStringLiteral("CsvSuffix"));
+
+    connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes"));
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("2"));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_traité"));
+}
+
+TEST_F(ParamTest, EmptyValueIsAValueNotTheDefault)
+{
+    connection.SetParam(QStringLiteral("LastCsvDir"), QString());
+    EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QStringLiteral("défaut")), QString());
+}
+
+TEST_F(ParamTest, ValuesAreStoredAsGiven)
+{
+    const QString value = QStringLiteral("C:\\Mes documents\\l'été'); DELETE FROM PARAMETRE; --");
+    connection.SetParam(QStringLiteral("Clé'"), value);
+    EXPECT_EQ(connection.GetParam(QStringLiteral("Clé'"), QString()), value);
+    EXPECT_EQ(connection.GetParam(QStringLiteral("Clé"), QStringLiteral("absent")), QStringLiteral("absent"));
+}
+
+class CountryTest : public StoreTest
+{
+};
+
+TEST_F(CountryTest, InseeCodeOfAnAlpha3Code)
+{
+    struct Case
+    {
+        const char* alpha3;
+        qint16 insee3;
+    };
+    const Case cases[] = {{"DEU", 109}, {"deu", 109}, {"BEL", 131}, {"ABW", 431},
+                          {"FRA", -1},  {"XXX", -1},  {"", -1},     {"DEU ", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(connection.GetCodeInsee3FromAlpha3(QString::fromLatin1(c.alpha3)), c.insee3) << c.alpha3;
+}
+
+} // namespace
+} // namespace pivaro
