@@ -1,7 +1,10 @@
 #include "app/DecimalRounding.h"
 
-#include <QByteArray>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace pivaro::DecimalRounding {
 
@@ -9,39 +12,16 @@ namespace {
 
 constexpr int kSignificantDigits = 15;
 
-// Digits of |value| with 15 significant digits, and how many of them stand
-// before the decimal point (may be 0 or negative for small values).
-struct DecimalForm
+bool RoundsUp(const std::string& digits, std::size_t keep, Tie tie)
 {
-    QByteArray digits;
-    int pointPos = 0;
-};
-
-DecimalForm ToDecimalForm(double magnitude)
-{
-    // Correctly rounded from the exact binary value, and free of the C locale
-    // (which a Qt program takes from the environment).
-    const QByteArray text = QByteArray::number(magnitude, 'e', kSignificantDigits - 1);
-    const qsizetype e = text.indexOf('e');
-    DecimalForm form;
-    form.digits = text.left(e);
-    form.digits.remove(1, 1); // the point after the first digit
-    form.pointPos = text.mid(e + 1).toInt() + 1;
-    return form;
-}
-
-bool RoundsUp(const QByteArray& digits, qsizetype keep, Tie tie)
-{
-    const char next = digits.at(keep);
+    const char next = digits[keep];
     if (next != '5')
         return next > '5';
-    for (qsizetype i = keep + 1; i < digits.size(); ++i) {
-        if (digits.at(i) != '0')
-            return true;
-    }
+    if (digits.find_first_not_of('0', keep + 1) != std::string::npos)
+        return true;
     if (tie == Tie::AwayFromZero)
         return true;
-    const int lastKept = keep > 0 ? digits.at(keep - 1) - '0' : 0;
+    const int lastKept = keep > 0 ? digits[keep - 1] - '0' : 0;
     return lastKept % 2 == 1;
 }
 
@@ -54,38 +34,58 @@ QString RoundedDigits(double value, int decimals, Tie tie)
     if (!std::isfinite(value))
         value = 0.0;
 
-    DecimalForm form = ToDecimalForm(std::fabs(value));
-    if (form.pointPos < 0) {
-        form.digits.prepend(QByteArray(-form.pointPos, '0'));
-        form.pointPos = 0;
-    }
-    const qsizetype keep = form.pointPos + decimals;
-    if (form.digits.size() < keep + 1)
-        form.digits.append(QByteArray(keep + 1 - form.digits.size(), '0'));
+    // |value| with 15 significant digits, correctly rounded from the exact
+    // binary value and free of the C locale: "d.dddddddddddddde+XX".
+    char scientific[32];
+    const auto end = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                                   std::chars_format::scientific, kSignificantDigits - 1)
+                         .ptr;
+    const char* e = std::find(scientific, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
 
-    QByteArray kept = form.digits.left(keep);
-    if (RoundsUp(form.digits, keep, tie)) {
-        qsizetype i = kept.size() - 1;
-        while (i >= 0 && kept.at(i) == '9')
-            kept[i--] = '0';
-        if (i >= 0)
-            ++kept[i];
+    std::string digits;
+    digits.reserve(static_cast<std::size_t>(std::abs(exponent) + decimals + kSignificantDigits + 2));
+    int pointPos = exponent + 1; // digits before the decimal point
+    if (pointPos < 0) {
+        digits.append(static_cast<std::size_t>(-pointPos), '0');
+        pointPos = 0;
+    }
+    digits += scientific[0];
+    digits.append(scientific + 2, static_cast<std::size_t>(e - (scientific + 2)));
+    const std::size_t keep = static_cast<std::size_t>(pointPos + decimals);
+    if (digits.size() < keep + 1)
+        digits.append(keep + 1 - digits.size(), '0');
+
+    const bool up = RoundsUp(digits, keep, tie);
+    digits.resize(keep);
+    if (up) {
+        std::size_t i = keep;
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i > 0)
+            ++digits[i - 1];
         else
-            kept.prepend('1');
+            digits.insert(digits.begin(), '1');
     }
 
-    QByteArray integerPart = kept.left(kept.size() - decimals);
-    while (integerPart.size() > 1 && integerPart.at(0) == '0')
-        integerPart.remove(0, 1);
-    if (integerPart.isEmpty())
-        integerPart = "0";
-
-    QString text = QString::fromLatin1(integerPart);
-    if (decimals > 0)
-        text += QLatin1Char('.') + QString::fromLatin1(kept.right(decimals));
+    const std::size_t integerDigits = digits.size() - static_cast<std::size_t>(decimals);
+    std::size_t first = 0;
+    while (first + 1 < integerDigits && digits[first] == '0')
+        ++first;
+    std::string text;
+    text.reserve(digits.size() + 3);
     if (std::signbit(value) && value != 0.0)
-        text.prepend(QLatin1Char('-'));
-    return text;
+        text += '-';
+    if (integerDigits == 0)
+        text += '0';
+    else
+        text.append(digits, first, integerDigits - first);
+    if (decimals > 0) {
+        text += '.';
+        text.append(digits, integerDigits, std::string::npos);
+    }
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 double Round(double value, int decimals, Tie tie)

@@ -1,0 +1,271 @@
+#include "PesFixtures.h"
+#include "XmlCheck.h"
+
+#include "log/LibErrors.h"
+#include "pes/PESXmlProducer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+using namespace pivaro;
+using pivaro::testing::ExpectValidPesFile;
+namespace fx = pivaro::testing;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("(cannot read ") + path.toUtf8() + ')';
+    return file.readAll();
+}
+
+QByteArray Expected(const char* name) { return ReadAll(QStringLiteral(PIVARO_TEST_DIR "/pes/expected/") + name); }
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Records what the producer writes into it, piece by piece, without keeping it;
+// can fail after a number of bytes like a full disk.
+class PieceRecorder : public QIODevice
+{
+public:
+    explicit PieceRecorder(qint64 failAfter = -1) : failAfter_(failAfter) { open(QIODevice::WriteOnly); }
+
+    qint64 total = 0;
+    qint64 largestPiece = 0;
+    QByteArray tail; // the last bytes written
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (failAfter_ >= 0 && total + size > failAfter_)
+            return -1;
+        total += size;
+        largestPiece = std::max(largestPiece, size);
+        tail = (tail + QByteArray(data, size)).right(64);
+        return size;
+    }
+
+private:
+    qint64 failAfter_;
+};
+
+class ReleveFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        producer.ProgressEvt().Connect([this](const QString& title, double value) {
+            progress.push_back(value);
+            titles.append(title);
+        });
+    }
+
+    QString PathOf(const QString& name) const { return dir.filePath(name); }
+
+    // The error the file build raises, or a failure when it raises none.
+    PivaroError ErrorOfBuild(const Releve& releve, const QString& path)
+    {
+        try {
+            producer.BuildReleveFile(releve, path);
+        } catch (const PivaroError& e) {
+            return e;
+        }
+        ADD_FAILURE() << "no error raised";
+        return PivaroError(0, QString());
+    }
+
+    QStringList FilesInDir() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir dir;
+    PESXmlProducer producer;
+    std::vector<double> progress;
+    QStringList titles;
+};
+
+TEST_F(ReleveFile, FullStatementGivesTheExpectedBytes)
+{
+    const QString path = PathOf(QStringLiteral("full.xml"));
+    producer.BuildReleveFile(*fx::FullReleve(), path);
+
+    const QByteArray written = ReadAll(path);
+    EXPECT_EQ(written.toStdString(), Expected("full.xml").toStdString());
+    EXPECT_TRUE(written.startsWith("<?xml")); // no byte-order mark
+    ExpectValidPesFile(path);
+    EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("full.xml")});
+}
+
+TEST_F(ReleveFile, DocumentTextIsTheFileWithoutDeclaration)
+{
+    const QString path = PathOf(QStringLiteral("full.xml"));
+    const RelevePtr releve = fx::FullReleve();
+    producer.BuildReleveFile(*releve, path);
+    const QByteArray declaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    EXPECT_EQ(declaration + PESXmlProducer::AToUTF8(producer.BuildReleveXML(*releve, QStringLiteral("PESFacture"))),
+              ReadAll(path));
+}
+
+TEST_F(ReleveFile, EmptyStatementGivesTheExpectedBytesAndThreeProgressReports)
+{
+    const QString path = PathOf(QStringLiteral("empty.xml"));
+    producer.BuildReleveFile(Releve(), path);
+
+    EXPECT_EQ(ReadAll(path).toStdString(), Expected("empty.xml").toStdString());
+    ExpectValidPesFile(path);
+    EXPECT_EQ(progress, (std::vector<double>{0, 10, 100}));
+}
+
+TEST_F(ReleveFile, ProgressClimbsByNinetyDividedByTheInvoiceCount)
+{
+    Releve releve;
+    for (int i = 0; i < 7; ++i)
+        releve.Factures().AddWithoutKey(fx::BareFacture());
+    producer.BuildReleveFile(releve, PathOf(QStringLiteral("seven.xml")));
+
+    EXPECT_EQ(progress, (std::vector<double>{0, 10, 22, 34, 46, 58, 70, 82, 94, 100}));
+    EXPECT_EQ(titles.count(QStringLiteral("Construction du fichier XML...")), titles.size());
+    ExpectValidPesFile(PathOf(QStringLiteral("seven.xml")));
+}
+
+TEST_F(ReleveFile, ReplacesAnExistingFile)
+{
+    const QString path = PathOf(QStringLiteral("replaced.xml"));
+    WriteFile(path, QByteArray(5000, 'x'));
+    producer.BuildReleveFile(Releve(), path);
+    EXPECT_EQ(ReadAll(path), Expected("empty.xml"));
+}
+
+TEST_F(ReleveFile, FailureOnTheWayLeavesTheExistingFileAndNoOther)
+{
+    const QString path = PathOf(QStringLiteral("kept.xml"));
+    WriteFile(path, QByteArrayLiteral("previous run"));
+    Releve releve;
+    releve.Factures().AddWithoutKey(fx::BareFacture());
+    releve.Factures().AddWithoutKey(std::make_shared<Facture>()); // no totals
+
+    const PivaroError e = ErrorOfBuild(releve, path);
+    EXPECT_EQ(e.Number, 91);
+    EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
+                                       "PESXmlProducer.BuildReleveInFile (line 70)\r\n"
+                                       "PESXmlProducer.BuildFactureXML (line 160)\r\nPivaro"));
+    EXPECT_EQ(ReadAll(path), QByteArrayLiteral("previous run"));
+    EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("kept.xml")});
+}
+
+TEST_F(ReleveFile, MissingFolderIsPathNotFound)
+{
+    const QString path = PathOf(QStringLiteral("absent/out.xml"));
+    const PivaroError e = ErrorOfBuild(Releve(), path);
+    EXPECT_EQ(e.Number, 76);
+    EXPECT_EQ(e.Description, QStringLiteral("Chemin d'accès introuvable"));
+    EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 20)\r\nPivaro"));
+    EXPECT_TRUE(FilesInDir().isEmpty());
+}
+
+TEST_F(ReleveFile, ReadOnlyFolderIsPermissionDenied)
+{
+    const QString folder = PathOf(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/out.xml");
+    WriteFile(path, QByteArrayLiteral("previous run"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QFile probe(folder + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) { // an administrator writes anyway
+        probe.remove();
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        GTEST_SKIP() << "folder permissions do not hold for this user";
+    }
+
+    const PivaroError e = ErrorOfBuild(Releve(), path);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(e.Number, 70);
+    EXPECT_EQ(e.Description, QStringLiteral("Permission refusée"));
+    EXPECT_EQ(ReadAll(path), QByteArrayLiteral("previous run"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
+}
+
+// Needs a small file system to fill, e.g. a tmpfs of 64 KiB named by PIVARO_TEST_FULL_DIR.
+TEST_F(ReleveFile, FullDiskIsDiskFullAndLeavesNoPartialFile)
+{
+    const QString folder = qEnvironmentVariable("PIVARO_TEST_FULL_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PIVARO_TEST_FULL_DIR not set";
+    const QString path = folder + QStringLiteral("/full-disk.xml");
+    QFile::remove(path);
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    Releve releve;
+    for (int i = 0; i < 20000; ++i)
+        releve.Factures().AddWithoutKey(fx::FullFacture(fx::Debiteur()));
+
+    const PivaroError e = ErrorOfBuild(releve, path);
+    EXPECT_EQ(e.Number, 61);
+    EXPECT_EQ(e.Description, QStringLiteral("Disque plein"));
+    EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
+                                                   "PESXmlProducer.BuildReleveInFile (line 70)")))
+        << e.Source.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
+TEST_F(ReleveFile, WriteFailureOfTheOutputIsPassedOn)
+{
+    PieceRecorder failing(100);
+    Releve releve;
+    releve.Factures().AddWithoutKey(fx::BareFacture());
+    try {
+        producer.BuildReleveInFile(releve, failing, QStringLiteral("PESFacture"));
+        ADD_FAILURE() << "no error raised";
+    } catch (const PivaroError& e) {
+        EXPECT_EQ(e.Number, 75);
+        EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveInFile (line 70)\r\nPivaro"));
+    }
+}
+
+// One invoice's text at a time: the pieces stay small however large the statement.
+TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
+{
+    constexpr int count = 100000;
+    Releve releve;
+    const TiersPtr debiteur = fx::NameOnly(QStringLiteral("Commune"));
+    releve.Tiers().append(debiteur);
+    for (int i = 0; i < count; ++i) {
+        auto facture = fx::BareFacture();
+        facture->NumFacture = QString::number(i);
+        facture->Debiteur = debiteur;
+        auto ligne = std::make_shared<LigneFacture>();
+        ligne->Libelle = QStringLiteral("Achat n°") + QString::number(i);
+        ligne->MontantTTC = i / 100.0;
+        facture->Lignes().append(ligne);
+        releve.Factures().Add(facture, facture->NumFacture);
+    }
+
+    PieceRecorder recorder;
+    producer.BuildReleveInFile(releve, recorder, QStringLiteral("PESFacture"));
+    EXPECT_GT(recorder.total, 100 * qint64(count));
+    EXPECT_LT(recorder.largestPiece, 4096);
+    EXPECT_TRUE(recorder.tail.endsWith("</FactureIndiv>\n</PESFacture>"));
+
+    const QString path = PathOf(QStringLiteral("large.xml"));
+    QElapsedTimer timer;
+    timer.start();
+    producer.BuildReleveFile(releve, path);
+    EXPECT_LT(timer.elapsed(), 60000);
+    EXPECT_EQ(QFileInfo(path).size(), recorder.total);
+    ExpectValidPesFile(path);
+}
+
+} // namespace
