@@ -6,6 +6,7 @@
 #include "builders/BuilderTestSupport.h"
 
 #include <functional>
+#include <ostream>
 
 namespace pivaro::testing {
 namespace {
@@ -22,6 +23,8 @@ struct Layout
     bool line2Renomme;         // line 2 gives its name to a stored public body
     int incrementStep;         // step of the line counter in the line handler
 };
+
+void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
 
 Line AmexTransaction()
 {
