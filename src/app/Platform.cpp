@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -86,5 +87,9 @@ bool CreateNewFile(const QString& path)
 #endif
     return true;
 }
+
+#ifdef _WIN32
+QString RawCommandLine() { return QString::fromWCharArray(GetCommandLineW()); }
+#endif
 
 } // namespace pivaro::Platform

@@ -20,6 +20,10 @@ QString ProgramFolder();
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);
+#ifdef _WIN32
+// The command line as Windows passes it, program name and quotes included.
+QString RawCommandLine();
+#endif
 
 } // namespace Platform
 

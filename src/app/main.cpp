@@ -1,7 +1,29 @@
+#include "app/Program.h"
+#include "log/ConsoleUserInterface.h"
+#include "log/LibErrors.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setApplicationName(QStringLiteral("pivaro"));
+
+    // The windows come with a later version: every run talks through the console.
+    pivaro::ConsoleUserInterface console;
+    pivaro::UserInterface::Install(&console);
+
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+
+    int exitCode = pivaro::Program::ExitShownMessage;
+    try {
+        exitCode = pivaro::Program::Main(arguments);
+    } catch (...) {
+        pivaro::ShowErrorMessage();
+    }
+    pivaro::UserInterface::Install(nullptr);
+    return exitCode;
 }

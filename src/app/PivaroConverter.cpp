@@ -1,0 +1,264 @@
+#include "app/PivaroConverter.h"
+
+#include "app/LibFileUtils.h"
+#include "app/Platform.h"
+#include "csv/CsvFormatDetector.h"
+#include "csv/CsvParser.h"
+#include "log/LibErrors.h"
+#include "log/TextFileLogger.h"
+#include "pes/PESXmlProducer.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cmath>
+
+namespace pivaro {
+
+namespace {
+
+constexpr int kParsePercent = 40;
+constexpr int kXmlPercent = 60;
+constexpr int kLastRunNumber = 999;
+
+// Nearest whole number, halves to the even neighbour (the default rounding mode).
+double RoundHalfEven(double value) { return std::nearbyint(value); }
+
+QString Join(const QString& folder, const QString& name) { return folder + Platform::PathSeparator() + name; }
+
+} // namespace
+
+PivaroConverter::PivaroConverter()
+    : XmlFolder(Join(Platform::ProgramFolder(), QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())
+{
+}
+
+void PivaroConverter::AddProgress(qint16 amount, const QString& title)
+{
+    ProgressDone = static_cast<qint16>(ProgressDone + amount);
+    progressEvt_.ReportProgress(title, ProgressDone);
+}
+
+void PivaroConverter::ReportPhaseProgress(int percentOfFile, double p, const QString& title)
+{
+    // The share is not made whole before it is multiplied.
+    const double share = ProgressPerFile * percentOfFile / 100.0;
+    progressEvt_.ReportProgress(title, RoundHalfEven(share * p / 100.0) + ProgressDone);
+}
+
+void PivaroConverter::Convert(const QString& csvPath)
+{
+    Step step("PivaroConverter.Convert");
+    std::unique_ptr<TextFileLogger> logger; // released on every path, which closes the report
+    listed_ = 0;
+    converted_ = 0;
+    runCompleted_ = false;
+    try {
+        step = 10;
+        step = 20;
+        ProgressDone = 0;
+        step = 30;
+        progressEvt_.ReportProgress(QString(), 0);
+        step = 40;
+        LibFileUtils::CreateDir(Join(Platform::ProgramFolder(), QStringLiteral("Logs")));
+        step = 50;
+        LibFileUtils::CreateDir(XmlFolder);
+        step = 60;
+        logFilename_ = GetNewLogFilename();
+        step = 70;
+        logger = std::make_unique<TextFileLogger>();
+        logger->SetFilename(logFilename_);
+        step = 80;
+        logger->SetEvents(logEvts_);
+    } catch (...) {
+        PropagateError(step);
+    }
+
+    try {
+        step = 90;
+        step = 100;
+        logEvts_->raise_LogInfo(QString(),
+                                QStringLiteral("Recherche des fichiers CSV du dossier ") + csvPath
+                                    + QStringLiteral(" à convertir."));
+        step = 110;
+        const QStringList files = ListFilesToConvert(csvPath);
+        listed_ = static_cast<int>(files.size());
+        step = 190;
+        if (files.isEmpty()) {
+            step = 200;
+            logEvts_->raise_LogInfo(QString(), QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
+        } else {
+            step = 220;
+            ProgressPerFile = static_cast<qint16>(100 / files.size());
+            step = 230;
+            for (const QString& file : files) {
+                step = 240;
+                const QString name = file;
+                step = 250;
+                try {
+                    step = 260;
+                    const QString xmlName = name.left(name.size() - 3) + QStringLiteral("xml");
+                    step = 270;
+                    ConvertCsv(Join(csvPath, name), Join(XmlFolder, xmlName));
+                    step = 280;
+                    ++converted_;
+                } catch (...) {
+                    // 513: the parse already wrote its cause to the report.
+                    if (CurrentError().Number != ErrorNumber::CsvParseFailed)
+                        LogCurrentError(*logEvts_, step, QString());
+                }
+                step = 290;
+            }
+            step = 300;
+            if (converted_ == listed_) {
+                step = 310;
+                logEvts_->raise_LogInfo(QString(), QStringLiteral("Conversion terminée avec succès. ")
+                                                       + QString::number(converted_)
+                                                       + QStringLiteral(" fichiers convertis."));
+            } else {
+                step = 330;
+                logEvts_->raise_LogWarning(QString(), QStringLiteral("Des erreurs sont survenues. ")
+                                                          + QString::number(converted_)
+                                                          + QStringLiteral(" fichier(s) converti(s) sur ")
+                                                          + QString::number(listed_) + QStringLiteral("."));
+            }
+        }
+        step = 360;
+        progressEvt_.ReportProgress(QString(), 100);
+        runCompleted_ = true;
+    } catch (...) {
+        try {
+            LogCurrentError(*logEvts_, step, QString());
+            logEvts_->raise_LogWarning(QString(),
+                                       QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
+        } catch (...) {
+            // The report itself cannot be written: the caller has to tell the user.
+            PropagateError(step);
+        }
+    }
+}
+
+QStringList PivaroConverter::ListFilesToConvert(const QString& csvPath) const
+{
+    // Name filters ignore letter case; the sorted listing keeps runs deterministic.
+    const QStringList names = QDir(csvPath).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    QStringList files;
+    for (const QString& name : names) {
+        if (!name.left(name.size() - 4).endsWith(CsvSuffix, Qt::CaseSensitive))
+            files.append(name);
+    }
+    return files;
+}
+
+void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename)
+{
+    Step step("PivaroConverter.ConvertCsv");
+    try {
+        step = 20;
+        QString folder;
+        QString name;
+        LibFileUtils::SplitFilePath(file, folder, name);
+        step = 30;
+        CsvFormatDetector detector;
+        detector.SetLogEvts(logEvts_);
+        step = 40;
+        detector.Detecte(file);
+        step = 50;
+        const IReleveBuilderPtr builder = detector.GetReleveBuilder();
+        step = 60;
+        logEvts_->raise_LogInfo(QString(), QStringLiteral("Analyse du fichier..."));
+        step = 70;
+        auto parser = std::make_shared<CsvParser>();
+        parser->FieldsSeparator = QStringLiteral(";");
+        step = 80;
+        parser->SetLogEvts(logEvts_);
+        step = 90;
+        parser->ProgressEvt().Connect(
+            [this](const QString& title, double p) { ReportPhaseProgress(kParsePercent, p, title); });
+        step = 100;
+        if (!builder) // an empty file: nothing told the issuer
+            throw PivaroError(ErrorNumber::CsvFormatUnknown, QStringLiteral("Format de fichier CSV non reconnu."));
+        builder->SetCsvParser(parser);
+        step = 110;
+        parser->Parse(file);
+        step = 120;
+        AddProgress(static_cast<qint16>(RoundHalfEven(ProgressPerFile * kParsePercent / 100.0)), QString());
+        step = 130;
+        logEvts_->raise_LogInfo(QString(), QStringLiteral("Production du XML..."));
+        step = 140;
+        const RelevePtr releve = builder->GetReleve();
+        if (!releve)
+            RaisePlatformError(PlatformError::InvalidCall);
+        step = 150;
+        PESXmlProducer producer;
+        producer.ProgressEvt().Connect(
+            [this](const QString& title, double p) { ReportPhaseProgress(kXmlPercent, p, title); });
+        step = 160;
+        producer.BuildReleveFile(*releve, xmlFilename);
+        step = 170;
+        AddProgress(static_cast<qint16>(RoundHalfEven(ProgressPerFile * kXmlPercent / 100.0)), QString());
+        step = 180;
+        const QString base = name.left(name.size() - 4);
+        step = 190;
+        const QString converted = Join(folder, base + CsvSuffix + QStringLiteral(".csv"));
+        if (!QFile::rename(file, converted)) {
+            const int e = errno;
+            if (QFileInfo::exists(converted))
+                RaisePlatformError(PlatformError::FileAlreadyExists);
+            RaiseFileError(file, e);
+        }
+        step = 200;
+        logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+QString PivaroConverter::GetNewLogFilename()
+{
+    Step step("PivaroConverter.GetNewLogFilename");
+    try {
+        step = 20;
+        const QString logs = Join(Platform::ProgramFolder(), QStringLiteral("Logs"));
+        const QString prefix = QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
+        step = 30;
+        const QStringList reports = QDir(logs).entryList({prefix + QStringLiteral("*.LOG")}, QDir::Files);
+        int largest = 0;
+        for (const QString& report : reports) {
+            step = 50;
+            // Characters 20 to 22: the run number after the prefix.
+            bool ok = false;
+            const int number = report.mid(19, 3).toInt(&ok);
+            if (!ok)
+                RaisePlatformError(PlatformError::TypeMismatch);
+            step = 60;
+            if (number > largest)
+                largest = number;
+        }
+        step = 90;
+        int number = largest + 1;
+        step = 120;
+        // Exclusive creation: a run started at the same moment takes the next number,
+        // and an existing report is never emptied.
+        for (;; ++number) {
+            if (number > kLastRunNumber)
+                throw PivaroError(PlatformError::FileAlreadyExists,
+                                  QStringLiteral("Le rapport n° 999 du jour existe déjà : aucun nouveau rapport ne peut "
+                                                 "être créé aujourd'hui dans le dossier ")
+                                      + logs
+                                      + QStringLiteral(". Déplacez ou supprimez des rapports du jour, puis relancez "
+                                                       "la conversion."));
+            const QString path = Join(logs, prefix + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0')));
+            if (Platform::CreateNewFile(path)) {
+                step = 130;
+                return path;
+            }
+        }
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
+} // namespace pivaro

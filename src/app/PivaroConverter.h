@@ -1,0 +1,53 @@
+#pragma once
+#include "log/LogEvents.h"
+#include "log/ProgressEvent.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace pivaro {
+
+// Converts every CSV statement of a folder that does not carry the suffix
+// yet, one PES file each, and writes the run's report.
+class PivaroConverter
+{
+public:
+    PivaroConverter();
+
+    QString CsvSuffix = QStringLiteral("_conv");
+    QString XmlFolder;
+
+    // The report of the last run; empty before the first one.
+    QString LogFilename() const { return logFilename_; }
+    ProgressEvent& ProgressEvt() { return progressEvt_; }
+    std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
+
+    // Returns normally when the run went through, also after a logged fatal
+    // failure; fails only when the run cannot start (folders, report).
+    void Convert(const QString& csvPath);
+
+    // What the last run did: it reached its end, and every listed file was converted.
+    bool AllConverted() const { return runCompleted_ && converted_ == listed_; }
+    int ConvertedCount() const { return converted_; }
+    int ListedCount() const { return listed_; }
+
+private:
+    QStringList ListFilesToConvert(const QString& csvPath) const;
+    void ConvertCsv(const QString& file, const QString& xmlFilename);
+    QString GetNewLogFilename();
+    void AddProgress(qint16 amount, const QString& title);
+    // Progress of a phase that owns `percentOfFile` % of a file's share, at p % of the phase.
+    void ReportPhaseProgress(int percentOfFile, double p, const QString& title);
+
+    qint16 ProgressPerFile = 0;
+    qint16 ProgressDone = 0;
+    QString logFilename_;
+    ProgressEvent progressEvt_;
+    std::shared_ptr<LogEvents> logEvts_;
+    int listed_ = 0;
+    int converted_ = 0;
+    bool runCompleted_ = false;
+};
+
+} // namespace pivaro

@@ -1,0 +1,367 @@
+#include "app/ConversionFixtures.h"
+#include "app/PivaroConverter.h"
+#include "pes/XmlCheck.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+const QString kSearch = QStringLiteral("[INFO] Recherche des fichiers CSV du dossier %1 à convertir.");
+
+struct Report
+{
+    QString title;
+    double value;
+};
+
+// A program folder with a reference database, a folder of statements, and a
+// converter whose progress is recorded.
+class ConverterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("PIVARO_HOME", db.Folder().toLocal8Bit());
+        AddReferenceData();
+        csvDir = db.Folder() + QStringLiteral("/Releves");
+        xmlDir = db.Folder() + QStringLiteral("/Xml");
+        ASSERT_TRUE(QDir().mkpath(csvDir));
+        converter = std::make_unique<PivaroConverter>();
+        converter->XmlFolder = xmlDir;
+        converter->ProgressEvt().Connect(
+            [this](const QString& title, double value) { progress.push_back({title, value}); });
+    }
+    void TearDown() override { qunsetenv("PIVARO_HOME"); }
+
+    void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
+    QStringList Messages() const { return ReportMessages(converter->LogFilename()); }
+    QString LogsDir() const { return db.Folder() + QStringLiteral("/Logs"); }
+    QString TodayPrefix() const
+    {
+        return QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
+    }
+    // The progress reported without title: the run's start and end and the ends of the phases.
+    std::vector<double> PhaseEnds() const
+    {
+        std::vector<double> values;
+        for (const Report& r : progress)
+            if (r.title.isEmpty())
+                values.push_back(r.value);
+        return values;
+    }
+
+    ReferenceDatabase db;
+    QString csvDir;
+    QString xmlDir;
+    std::unique_ptr<PivaroConverter> converter;
+    std::vector<Report> progress;
+};
+
+TEST_F(ConverterTest, FolderWithNothingNewToConvert)
+{
+    Write(QStringLiteral("releve_conv.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("notes.txt"), "texte");
+    converter->Convert(csvDir);
+
+    EXPECT_EQ(Messages(), QStringList({kSearch.arg(csvDir),
+                                       QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé.")}));
+    EXPECT_EQ(PhaseEnds(), (std::vector<double>{0, 100}));
+    EXPECT_TRUE(converter->AllConverted());
+    EXPECT_EQ(FileNames(xmlDir), QStringList());
+}
+
+TEST_F(ConverterTest, EmptySuffixMeansEveryFileIsConvertedAlready)
+{
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    converter->CsvSuffix.clear();
+    converter->Convert(csvDir);
+
+    EXPECT_EQ(Messages().last(), QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
+}
+
+TEST_F(ConverterTest, ListingIgnoresCaseOfTheExtensionButNotOfTheSuffix)
+{
+    Write(QStringLiteral("a_conv.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("b_CONV.csv"), AmexStatement({QStringLiteral("F2")}));
+    Write(QStringLiteral("c.CSV"), BnpStatement(QStringLiteral("F3")));
+    ASSERT_TRUE(QDir().mkpath(csvDir + QStringLiteral("/d.csv"))); // a folder is no statement
+    converter->Convert(csvDir);
+
+    EXPECT_EQ(Messages().last(), QStringLiteral("[INFO] Conversion terminée avec succès. 2 fichiers convertis."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a_conv.csv"), QStringLiteral("b_CONV_conv.csv"),
+                                              QStringLiteral("c_conv.csv"), QStringLiteral("d.csv")}));
+    EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("b_CONV.xml"), QStringLiteral("c.xml")}));
+}
+
+TEST_F(ConverterTest, ThreeGoodFiles)
+{
+    Write(QStringLiteral("amex1.csv"), AmexStatement({QStringLiteral("F1"), QStringLiteral("F2")}));
+    Write(QStringLiteral("amex2.csv"), AmexStatement({QStringLiteral("F3")}));
+    Write(QStringLiteral("bnp.csv"), BnpStatement(QStringLiteral("K1")));
+    converter->Convert(csvDir);
+
+    const QStringList messages = Messages();
+    EXPECT_EQ(messages.first(), kSearch.arg(csvDir));
+    EXPECT_EQ(messages.mid(1, 6), QStringList({QStringLiteral("[INFO] Détection du format de amex1.csv"),
+                                               QStringLiteral("[INFO] Fichier Csv AMEX détecté."),
+                                               QStringLiteral("[INFO] Analyse du fichier..."),
+                                               QStringLiteral("[INFO] Production du XML..."),
+                                               QStringLiteral("[INFO] Fichier amex1.csv converti."),
+                                               QStringLiteral("[INFO] Détection du format de amex2.csv")}));
+    EXPECT_EQ(messages.last(), QStringLiteral("[INFO] Conversion terminée avec succès. 3 fichiers convertis."));
+    EXPECT_TRUE(converter->AllConverted());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex1_conv.csv"), QStringLiteral("amex2_conv.csv"),
+                                              QStringLiteral("bnp_conv.csv")}));
+    const QStringList xml = FileNames(xmlDir);
+    EXPECT_EQ(xml, QStringList({QStringLiteral("amex1.xml"), QStringLiteral("amex2.xml"), QStringLiteral("bnp.xml")}));
+    for (const QString& name : xml)
+        ExpectValidPesFile(xmlDir + QLatin1Char('/') + name);
+    EXPECT_EQ(PhaseEnds(), (std::vector<double>{0, 13, 33, 46, 66, 79, 99, 100}));
+}
+
+TEST_F(ConverterTest, ProgressNeverGoesBackAndStaysInsideEachPhase)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3")}));
+    converter->Convert(csvDir);
+
+    ASSERT_EQ(PhaseEnds(), (std::vector<double>{0, 40, 100, 100}));
+    double last = 0;
+    bool parserReported = false;
+    for (const Report& r : progress) {
+        EXPECT_GE(r.value, last) << r.title.toStdString();
+        last = r.value;
+        EXPECT_EQ(r.value, static_cast<int>(r.value)) << "a whole number";
+        if (r.title == QStringLiteral("Analyse fichier CSV")) {
+            parserReported = true;
+            EXPECT_LE(r.value, 40);
+        } else if (!r.title.isEmpty()) {
+            EXPECT_GE(r.value, 40) << r.title.toStdString();
+        }
+    }
+    EXPECT_TRUE(parserReported);
+}
+
+struct ProgressCase
+{
+    int files;
+    std::vector<double> phaseEnds; // without the first 0 and the final 100
+};
+
+class ConverterProgressTest : public ConverterTest, public ::testing::WithParamInterface<ProgressCase>
+{
+};
+
+TEST_P(ConverterProgressTest, SharesOfEachFile)
+{
+    for (int i = 0; i < GetParam().files; ++i)
+        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')), AmexStatement({QStringLiteral("F")}));
+    converter->Convert(csvDir);
+
+    std::vector<double> expected{0};
+    expected.insert(expected.end(), GetParam().phaseEnds.begin(), GetParam().phaseEnds.end());
+    expected.push_back(100);
+    EXPECT_EQ(PhaseEnds(), expected);
+    EXPECT_TRUE(converter->AllConverted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileCounts, ConverterProgressTest,
+    ::testing::Values(ProgressCase{1, {40, 100}},
+                      ProgressCase{8, {5, 12, 17, 24, 29, 36, 41, 48, 53, 60, 65, 72, 77, 84, 89, 96}},
+                      // 120 files: no share at all, the progress stays at 0 until the end.
+                      ProgressCase{120, std::vector<double>(240, 0)}));
+
+TEST_F(ConverterTest, UnrecognisedFileIsReportedOnceAndTheRunGoesOn)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("inconnu.csv"), UnknownStatement());
+    converter->Convert(csvDir);
+
+    const QStringList messages = Messages();
+    EXPECT_EQ(messages.filter(QStringLiteral("(515)")),
+              QStringList({QStringLiteral("[ERREUR] Format de fichier CSV non reconnu. (515)")}));
+    EXPECT_EQ(messages.filter(QStringLiteral("(513)")), QStringList());
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_FALSE(converter->AllConverted());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv"), QStringLiteral("inconnu.csv")}));
+    EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("amex.xml")}));
+}
+
+TEST_F(ConverterTest, FileWithMissingSupplierFailsWithoutXmlAndTheNextIsConverted)
+{
+    Write(QStringLiteral("a.csv"), AmexStatement({QStringLiteral("F1")}, QStringLiteral("Quincaillerie Moderne")));
+    Write(QStringLiteral("b.csv"), AmexStatement({QStringLiteral("F2")}));
+    converter->Convert(csvDir);
+
+    const QStringList messages = Messages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Fournisseur Quincaillerie Moderne manquant.")));
+    EXPECT_TRUE(messages.contains(QStringLiteral(
+        "[ERREUR] Les données concernant le fournisseur Quincaillerie Moderne sont incomplètes. Veuillez compléter "
+        "les informations suivantes le concernant : Adresse, Rcs.")));
+    EXPECT_EQ(messages.filter(QStringLiteral("(513)")), QStringList());
+    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier b.csv converti.")));
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a.csv"), QStringLiteral("b_conv.csv")}));
+    EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("b.xml")}));
+}
+
+TEST_F(ConverterTest, EmptyFileFailsAsUnrecognised)
+{
+    Write(QStringLiteral("vide.csv"), QByteArray());
+    converter->Convert(csvDir);
+
+    const QStringList messages = Messages();
+    EXPECT_EQ(messages.filter(QStringLiteral("(515)")).size(), 1);
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("vide.csv")}));
+}
+
+TEST_F(ConverterTest, RenameOntoAnExistingFileKeepsTheXmlAndTheCsvName)
+{
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("releve_conv.csv"), AmexStatement({QStringLiteral("F0")}));
+    converter->Convert(csvDir);
+
+    const QStringList messages = Messages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Ce fichier existe déjà (58)"))) << messages.join('\n').toStdString();
+    EXPECT_EQ(ReportTraces(converter->LogFilename()),
+              QStringList({QStringLiteral("PivaroConverter.Convert (line 270)\r\n"
+                                          "PivaroConverter.ConvertCsv (line 190)\r\nPivaro")}));
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv"), QStringLiteral("releve_conv.csv")}));
+    EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("releve.xml")}));
+}
+
+struct NumberingCase
+{
+    std::vector<const char*> existing; // run numbers of today's reports, or whole names
+    const char* expected;
+};
+
+class ReportNumberTest : public ConverterTest, public ::testing::WithParamInterface<NumberingCase>
+{
+};
+
+TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
+{
+    ASSERT_TRUE(QDir().mkpath(LogsDir()));
+    for (const char* existing : GetParam().existing) {
+        QString name = QString::fromUtf8(existing);
+        if (name.size() == 3)
+            name = TodayPrefix() + name + QStringLiteral(".LOG");
+        WriteFile(LogsDir() + QLatin1Char('/') + name, "ancien rapport");
+    }
+    converter->Convert(csvDir);
+    EXPECT_EQ(converter->LogFilename(),
+              QDir::toNativeSeparators(LogsDir()) + QDir::separator() + TodayPrefix()
+                  + QString::fromUtf8(GetParam().expected) + QStringLiteral(".LOG"));
+    // Older reports are left as they were.
+    for (const char* existing : GetParam().existing) {
+        QString name = QString::fromUtf8(existing);
+        if (name.size() == 3)
+            name = TodayPrefix() + name + QStringLiteral(".LOG");
+        QFile old(LogsDir() + QLatin1Char('/') + name);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("ancien rapport"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ReportNumberTest,
+                         ::testing::Values(NumberingCase{{}, "001"},
+                                           NumberingCase{{"001", "002", "003", "004", "005"}, "006"},
+                                           NumberingCase{{"001", "007"}, "008"},
+                                           NumberingCase{{"RAPPORT_2001-01-01_050.LOG", "002"}, "003"},
+                                           NumberingCase{{"notes.txt", "998"}, "999"}));
+
+TEST_F(ConverterTest, ReportNamesIgnoreLetterCase)
+{
+    ASSERT_TRUE(QDir().mkpath(LogsDir()));
+    WriteFile(LogsDir() + QLatin1Char('/') + TodayPrefix().toLower() + QStringLiteral("004.log"), "x");
+    converter->Convert(csvDir);
+    EXPECT_TRUE(converter->LogFilename().endsWith(TodayPrefix() + QStringLiteral("005.LOG")));
+}
+
+TEST_F(ConverterTest, ReportNameTakenMeanwhileGoesToTheNextNumber)
+{
+    // Not a report file, so not counted; but the name is taken, as by a run started at the same moment.
+    ASSERT_TRUE(QDir().mkpath(LogsDir() + QLatin1Char('/') + TodayPrefix() + QStringLiteral("001.LOG")));
+    converter->Convert(csvDir);
+    EXPECT_TRUE(converter->LogFilename().endsWith(TodayPrefix() + QStringLiteral("002.LOG")))
+        << converter->LogFilename().toStdString();
+    EXPECT_EQ(Messages().size(), 2);
+}
+
+TEST_F(ConverterTest, LastReportOfTheDayRefusesToStart)
+{
+    ASSERT_TRUE(QDir().mkpath(LogsDir()));
+    const QString last = LogsDir() + QLatin1Char('/') + TodayPrefix() + QStringLiteral("999.LOG");
+    WriteFile(last, "dernier");
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    try {
+        converter->Convert(csvDir);
+        FAIL() << "the run started";
+    } catch (const PivaroError& e) {
+        EXPECT_TRUE(e.Description.contains(QStringLiteral("999"))) << e.Description.toStdString();
+        EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 60)\r\n"
+                                                       "PivaroConverter.GetNewLogFilename (line 120)")))
+            << e.Source.toStdString();
+    }
+    EXPECT_EQ(FileNames(LogsDir()), QStringList({TodayPrefix() + QStringLiteral("999.LOG")}));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
+}
+
+TEST_F(ConverterTest, ReportOfTheDayWithoutRunNumberStopsTheRun)
+{
+    ASSERT_TRUE(QDir().mkpath(LogsDir()));
+    WriteFile(LogsDir() + QLatin1Char('/') + TodayPrefix() + QStringLiteral("abc.LOG"), "x");
+    try {
+        converter->Convert(csvDir);
+        FAIL() << "the run started";
+    } catch (const PivaroError& e) {
+        EXPECT_EQ(e.Number, PlatformError::TypeMismatch);
+        EXPECT_EQ(e.Source, QStringLiteral("PivaroConverter.Convert (line 60)\r\n"
+                                           "PivaroConverter.GetNewLogFilename (line 50)\r\nPivaro"));
+    }
+}
+
+TEST_F(ConverterTest, OutputFolderThatCannotBeMadeStopsTheRunBeforeTheReport)
+{
+    WriteFile(db.Folder() + QStringLiteral("/fichier"), "x");
+    converter->XmlFolder = db.Folder() + QStringLiteral("/fichier/Xml");
+    try {
+        converter->Convert(csvDir);
+        FAIL() << "the run started";
+    } catch (const PivaroError& e) {
+        EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 50)\r\n"))) << e.Source.toStdString();
+    }
+    EXPECT_EQ(FileNames(LogsDir()), QStringList());
+}
+
+TEST_F(ConverterTest, EachRunWritesItsOwnReport)
+{
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    converter->Convert(csvDir);
+    const QString first = converter->LogFilename();
+    converter->Convert(csvDir);
+
+    EXPECT_NE(converter->LogFilename(), first);
+    EXPECT_EQ(ReportMessages(first).last(),
+              QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(Messages().last(), QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé."));
+}
+
+} // namespace

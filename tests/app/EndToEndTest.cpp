@@ -1,0 +1,231 @@
+// Runs the real program in console mode on folders of statements.
+#include "app/ConversionFixtures.h"
+#include "pes/XmlCheck.h"
+
+#include <QDate>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+const QString kUsage = QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]");
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A program folder (PIVARO_HOME) with a filled reference database and a
+// folder of statements; the database is closed while the program runs.
+class EndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        AddReferenceData();
+        Connection::Shared().Disconnect();
+        home = db.Folder();
+        csvDir = home + QStringLiteral("/Relevés carte");
+        ASSERT_TRUE(QDir().mkpath(csvDir));
+    }
+
+    Outcome Pivaro(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PIVARO_HOME"), home);
+        env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), arguments);
+        process.closeWriteChannel();
+        Outcome run;
+        if (!process.waitForFinished(120000)) {
+            ADD_FAILURE() << "pivaro did not end";
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        run.exitCode = process.exitCode();
+        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        run.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return run;
+    }
+
+    void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
+    QString ReportOf(const Outcome& run) const { return run.out.trimmed(); }
+    QString Param(const QString& key)
+    {
+        Connection::Shared().Connect(home + QStringLiteral("/pivaro.mdb"));
+        const QString value = Connection::Shared().GetParam(key, QStringLiteral("<absent>"));
+        Connection::Shared().Disconnect();
+        return value;
+    }
+    QString TodayReport(int number) const
+    {
+        return home + QStringLiteral("/Logs/RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"))
+               + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0'));
+    }
+
+    ReferenceDatabase db;
+    QString home;
+    QString csvDir;
+};
+
+TEST_F(EndToEndTest, ConvertsAFolderThenFindsNothingNew)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1"), QStringLiteral("F2")}));
+    Write(QStringLiteral("bnp.csv"), BnpStatement(QStringLiteral("K1")));
+
+    const Outcome first = Pivaro({QStringLiteral("/c"), csvDir + QLatin1Char('/')});
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, TodayReport(1) + QLatin1Char('\n')); // the report's path instead of a viewer
+    EXPECT_EQ(ReportMessages(ReportOf(first)).last(),
+              QStringLiteral("[INFO] Conversion terminée avec succès. 2 fichiers convertis."));
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("amex.xml"), QStringLiteral("bnp.xml")}));
+    for (const QString& name : FileNames(xmlDir))
+        ExpectValidPesFile(xmlDir + QLatin1Char('/') + name);
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv"), QStringLiteral("bnp_conv.csv")}));
+    EXPECT_EQ(Param(QStringLiteral("LastCsvDir")), csvDir); // without its final separator
+
+    const Outcome second = Pivaro({QStringLiteral("-c=") + csvDir});
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(ReportOf(second), TodayReport(2));
+    EXPECT_EQ(ReportMessages(ReportOf(second)),
+              QStringList({QStringLiteral("[INFO] Recherche des fichiers CSV du dossier ") + csvDir
+                               + QStringLiteral(" à convertir."),
+                           QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé.")}));
+}
+
+TEST_F(EndToEndTest, SomeFilesFailedExitsWithOne)
+{
+    Write(QStringLiteral("1-bon.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("2-fournisseur.csv"),
+          AmexStatement({QStringLiteral("F2")}, QStringLiteral("Quincaillerie Moderne")));
+    Write(QStringLiteral("3-inconnu.csv"), UnknownStatement());
+
+    const Outcome run = Pivaro({QStringLiteral("/C"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Fournisseur Quincaillerie Moderne manquant.")));
+    EXPECT_EQ(messages.filter(QStringLiteral("(515)")).size(), 1);
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 3."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("1-bon_conv.csv"), QStringLiteral("2-fournisseur.csv"),
+                                              QStringLiteral("3-inconnu.csv")}));
+    // The missing supplier is now in the reference data, waiting to be completed.
+    Connection::Shared().Connect(home + QStringLiteral("/pivaro.mdb"));
+    EXPECT_NE(Connection::Shared().GetFournisseur(QStringLiteral("quincaillerie moderne")), nullptr);
+    Connection::Shared().Disconnect();
+}
+
+struct CommandLineCase
+{
+    const char* name;
+    std::vector<const char*> arguments; // "{dir}" stands for the statements folder, "{home}" for the program folder
+    int exitCode;
+    const char* stderrHolds;
+};
+
+class CommandLineTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase>
+{
+};
+
+TEST_P(CommandLineTest, ExitCodeAndMessage)
+{
+    QStringList arguments;
+    for (const char* a : GetParam().arguments)
+        arguments.append(QString::fromUtf8(a).replace(QStringLiteral("{dir}"), csvDir)
+                             .replace(QStringLiteral("{home}"), home));
+    const Outcome run = Pivaro(arguments);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err.toStdString();
+    const QString expected =
+        QString::fromUtf8(GetParam().stderrHolds).replace(QStringLiteral("{dir}"), csvDir).replace(QStringLiteral("{home}"), home);
+    EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
+    if (GetParam().exitCode == 2) {
+        EXPECT_EQ(run.out, QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"NoArgument", {}, 2, "Le menu principal nécessite un affichage graphique"},
+        CommandLineCase{"OnlyBlanks", {"  "}, 2, "Le menu principal nécessite un affichage graphique"},
+        CommandLineCase{"Administration", {"/a"}, 2, "La fenêtre d'administration nécessite un affichage"},
+        CommandLineCase{"AdministrationUpperCase", {"-A"}, 2, "La fenêtre d'administration nécessite"},
+        CommandLineCase{"AdministrationWinsOverConversion", {"/c", "{dir}", "/a"}, 2,
+                        "La fenêtre d'administration nécessite"},
+        CommandLineCase{"AdministrationTwice", {"/a", "/A"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
+        CommandLineCase{"ConversionTwice", {"/c", "{dir}", "-c={dir}"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
+        CommandLineCase{"BareFolder", {"{dir}"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
+        CommandLineCase{"UnknownSwitch", {"/x"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
+        CommandLineCase{"UnknownDashSwitch", {"-x"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
+        CommandLineCase{"ConversionWithoutFolder", {"/c"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
+        CommandLineCase{"MissingFolder", {"/c", "{home}/absent"}, 2, "Le dossier {home}/absent n'existe pas."},
+        CommandLineCase{"EmptyFolderValue", {"/c="}, 2, "Le dossier  n'existe pas."},
+        CommandLineCase{"QuotedFolderWithFinalSeparator", {"/c", "\"{dir}/\""}, 0, ""},
+        CommandLineCase{"OtherParametersIgnored", {"/v", "/c", "{dir}"}, 0, ""}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EndToEndTest, UsageComesBeforeTheDatabaseIsOpened)
+{
+    QFile::remove(home + QStringLiteral("/pivaro.mdb"));
+    const Outcome run = Pivaro({QStringLiteral("/a"), QStringLiteral("/a")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(kUsage)) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Program.Main"))) << run.err.toStdString();
+}
+
+TEST_F(EndToEndTest, MissingDatabaseIsShownWithItsTrace)
+{
+    QFile::remove(home + QStringLiteral("/pivaro.mdb"));
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("    Program.Main (line 90)\n"))) << run.err.toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/pivaro.mdb"))); // not made by the attempt
+}
+
+TEST_F(EndToEndTest, RunThatCannotStartIsShownAndNothingIsStored)
+{
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Logs")));
+    WriteFile(TodayReport(999), "dernier rapport");
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("999"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("    Program.Main (line 260)\n    Program.Convert (line 90)\n")))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, QString()); // no viewer
+    EXPECT_EQ(Param(QStringLiteral("LastCsvDir")), QStringLiteral("<absent>"));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+}
+
+TEST_F(EndToEndTest, ParametersChooseTheOutputFolderAndTheSuffix)
+{
+    Connection::Shared().Connect(home + QStringLiteral("/pivaro.mdb"));
+    Connection::Shared().SetParam(QStringLiteral("XmlFolder"), home + QStringLiteral("/PES"));
+    Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+    Connection::Shared().Disconnect();
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(FileNames(home + QStringLiteral("/PES")), QStringList({QStringLiteral("amex.xml")}));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_fait.csv")}));
+}
+
+} // namespace
