@@ -78,7 +78,7 @@ protected:
     static const QString& Champ(const QStringList& lineContent, qsizetype column);
     static double Number(const QStringList& lineContent, qsizetype column);
     static double Signed(double value, bool credit);
-    // a / b; fails with 11 when b is zero.
+    // a / b; fails with 11 when b is zero, with 6 when the result overflows.
     static double Divide(double a, double b);
     // Two decimals, ties to the even neighbour, judged on the decimal form.
     static double Round2(double value);
@@ -86,7 +86,6 @@ protected:
     std::shared_ptr<CsvParser> myCsvParser_;
     RelevePtr myReleve;
     TiersPtr myCollectivite;
-    QSet<QString> myFournisseursSignales; // case-folded names
     qint16 numLigne = 0;
 
 private:
@@ -101,6 +100,7 @@ private:
     // The line under way, for the context of a message.
     QString ContexteLigne() const;
 
+    QSet<QString> myFournisseursSignales; // case-folded names
     const QString className_;
     qint32 currentLineNum_ = 0;
 };
