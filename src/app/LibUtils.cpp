@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void RaiseBadNumber()
 {
-    throw PivaroError(ErrorNumber::BadNumberFormat, QStringLiteral("Mauvais format de nombre."));
+    RaiseProgramError(ErrorNumber::BadNumberFormat);
 }
 
 // A power of ten too large for a double is an overflow, as the platform's "^" reports it.

@@ -179,7 +179,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
             [this](const QString& title, double p) { ReportPhaseProgress(kParsePercent, p, title); });
         step = 100;
         if (!builder) // an empty file: nothing told the issuer
-            throw PivaroError(ErrorNumber::CsvFormatUnknown, QStringLiteral("Format de fichier CSV non reconnu."));
+            RaiseProgramError(ErrorNumber::CsvFormatUnknown);
         builder->SetCsvParser(parser);
         step = 110;
         parser->Parse(file);

@@ -13,11 +13,6 @@ namespace {
 // Every BNP record has 123 fields, whatever its first one holds.
 constexpr qsizetype kChampsBnp = 123;
 
-[[noreturn]] void RaiseFormatNonReconnu()
-{
-    throw PivaroError(ErrorNumber::CsvFormatUnknown, QStringLiteral("Format de fichier CSV non reconnu."));
-}
-
 } // namespace
 
 CsvFormatDetector::CsvFormatDetector()
@@ -58,11 +53,11 @@ void CsvFormatDetector::Detecte(const QString& csvFileName)
 void CsvFormatDetector::RefuseEmptyFile(const Step& step)
 {
     try {
-        RaiseFormatNonReconnu();
+        RaiseProgramError(ErrorNumber::CsvFormatUnknown);
     } catch (...) {
         LogCurrentError(*logEvts_, step, QString());
     }
-    throw PivaroError(ErrorNumber::CsvParseFailed, QStringLiteral("Erreur lors de l'analyse du fichier Csv."));
+    RaiseProgramError(ErrorNumber::CsvParseFailed);
 }
 
 void CsvFormatDetector::myCsvParser__ReadLine(qint32, const QStringList& lineContent)
@@ -88,7 +83,7 @@ void CsvFormatDetector::myCsvParser__ReadLine(qint32, const QStringList& lineCon
                 step = 90;
                 builder_.reset();
                 step = 100;
-                RaiseFormatNonReconnu();
+                RaiseProgramError(ErrorNumber::CsvFormatUnknown);
             }
         }
         // Silenced before it is cancelled: its interruption message must not reach the report.

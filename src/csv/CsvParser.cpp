@@ -187,7 +187,7 @@ void CsvParser::Parse(const QString& file)
         step = 280;
         if (ErrorOccurs) {
             step = 290;
-            throw PivaroError(ErrorNumber::CsvParseFailed, QStringLiteral("Erreur lors de l'analyse du fichier Csv."));
+            RaiseProgramError(ErrorNumber::CsvParseFailed);
         }
     } catch (...) {
         PropagateError(step);

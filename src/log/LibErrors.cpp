@@ -70,6 +70,21 @@ PivaroError::PivaroError(qint32 number, const QString& description, const QStrin
 
 const char* PivaroError::what() const noexcept { return what_.c_str(); }
 
+QString ProgramErrorDescription(qint32 number)
+{
+    switch (number) {
+    case ErrorNumber::CsvParseFailed: return QStringLiteral("Erreur lors de l'analyse du fichier Csv.");
+    case ErrorNumber::CsvFormatUnknown: return QStringLiteral("Format de fichier CSV non reconnu.");
+    case ErrorNumber::BadNumberFormat: return QStringLiteral("Mauvais format de nombre.");
+    default: return QString();
+    }
+}
+
+void RaiseProgramError(qint32 number)
+{
+    throw PivaroError(number, ProgramErrorDescription(number));
+}
+
 QString PlatformErrorDescription(qint32 number)
 {
     switch (number) {
@@ -80,6 +95,7 @@ QString PlatformErrorDescription(qint32 number)
     case PlatformError::DivisionByZero: return QStringLiteral("Division par zéro");
     case PlatformError::TypeMismatch: return QStringLiteral("Incompatibilité de type");
     case PlatformError::OutOfStringSpace: return QStringLiteral("Espace de chaîne insuffisant");
+    case PlatformError::ObjectNotSet: return QStringLiteral("Variable objet ou variable de bloc With non définie");
     case PlatformError::FileNotFound: return QStringLiteral("Fichier introuvable");
     case PlatformError::FileAlreadyExists: return QStringLiteral("Ce fichier existe déjà");
     case PlatformError::DiskFull: return QStringLiteral("Disque plein");

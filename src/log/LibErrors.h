@@ -44,6 +44,7 @@ constexpr qint32 SubscriptOutOfRange = 9;
 constexpr qint32 DivisionByZero = 11;
 constexpr qint32 TypeMismatch = 13;
 constexpr qint32 OutOfStringSpace = 14;
+constexpr qint32 ObjectNotSet = 91;
 constexpr qint32 FileNotFound = 53;
 constexpr qint32 FileAlreadyExists = 58;
 constexpr qint32 DiskFull = 61;
@@ -54,6 +55,11 @@ constexpr qint32 InvalidUseOfNull = 94;
 constexpr qint32 DuplicateKey = 457;
 constexpr qint32 DatabaseDuplicateKey = 3022;
 } // namespace PlatformError
+
+// Description of the program's own errors that carry no variable part (513, 515, 516).
+QString ProgramErrorDescription(qint32 number);
+// Throws one of those errors, with the source "Pivaro".
+[[noreturn]] void RaiseProgramError(qint32 number);
 
 // French description of a platform error number ("" when unknown).
 QString PlatformErrorDescription(qint32 number);

@@ -21,15 +21,11 @@ const QString kV = QStringLiteral("V");
 const QString kProgressTitle = QStringLiteral("Construction du fichier XML...");
 const QString kZeroDate = QStringLiteral("1899-12-30");
 
-// Reading through an object reference that is not set.
-constexpr qint32 kObjectNotSet = 91;
-const QString kObjectNotSetText = QStringLiteral("Variable objet ou variable de bloc With non définie");
-
 template <class T>
 const T& Required(const std::shared_ptr<T>& object)
 {
     if (!object)
-        throw PivaroError(kObjectNotSet, kObjectNotSetText);
+        RaisePlatformError(PlatformError::ObjectNotSet);
     return *object;
 }
 

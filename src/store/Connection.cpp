@@ -17,8 +17,6 @@ namespace {
 // How long a call waits for another program (a batch, a window) holding the file.
 constexpr int kBusyTimeoutMs = 5000;
 
-// An operation before Connect: the object is not set.
-constexpr qint32 kObjectNotSet = 91;
 
 // Columns of TIERS in the order every read selects them.
 #define PIVARO_TIERS_COLUMNS \
@@ -110,7 +108,7 @@ Connection& Connection::Shared()
 sqlite3* Connection::Db() const
 {
     if (!db_)
-        throw PivaroError(kObjectNotSet, QStringLiteral("La base de données de référence n'est pas ouverte."));
+        throw PivaroError(PlatformError::ObjectNotSet, QStringLiteral("La base de données de référence n'est pas ouverte."));
     return db_;
 }
 
