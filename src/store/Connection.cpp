@@ -97,7 +97,13 @@ void CheckPivaroSchema(sqlite3* db, const QString& file)
 
 } // namespace
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::Connection() : statements_(std::make_unique<StatementCache>()) {}
+
+Connection::~Connection()
+{
+    statements_->Clear();
+    sqlite3_close_v2(db_);
+}
 
 Connection& Connection::Shared()
 {
@@ -166,6 +172,7 @@ void Connection::Disconnect()
             step = 20;
             sqlite3* db = db_;
             db_ = nullptr;
+            statements_->Clear();
             const int rc = sqlite3_close_v2(db);
             if (rc != SQLITE_OK)
                 RaiseDatabaseError(nullptr, rc);
@@ -185,7 +192,7 @@ TiersPtr Connection::FirstTiers(SqliteStatement& stmt)
 QList<TiersPtr> Connection::GetTiersList(qint32 type)
 {
     QList<TiersPtr> list;
-    SqliteStatement stmt(Db(), kSelectTiersByType);
+    SqliteStatement stmt(Db(), kSelectTiersByType, *statements_);
     stmt.Bind(1, static_cast<qint64>(type));
     while (stmt.Next())
         list.append(GetTiersFromRecordSet(stmt.Handle()));
@@ -198,7 +205,7 @@ TiersPtr Connection::GetTiers(qint32 type, const QString& name)
     try {
         step = 10;
         const bool byName = !name.isEmpty();
-        SqliteStatement stmt(Db(), byName ? kSelectTiersByName : kSelectTiersByType);
+        SqliteStatement stmt(Db(), byName ? kSelectTiersByName : kSelectTiersByType, *statements_);
         step = 20;
         stmt.Bind(1, static_cast<qint64>(type));
         if (byName) {
@@ -283,7 +290,7 @@ TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
     Step step("Connection.GetCFIParNum");
     try {
         step = 10;
-        SqliteStatement stmt(Db(), kSelectTiersBySiret);
+        SqliteStatement stmt(Db(), kSelectTiersBySiret, *statements_);
         step = 20;
         stmt.Bind(1, static_cast<qint64>(TypTiersCFI));
         stmt.Bind(2, NumCFI);
@@ -332,7 +339,7 @@ void Connection::AddTiers(const Tiers& t)
     Step step("Connection.AddTiers");
     try {
         step = 10;
-        SqliteStatement stmt(Db(), kInsertTiers);
+        SqliteStatement stmt(Db(), kInsertTiers, *statements_);
         step = 20;
         BindTiersColumns(stmt, t);
         step = 30;
@@ -347,7 +354,7 @@ void Connection::UpdateTiers(const Tiers& t)
     Step step("Connection.UpdateTiers");
     try {
         step = 10;
-        SqliteStatement stmt(Db(), kUpdateTiers);
+        SqliteStatement stmt(Db(), kUpdateTiers, *statements_);
         step = 20;
         BindTiersColumns(stmt, t);
         stmt.Bind(12, static_cast<qint64>(t.InternalId));
@@ -363,7 +370,7 @@ void Connection::DeleteTiers(const Tiers& t)
     Step step("Connection.DeleteTiers");
     try {
         step = 10;
-        SqliteStatement stmt(Db(), kDeleteTiers);
+        SqliteStatement stmt(Db(), kDeleteTiers, *statements_);
         step = 20;
         stmt.Bind(1, static_cast<qint64>(t.InternalId));
         step = 30;
@@ -380,7 +387,7 @@ void Connection::SetParam(const QString& paramKey, const QString& paramValue)
         step = 10;
         sqlite3* db = Db();
         {
-            SqliteStatement update(db, kUpdateParam);
+            SqliteStatement update(db, kUpdateParam, *statements_);
             update.Bind(1, paramKey);
             update.Bind(2, paramValue);
             step = 20;
@@ -390,7 +397,7 @@ void Connection::SetParam(const QString& paramKey, const QString& paramValue)
         if (sqlite3_changes(db) > 0)
             return;
         step = 40;
-        SqliteStatement insert(db, kInsertParam);
+        SqliteStatement insert(db, kInsertParam, *statements_);
         insert.Bind(1, paramKey);
         insert.Bind(2, paramValue);
         step = 50;
@@ -405,7 +412,7 @@ QString Connection::GetParam(const QString& paramKey, const QString& defaultValu
     Step step("Connection.GetParam");
     try {
         step = 10;
-        SqliteStatement stmt(Db(), kSelectParam);
+        SqliteStatement stmt(Db(), kSelectParam, *statements_);
         stmt.Bind(1, paramKey);
         step = 20;
         if (!stmt.Next())
@@ -424,7 +431,7 @@ qint16 Connection::GetCodeInsee3FromAlpha3(const QString& alpha3)
     Step step("Connection.GetCodeInsee3FromAlpha3");
     try {
         step = 10;
-        SqliteStatement stmt(Db(), kSelectCountry);
+        SqliteStatement stmt(Db(), kSelectCountry, *statements_);
         stmt.Bind(1, alpha3);
         step = 20;
         if (!stmt.Next())

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -10,12 +11,13 @@ struct sqlite3_stmt;
 namespace pivaro {
 
 class SqliteStatement;
+class StatementCache;
 
 // The only access to the reference database "pivaro.mdb" (SQLite).
 class Connection
 {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -51,6 +53,7 @@ private:
     sqlite3* Db() const;
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<StatementCache> statements_;
 };
 
 } // namespace pivaro

@@ -54,7 +54,42 @@ SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db)
     }
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::SqliteStatement(sqlite3* db, const char* sql, StatementCache& cache)
+    : db_(db), stmt_(cache.Prepare(db, sql)), cached_(true)
+{
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    if (cached_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
+
+sqlite3_stmt* StatementCache::Prepare(sqlite3* db, const char* sql)
+{
+    const auto found = statements_.find(sql);
+    if (found != statements_.end())
+        return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        RaiseDatabaseError(db, sqlite3_extended_errcode(db));
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+void StatementCache::Clear()
+{
+    for (const auto& entry : statements_)
+        sqlite3_finalize(entry.second);
+    statements_.clear();
+}
 
 void SqliteStatement::Bind(int index, const QString& text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,13 +24,35 @@ private:
     sqlite3_stmt* stmt_;
 };
 
-// One prepared statement, finalized when it goes out of scope, so that no
-// result stays open after the call that made it.
+// The prepared statements of one open database, kept for its whole life:
+// preparing the same lookup again for every invoice took half the time of a
+// conversion. Keyed by the address of the SQL text, a constant of the caller.
+class StatementCache
+{
+public:
+    StatementCache() = default;
+    ~StatementCache() { Clear(); }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The statement of `sql`, prepared on first use; fails like SqliteStatement.
+    sqlite3_stmt* Prepare(sqlite3* db, const char* sql);
+    // Finalizes every statement; to be done before the database is closed.
+    void Clear();
+
+private:
+    std::unordered_map<const char*, sqlite3_stmt*> statements_;
+};
+
+// One prepared statement; when it goes out of scope it is finalized, or reset
+// when it comes from a cache, so that no result stays open after the call
+// that made it.
 class SqliteStatement
 {
 public:
     // Fails with SQLite's extended result code and message.
     SqliteStatement(sqlite3* db, const char* sql);
+    SqliteStatement(sqlite3* db, const char* sql, StatementCache& cache);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -52,6 +75,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool cached_ = false;
     QString duplicateDescription_;
 };
 
