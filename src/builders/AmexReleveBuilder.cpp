@@ -154,7 +154,7 @@ FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
         }
 
         const bool avecAdresse = lineContent.size() > kChampsSansAdresse;
-        const TiersPtr f = ResolveFournisseur(step, {390, 400, 510, 550, 650}, Champ(lineContent, ColFournisseur),
+        const TiersPtr f = ResolveFournisseur(step, {390, 400, 450, 510, 550, 650}, Champ(lineContent, ColFournisseur),
                                               [&](Tiers& t, bool isNew) {
                                                   if (!avecAdresse)
                                                       return;

@@ -82,12 +82,11 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& l
     step = 40;
     if (lineNum == 2) {
         step = 50;
-        const QString nomCollectivite = Champ(lineContent, ColCollectivite);
         if (myCollectivite) {
             step = 110;
-            myCollectivite->Nom = nomCollectivite;
+            myCollectivite->Nom = Champ(lineContent, ColCollectivite);
         } else {
-            AjouteCollectiviteManquante(step, 50, nomCollectivite);
+            AjouteCollectiviteManquante(step, 50, Champ(lineContent, ColCollectivite));
         }
         step = 150;
         myReleve->Numero = Champ(lineContent, ColNumero);
@@ -157,7 +156,7 @@ FacturePtr BnpReleveBuilder::ReadFacture(const QStringList& lineContent)
         facture->Debiteur = myCollectivite;
 
         const TiersPtr f = ResolveFournisseur(
-            step, {130, 140, 230, 270, 340}, Champ(lineContent, ColFournisseur), [&](Tiers& t, bool isNew) {
+            step, {130, 140, 160, 230, 270, 340}, Champ(lineContent, ColFournisseur), [&](Tiers& t, bool isNew) {
                 const QString ville = Champ(lineContent, ColVille);
                 const QString pays = Champ(lineContent, ColPays);
                 const QString siret = Champ(lineContent, ColSiret);

@@ -163,6 +163,7 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         f = std::make_shared<Tiers>();
         f->typTiers = TypTiersFournisseur;
         f->Nom = nom;
+        step = etapes.copy;
         copie(*f, true);
         step = etapes.missing;
         LogError(QStringLiteral("Fournisseur ") + f->Nom + QStringLiteral(" manquant."));

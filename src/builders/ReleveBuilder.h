@@ -49,6 +49,7 @@ protected:
     {
         int lookup;  // lookup by name
         int create;  // a new supplier from the line
+        int copy;    // the new supplier's other fields from the line
         int missing; // its three messages and the insert: missing, +10, +20
         int update;  // a stored supplier overwritten from the line
         int check;   // check, identifier or report

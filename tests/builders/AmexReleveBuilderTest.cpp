@@ -358,5 +358,21 @@ TEST_F(AmexReleveBuilderTest, AmountsMayHoldBlanks)
     EXPECT_DOUBLE_EQ(First(out).Lignes().at(0)->MontantHT, 1234.56);
 }
 
+// A new supplier's SIRET and address come from columns 41 to 43: a line that
+// has more than 40 fields but no column 43 fails where they are copied.
+TEST_F(AmexReleveBuilderTest, NewSupplierOnALineWithoutColumn43FailsWhereItsAddressIsCopied)
+{
+    QStringList fields = Transaction().Set(11, "Fournisseur inconnu").Text().split(QLatin1Char(';')).mid(0, 42);
+    const ParseOutcome out = Parse({fields.join(QLatin1Char(';'))});
+
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ(log.entries[0].message,
+              QStringLiteral("L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)"));
+    EXPECT_TRUE(log.entries[0].source.startsWith(
+        QStringLiteral("AmexReleveBuilder.myCsvParser__ReadLine (line 260)\r\nAmexReleveBuilder.ReadFacture (line 450)")))
+        << log.entries[0].source.toStdString();
+}
+
 } // namespace
 } // namespace pivaro::testing

@@ -354,5 +354,15 @@ TEST_F(BnpReleveBuilderTest, LineTwoNeedsTheStatementCurrencyColumn)
     EXPECT_EQ(log.entries[0].source, QStringLiteral("BnpReleveBuilder.myCsvParser__ReadLine (line 200)\r\nPivaro"));
 }
 
+// The trace names the step that reads column 3: the rename of a stored public body.
+TEST_F(BnpReleveBuilderTest, LineTwoWithoutThePublicBodysNameFailsAtTheRename)
+{
+    const ParseOutcome out = Parse({QStringLiteral("F1;20240301;X")});
+
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+    EXPECT_EQ(log.entries[0].source, QStringLiteral("BnpReleveBuilder.myCsvParser__ReadLine (line 110)\r\nPivaro"));
+}
+
 } // namespace
 } // namespace pivaro::testing
