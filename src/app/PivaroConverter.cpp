@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cmath>
 
@@ -27,6 +28,14 @@ constexpr int kLastRunNumber = 999;
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
 QString Join(const QString& folder, const QString& name) { return folder + Platform::PathSeparator() + name; }
+
+// False when `value` was in the set already.
+bool Insert(QSet<QString>& set, const QString& value)
+{
+    const qsizetype before = set.size();
+    set.insert(value);
+    return set.size() != before;
+}
 
 } // namespace
 
@@ -93,6 +102,7 @@ void PivaroConverter::Convert(const QString& csvPath)
             step = 220;
             ProgressPerFile = static_cast<qint16>(100 / files.size());
             step = 230;
+            QSet<QString> xmlNames; // case-folded: the names one run writes
             for (const QString& file : files) {
                 step = 240;
                 const QString name = file;
@@ -100,6 +110,15 @@ void PivaroConverter::Convert(const QString& csvPath)
                 try {
                     step = 260;
                     const QString xmlName = name.left(name.size() - 3) + QStringLiteral("xml");
+                    // releve.csv and releve.CSV both give releve.xml: the second must not
+                    // replace the PES file of the first, which already carries the suffix.
+                    if (!Insert(xmlNames, xmlName.toCaseFolded()))
+                        throw PivaroError(PlatformError::FileAlreadyExists,
+                                          QStringLiteral("Le fichier ") + xmlName
+                                              + QStringLiteral(" vient d'être écrit pour un autre relevé de ce "
+                                                               "dossier : ") + name
+                                              + QStringLiteral(" n'est pas converti. Renommez-le, puis relancez "
+                                                               "la conversion."));
                     step = 270;
                     ConvertCsv(Join(csvPath, name), Join(XmlFolder, xmlName));
                     step = 280;
@@ -142,8 +161,14 @@ void PivaroConverter::Convert(const QString& csvPath)
 
 QStringList PivaroConverter::ListFilesToConvert(const QString& csvPath) const
 {
-    // Name filters ignore letter case; the sorted listing keeps runs deterministic.
-    const QStringList names = QDir(csvPath).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    // A folder the user may not read would list as empty: that is a failure, not "nothing new".
+    const QFileInfo folder(csvPath + Platform::PathSeparator());
+    if (folder.isDir() && !folder.isReadable())
+        RaisePlatformError(PlatformError::PermissionDenied);
+    // Name filters ignore letter case; the sorted listing keeps runs deterministic. The
+    // separator keeps a drive or the root itself ("C:" alone is the drive's current folder).
+    const QStringList names = QDir(csvPath + Platform::PathSeparator())
+                                  .entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     QStringList files;
     for (const QString& name : names) {
         if (!name.left(name.size() - 4).endsWith(CsvSuffix, Qt::CaseSensitive))

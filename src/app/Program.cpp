@@ -90,7 +90,11 @@ int Main(const QStringList& arguments)
                 ShowCritical(kUsage);
             } else {
                 step = 220;
-                const QString folder = LibFileUtils::RemoveEndingBackslash(LibFileUtils::Unquote(value));
+                const QString unquoted = LibFileUtils::Unquote(value);
+                QString folder = LibFileUtils::RemoveEndingBackslash(unquoted);
+                // The root folder alone is named by its separator.
+                if (folder.isEmpty())
+                    folder = unquoted;
                 step = 230;
                 // An empty path names nothing, although Qt would read it as the current folder.
                 if (folder.isEmpty() || !QFileInfo::exists(folder)) {

@@ -44,18 +44,21 @@ void CsvFormatDetector::Detecte(const QString& csvFileName)
         step = 70;
         // An empty file has no first line to tell its issuer: refused like an unknown one.
         if (!lineRead_)
-            RefuseEmptyFile(step);
+            RefuseEmptyFile();
     } catch (...) {
         PropagateError(step);
     }
 }
 
-void CsvFormatDetector::RefuseEmptyFile(const Step& step)
+void CsvFormatDetector::RefuseEmptyFile()
 {
+    // The report reads as for an unknown first line: the line handler's refusal.
+    Step refusal("CsvFormatDetector.myCsvParser__ReadLine");
+    refusal = 100;
     try {
         RaiseProgramError(ErrorNumber::CsvFormatUnknown);
     } catch (...) {
-        LogCurrentError(*logEvts_, step, QString());
+        LogCurrentError(*logEvts_, refusal, QString());
     }
     RaiseProgramError(ErrorNumber::CsvParseFailed);
 }

@@ -28,7 +28,7 @@ public:
 private:
     void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent) override;
     // Logs 515 and fails with 513, as for an unrecognised first line.
-    [[noreturn]] void RefuseEmptyFile(const Step& step);
+    [[noreturn]] void RefuseEmptyFile();
 
     std::shared_ptr<CsvParser> myCsvParser;
     std::shared_ptr<LogEvents> logEvts_;

@@ -246,6 +246,49 @@ TEST_F(ConverterTest, RenameOntoAnExistingFileKeepsTheXmlAndTheCsvName)
     EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("releve.xml")}));
 }
 
+// On a file system that tells letter case apart, releve.CSV and releve.csv both
+// name releve.xml: the second file must not replace the first one's PES file.
+TEST_F(ConverterTest, SecondStatementOfTheSameXmlNameIsRefusedAndOverwritesNothing)
+{
+    Write(QStringLiteral("releve.CSV"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("releve.csv"), BnpStatement(QStringLiteral("K1")));
+    converter->Convert(csvDir);
+
+    const QStringList messages = Messages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Le fichier releve.xml vient d'être écrit pour un autre "
+                                                 "relevé de ce dossier : releve.csv n'est pas converti. Renommez-le, "
+                                                 "puis relancez la conversion. (58)")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv"), QStringLiteral("releve_conv.csv")}));
+    QFile xml(xmlDir + QStringLiteral("/releve.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<NumeroReleve V=\"AX0042")); // still the AMEX statement
+}
+
+// A folder the user may not list is a failure of the run, not "nothing new".
+TEST_F(ConverterTest, FolderThatCannotBeReadEndsTheRunOnAFatalError)
+{
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    ASSERT_TRUE(QFile::setPermissions(csvDir, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const bool enforced = !QFileInfo(csvDir + QLatin1Char('/')).isReadable();
+    if (enforced)
+        converter->Convert(csvDir);
+    QFile::setPermissions(csvDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!enforced)
+        GTEST_SKIP() << "permissions are not enforced for this user";
+
+    EXPECT_FALSE(converter->AllConverted());
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 3) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.at(1), QStringLiteral("[ERREUR] Permission refusée (70)"));
+    EXPECT_EQ(messages.at(2),
+              QStringLiteral("[ATTENTION] Une erreur fatale est survenue. Le traitement a été interrompu."));
+    EXPECT_EQ(ReportTraces(converter->LogFilename()),
+              QStringList({QStringLiteral("PivaroConverter.Convert (line 110)\r\nPivaro")}));
+}
+
 struct NumberingCase
 {
     std::vector<const char*> existing; // run numbers of today's reports, or whole names

@@ -118,6 +118,9 @@ TEST_F(CsvFormatDetectorTest, EmptyFileIsRefusedLikeAnUnknownOne)
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
                                                      "E Format de fichier CSV non reconnu. (515)"}));
     EXPECT_TRUE(source.startsWith(QStringLiteral("CsvFormatDetector.Detecte (line 70)")));
+    // The report's trace is the one of an unknown first line.
+    EXPECT_EQ(log.SourceOf(QStringLiteral("Format de fichier")),
+              QStringLiteral("CsvFormatDetector.myCsvParser__ReadLine (line 100)\r\nPivaro"));
 }
 
 TEST_F(CsvFormatDetectorTest, EmptyFirstLineFailsOnItsMissingField)
