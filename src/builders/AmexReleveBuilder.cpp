@@ -169,9 +169,7 @@ FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
             facture->Tiers().append(f);
 
         step = 790;
-        auto reference = std::make_shared<ReferencePiece>();
-        reference->TypePiece = TypeFactCommande;
-        reference->NumeroPiece = Champ(lineContent, ColNumeroPiece);
+        const ReferencePiecePtr reference = ReferenceCommande(Champ(lineContent, ColNumeroPiece));
         step = 810;
         facture->References().append(reference);
 

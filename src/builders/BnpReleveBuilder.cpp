@@ -176,26 +176,20 @@ FacturePtr BnpReleveBuilder::ReadFacture(const QStringList& lineContent)
         const QString numeroPiece = Champ(lineContent, ColNumeroPiece);
         if (!numeroPiece.isEmpty()) {
             step = 490;
-            auto reference = std::make_shared<ReferencePiece>();
-            reference->TypePiece = TypeFactCommande;
-            reference->NumeroPiece = numeroPiece;
+            const ReferencePiecePtr reference = ReferenceCommande(numeroPiece);
             step = 510;
             facture->References().append(reference);
         }
 
         step = 530;
-        auto porteur = std::make_shared<Tiers>();
-        porteur->typTiers = TypTiersLigne;
-        porteur->IdTiers = Champ(lineContent, ColIdPorteur);
-        porteur->Nom = Champ(lineContent, ColNomPorteur);
+        const TiersPtr porteur =
+            TiersDeLigne(TypTiersLigne, Champ(lineContent, ColIdPorteur), Champ(lineContent, ColNomPorteur));
         step = 560;
         facture->Tiers().append(porteur);
 
         step = 570;
-        auto tiers25 = std::make_shared<Tiers>();
-        tiers25->typTiers = TypTiersBnp;
-        tiers25->IdTiers = Champ(lineContent, ColIdTiers25);
-        tiers25->Nom = Champ(lineContent, ColNomTiers25);
+        const TiersPtr tiers25 =
+            TiersDeLigne(TypTiersBnp, Champ(lineContent, ColIdTiers25), Champ(lineContent, ColNomTiers25));
         step = 600;
         facture->Tiers().append(tiers25);
 

@@ -190,6 +190,23 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
     return f;
 }
 
+ReferencePiecePtr ReleveBuilder::ReferenceCommande(const QString& numero)
+{
+    auto reference = std::make_shared<ReferencePiece>();
+    reference->TypePiece = TypeFactCommande;
+    reference->NumeroPiece = numero;
+    return reference;
+}
+
+TiersPtr ReleveBuilder::TiersDeLigne(qint32 type, const QString& idTiers, const QString& nom)
+{
+    auto tiers = std::make_shared<Tiers>();
+    tiers->typTiers = type;
+    tiers->IdTiers = idTiers;
+    tiers->Nom = nom;
+    return tiers;
+}
+
 void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message)
 {
     const QString folded = key.toCaseFolded();

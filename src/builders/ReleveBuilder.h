@@ -62,6 +62,11 @@ protected:
     TiersPtr ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, const QString& nom,
                                 const CopieFournisseur& copie);
 
+    // A reference to the order ("COMMANDE") numbered `numero`.
+    static ReferencePiecePtr ReferenceCommande(const QString& numero);
+    // A party named on the line (types 11 and 25): never stored nor checked.
+    static TiersPtr TiersDeLigne(qint32 type, const QString& idTiers, const QString& nom);
+
     // Reports an incomplete party unless `key` is in `signales` already.
     void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message);
     // "Les données concernant " + sujet + " sont incomplètes. Veuillez ..." with the labels.
