@@ -1,6 +1,6 @@
 #include "app/CommandParser.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 namespace pivaro {
 

@@ -1,10 +1,10 @@
 #include "app/PivaroConverter.h"
 
-#include "app/LibFileUtils.h"
-#include "app/Platform.h"
-#include "csv/CsvFormatDetector.h"
+#include "base/LibFileUtils.h"
+#include "base/Platform.h"
+#include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
 
@@ -200,7 +200,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         step = 80;
         parser->SetLogEvts(logEvts_);
         step = 90;
-        parser->ProgressEvt().Connect(
+        const Subscription parseProgress = parser->ProgressEvt().Connect(
             [this](const QString& title, double p) { ReportPhaseProgress(kParsePercent, p, title); });
         step = 100;
         if (!builder) // an empty file: nothing told the issuer
@@ -218,7 +218,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
             RaisePlatformError(PlatformError::InvalidCall);
         step = 150;
         PESXmlProducer producer;
-        producer.ProgressEvt().Connect(
+        const Subscription xmlProgress = producer.ProgressEvt().Connect(
             [this](const QString& title, double p) { ReportPhaseProgress(kXmlPercent, p, title); });
         step = 160;
         producer.BuildReleveFile(*releve, xmlFilename);

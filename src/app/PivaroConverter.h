@@ -1,6 +1,6 @@
 #pragma once
-#include "log/LogEvents.h"
-#include "log/ProgressEvent.h"
+#include "base/LogEvents.h"
+#include "base/ProgressEvent.h"
 
 #include <QString>
 #include <QStringList>

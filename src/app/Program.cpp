@@ -1,18 +1,18 @@
 #include "app/Program.h"
 
 #include "app/CommandParser.h"
-#include "app/LibFileUtils.h"
+#include "base/LibFileUtils.h"
 #include "app/PivaroConverter.h"
-#include "app/Platform.h"
-#include "log/LibErrors.h"
-#include "log/UserInterface.h"
+#include "base/Platform.h"
+#include "base/LibErrors.h"
+#include "base/UserInterface.h"
 #include "store/Connection.h"
 
 #include <QFileInfo>
 
 namespace pivaro::Program {
 
-qint16 RunMode = 0;
+Mode RunMode = Mode::MainMenu;
 
 namespace {
 
@@ -22,11 +22,13 @@ void ShowCritical(const QString& text) { UserInterface::Installed().ShowMessage(
 
 QString InProgramFolder(const QString& name) { return Platform::ProgramFolder() + Platform::PathSeparator() + name; }
 
-// The windows come with the Qt interface; a console run offers the batch conversion only.
-int ShowWindowUnavailable(const QString& window)
+// Opens a window of the program; a console run offers the batch conversion only.
+int OpenWindow(UserInterface::Window window, const QString& name)
 {
-    ShowCritical(window + QStringLiteral(" nécessite un affichage graphique. En mode console, seule la conversion "
-                                         "par lots est disponible : pivaro /c csv_path"));
+    if (UserInterface::Installed().ShowWindow(window))
+        return ExitSuccess;
+    ShowCritical(name + QStringLiteral(" nécessite un affichage graphique. En mode console, seule la conversion "
+                                       "par lots est disponible : pivaro /c csv_path"));
     Connection::Shared().Disconnect();
     return ExitShownMessage;
 }
@@ -43,7 +45,6 @@ int Main(const QStringList& arguments)
 #else
     const QString commandLine = arguments.join(QLatin1Char(' '));
 #endif
-    step = 10;
     try {
         step = 20;
 #ifdef _WIN32
@@ -52,45 +53,34 @@ int Main(const QStringList& arguments)
         parser.ParseArguments(arguments);
 #endif
     } catch (...) {
-        step = 40;
-        ShowCritical(kUsage);
+        step = 40; ShowCritical(kUsage);
         return ExitShownMessage;
     }
 
     try {
-        step = 70;
-        step = 80;
-        Connection& connection = Connection::Shared();
-        step = 90;
-        connection.Connect(InProgramFolder(QStringLiteral("pivaro.mdb")));
+        step = 80; Connection& connection = Connection::Shared();
+        step = 90; connection.Connect(InProgramFolder(QStringLiteral("pivaro.mdb")));
         step = 100;
         if (commandLine.trimmed().isEmpty()) {
-            step = 110;
-            RunMode = 0;
-            step = 120;
-            return ShowWindowUnavailable(QStringLiteral("Le menu principal"));
+            step = 110; RunMode = Mode::MainMenu;
+            step = 120; return OpenWindow(UserInterface::Window::MainMenu, QStringLiteral("Le menu principal"));
         }
         step = 130;
         if (parser.isParamPresent(QStringLiteral("a"))) {
-            step = 140;
-            RunMode = 1;
+            step = 140; RunMode = Mode::Administration;
             step = 150;
-            return ShowWindowUnavailable(QStringLiteral("La fenêtre d'administration"));
+            return OpenWindow(UserInterface::Window::Administration, QStringLiteral("La fenêtre d'administration"));
         }
         step = 160;
         if (parser.isParamPresent(QStringLiteral("c"))) {
-            step = 170;
-            RunMode = 2;
-            step = 180;
-            const QString value = parser.Param(QStringLiteral("c"));
+            step = 170; RunMode = Mode::BatchConversion;
+            step = 180; const QString value = parser.Param(QStringLiteral("c"));
             int exitCode = ExitShownMessage;
             step = 190;
             if (value == QStringLiteral("#c#")) {
-                step = 200;
-                ShowCritical(kUsage);
+                step = 200; ShowCritical(kUsage);
             } else {
-                step = 220;
-                const QString unquoted = LibFileUtils::Unquote(value);
+                step = 220; const QString unquoted = LibFileUtils::Unquote(value);
                 QString folder = LibFileUtils::RemoveEndingBackslash(unquoted);
                 // The root folder alone is named by its separator.
                 if (folder.isEmpty())
@@ -98,19 +88,15 @@ int Main(const QStringList& arguments)
                 step = 230;
                 // An empty path names nothing, although Qt would read it as the current folder.
                 if (folder.isEmpty() || !QFileInfo::exists(folder)) {
-                    step = 240;
-                    ShowCritical(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
+                    step = 240; ShowCritical(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
                 } else {
-                    step = 260;
-                    exitCode = Convert(folder) ? ExitSuccess : ExitFilesFailed;
+                    step = 260; exitCode = Convert(folder) ? ExitSuccess : ExitFilesFailed;
                 }
             }
-            step = 290;
-            connection.Disconnect();
+            step = 290; connection.Disconnect();
             return exitCode;
         }
-        step = 310;
-        ShowCritical(kUsage);
+        step = 310; ShowCritical(kUsage);
         connection.Disconnect();
         return ExitShownMessage;
     } catch (...) {
@@ -128,27 +114,18 @@ bool Convert(const QString& csvPathIn)
     PivaroConverter converter;
     bool progressShown = false;
     try {
-        step = 30;
-        const QString viewer = connection.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
+        step = 30; const QString viewer = connection.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
         step = 40;
         converter.XmlFolder = connection.GetParam(QStringLiteral("XmlFolder"), InProgramFolder(QStringLiteral("Xml")));
-        step = 50;
-        converter.CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv"));
-        step = 60;
-        ui.BeginProgress(converter.ProgressEvt());
+        step = 50; converter.CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv"));
+        step = 60; ui.BeginProgress(converter.ProgressEvt());
         progressShown = true;
-        step = 70; // the console shows it from the first report on
-        step = 80;
-        const QString csvPath = LibFileUtils::RemoveEndingBackslash(csvPathIn);
-        step = 90;
-        converter.Convert(csvPath);
-        step = 100;
-        connection.SetParam(QStringLiteral("LastCsvDir"), csvPath);
-        step = 110;
-        progressShown = false;
+        step = 80; const QString csvPath = LibFileUtils::RemoveEndingBackslash(csvPathIn);
+        step = 90; converter.Convert(csvPath);
+        step = 100; connection.SetParam(QStringLiteral("LastCsvDir"), csvPath);
+        step = 110; progressShown = false;
         ui.EndProgress();
-        step = 120;
-        ui.StartViewer(viewer, converter.LogFilename());
+        step = 120; ui.StartViewer(viewer, converter.LogFilename());
         return converter.AllConverted();
     } catch (...) {
         if (progressShown)

@@ -4,9 +4,11 @@
 
 namespace pivaro::Program {
 
-// The run mode, written by Main only: 0 main menu, 1 administration started
-// with /a, 2 batch conversion.
-extern qint16 RunMode;
+enum class Mode : qint16 { MainMenu = 0, Administration = 1, BatchConversion = 2 };
+
+// The run mode, written by Main only; the administration window started with
+// /a reads it when it ends.
+extern Mode RunMode;
 
 // Exit codes of a console run.
 constexpr int ExitSuccess = 0;      // every listed file converted, or none to convert

@@ -1,6 +1,6 @@
 #include "builders/AmexReleveBuilder.h"
 
-#include "app/LibDates.h"
+#include "base/LibDates.h"
 #include "store/Connection.h"
 
 #include <limits>

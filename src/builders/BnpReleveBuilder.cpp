@@ -1,6 +1,6 @@
 #include "builders/BnpReleveBuilder.h"
 
-#include "app/LibDates.h"
+#include "base/LibDates.h"
 #include "store/Connection.h"
 
 namespace pivaro {

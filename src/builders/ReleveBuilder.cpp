@@ -1,7 +1,7 @@
 #include "builders/ReleveBuilder.h"
 
-#include "app/DecimalRounding.h"
-#include "app/LibUtils.h"
+#include "base/DecimalRounding.h"
+#include "base/LibUtils.h"
 #include "store/Connection.h"
 
 #include <cmath>
@@ -18,20 +18,15 @@ QString IdSiretRcs(const Tiers& t) { return t.Siret + QLatin1Char(' ') + t.RCS.l
 
 ReleveBuilder::ReleveBuilder(QString className) : className_(std::move(className)) {}
 
-ReleveBuilder::~ReleveBuilder()
-{
-    // The parser may outlive the builder: it must not call a released listener.
-    if (myCsvParser_)
-        myCsvParser_->RemoveListener(this);
-}
+// The parser may outlive the builder: the subscription goes with the builder.
+ReleveBuilder::~ReleveBuilder() = default;
 
 void ReleveBuilder::SetCsvParser(std::shared_ptr<CsvParser> parser)
 {
-    if (myCsvParser_)
-        myCsvParser_->RemoveListener(this);
+    parserSubscription_.Cancel();
     myCsvParser_ = std::move(parser);
     if (myCsvParser_)
-        myCsvParser_->AddListener(this);
+        parserSubscription_ = myCsvParser_->AddListener(this);
 }
 
 QString ReleveBuilder::Routine(const char* routine) const

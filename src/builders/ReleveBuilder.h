@@ -1,7 +1,7 @@
 #pragma once
 #include "builders/IReleveBuilder.h"
 #include "csv/CsvParser.h"
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 #include "model/Constantes.h"
 #include "model/Releve.h"
 #include "model/Tiers.h"
@@ -90,6 +90,7 @@ protected:
     static double Round2(double value);
 
     std::shared_ptr<CsvParser> myCsvParser_;
+    Subscription parserSubscription_;
     RelevePtr myReleve;
     TiersPtr myCollectivite;
     qint16 numLigne = 0;

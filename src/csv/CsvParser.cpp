@@ -1,7 +1,7 @@
 #include "csv/CsvParser.h"
 
-#include "csv/Windows1252.h"
-#include "log/LibErrors.h"
+#include "base/Windows1252.h"
+#include "base/LibErrors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,9 +102,9 @@ QStringList SplitLine(const QString& line, const QString& separator)
 }
 
 // Listeners may attach or detach others while an event is delivered.
-template <class Call> void Notify(std::vector<CsvParserListener*> listeners, Call call)
+template <class Call> void Notify(const SubscriberList<CsvParserListener*>& listeners, Call call)
 {
-    for (CsvParserListener* listener : listeners)
+    for (CsvParserListener* listener : listeners.Snapshot())
         call(*listener);
 }
 
@@ -117,15 +117,11 @@ void CsvParser::SetLogEvts(std::shared_ptr<LogEvents> evts)
     logEvts_ = evts ? std::move(evts) : std::make_shared<LogEvents>();
 }
 
-void CsvParser::AddListener(CsvParserListener* listener)
+Subscription CsvParser::AddListener(CsvParserListener* listener)
 {
-    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
-}
-
-void CsvParser::RemoveListener(CsvParserListener* listener)
-{
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+    if (!listener || listeners_.Contains(listener))
+        return Subscription();
+    return listeners_.Add(listener);
 }
 
 void CsvParser::Parse(const QString& file)

@@ -1,11 +1,10 @@
 #pragma once
-#include "log/LogEvents.h"
-#include "log/ProgressEvent.h"
+#include "base/LogEvents.h"
+#include "base/ProgressEvent.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <vector>
 
 namespace pivaro {
 
@@ -39,8 +38,9 @@ public:
     std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
     void SetLogEvts(std::shared_ptr<LogEvents> evts);
 
-    void AddListener(CsvParserListener* listener);
-    void RemoveListener(CsvParserListener* listener);
+    // Hands the events to `listener` until the subscription goes; a listener
+    // already attached gets an empty one.
+    Subscription AddListener(CsvParserListener* listener);
 
     // Fails with 513 when a listener set ErrorOccurs, or with the platform's
     // file error when the file cannot be opened or read.
@@ -50,7 +50,7 @@ private:
     QString filename_;
     ProgressEvent progressEvt_;
     std::shared_ptr<LogEvents> logEvts_;
-    std::vector<CsvParserListener*> listeners_;
+    SubscriberList<CsvParserListener*> listeners_;
 };
 
 } // namespace pivaro

@@ -1,7 +1,7 @@
 #include "log/ConsoleUserInterface.h"
 
-#include "app/Platform.h"
-#include "log/ProgressEvent.h"
+#include "base/Platform.h"
+#include "base/ProgressEvent.h"
 
 #include <QStringList>
 #include <cmath>
@@ -10,14 +10,15 @@ namespace pivaro {
 
 namespace {
 
-QString LevelName(int level)
+QString LevelName(UserInterface::Level level)
 {
     switch (level) {
-    case UserInterface::LevelInformation: return QStringLiteral("INFO");
-    case UserInterface::LevelWarning: return QStringLiteral("ATTENTION");
-    case UserInterface::LevelFatal: return QStringLiteral("ERREUR FATALE");
-    default: return QStringLiteral("ERREUR");
+    case UserInterface::Level::Information: return QStringLiteral("INFO");
+    case UserInterface::Level::Warning: return QStringLiteral("ATTENTION");
+    case UserInterface::Level::Fatal: return QStringLiteral("ERREUR FATALE");
+    case UserInterface::Level::Error: break;
     }
+    return QStringLiteral("ERREUR");
 }
 
 } // namespace
@@ -39,7 +40,7 @@ void ConsoleUserInterface::WriteErr(const QString& text)
     std::fflush(err_);
 }
 
-void ConsoleUserInterface::ShowLogMessage(const QString& message, const QString& trace, int level)
+void ConsoleUserInterface::ShowLogMessage(const QString& message, const QString& trace, Level level)
 {
     QString text = QStringLiteral("pivaro: ") + LevelName(level) + QStringLiteral(" : ") + message + QLatin1Char('\n');
     if (!trace.isEmpty()) {
@@ -53,8 +54,7 @@ void ConsoleUserInterface::ShowLogMessage(const QString& message, const QString&
 
 void ConsoleUserInterface::ShowMessage(const QString& text, Icon icon, const QString&)
 {
-    const int level = icon == Icon::Critical ? LevelError : icon == Icon::Warning ? LevelWarning : LevelInformation;
-    ShowLogMessage(text, QString(), level);
+    ShowLogMessage(text, QString(), LevelOf(icon));
 }
 
 bool ConsoleUserInterface::AskYesNo(const QString& text, Icon, const QString&)
@@ -77,22 +77,20 @@ void ConsoleUserInterface::ShowProgressLine(const QString& title, double progres
 void ConsoleUserInterface::BeginProgress(ProgressEvent& progress)
 {
     EndProgress();
-    progress_ = &progress;
-    progressId_ = progress.Connect([this](const QString& title, double value) { ShowProgressLine(title, value); });
+    progressSubscription_ = progress.Connect([this](const QString& title, double value) { ShowProgressLine(title, value); });
 }
 
 void ConsoleUserInterface::EndProgress()
 {
-    if (progress_) {
-        progress_->Disconnect(progressId_);
-        progress_ = nullptr;
-    }
+    progressSubscription_.Cancel();
     if (progressLineShown_) {
         std::fputs("\n", err_);
         std::fflush(err_);
         progressLineShown_ = false;
     }
 }
+
+bool ConsoleUserInterface::ShowWindow(Window) { return false; }
 
 void ConsoleUserInterface::StartViewer(const QString&, const QString& file)
 {

@@ -1,5 +1,6 @@
 #pragma once
-#include "log/UserInterface.h"
+#include "base/Subscription.h"
+#include "base/UserInterface.h"
 
 #include <cstdio>
 
@@ -14,12 +15,13 @@ public:
     explicit ConsoleUserInterface(std::FILE* err = stderr, std::FILE* out = stdout);
     ~ConsoleUserInterface() override;
 
-    void ShowLogMessage(const QString& message, const QString& trace, int level) override;
+    void ShowLogMessage(const QString& message, const QString& trace, Level level) override;
     void ShowMessage(const QString& text, Icon icon, const QString& caption) override;
     bool AskYesNo(const QString& text, Icon icon, const QString& caption) override;
     void BeginProgress(ProgressEvent& progress) override;
     void EndProgress() override;
     void StartViewer(const QString& viewer, const QString& file) override;
+    bool ShowWindow(Window window) override;
 
 private:
     void WriteErr(const QString& text);
@@ -28,8 +30,7 @@ private:
     std::FILE* err_;
     std::FILE* out_;
     bool errIsTerminal_;
-    ProgressEvent* progress_ = nullptr;
-    int progressId_ = 0;
+    Subscription progressSubscription_;
     bool progressLineShown_ = false;
 };
 

@@ -1,7 +1,7 @@
 #include "log/TextFileLogger.h"
 
-#include "csv/Windows1252.h"
-#include "log/LibErrors.h"
+#include "base/Windows1252.h"
+#include "base/LibErrors.h"
 
 #include <QTime>
 #include <cerrno>
@@ -16,8 +16,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 TextFileLogger::~TextFileLogger()
 {
-    if (events_)
-        events_->Detach(this);
+    subscription_.Cancel();
     file_.close(); // a failure to close is not the caller's concern
 }
 
@@ -41,11 +40,10 @@ void TextFileLogger::SetFilename(const QString& path)
 
 void TextFileLogger::SetEvents(std::shared_ptr<LogEvents> evts)
 {
-    if (events_)
-        events_->Detach(this);
+    subscription_.Cancel();
     events_ = std::move(evts);
     if (events_)
-        events_->Attach(this);
+        subscription_ = events_->Attach(this);
 }
 
 void TextFileLogger::LogDebug(const QString& source, const QString& message)

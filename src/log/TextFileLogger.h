@@ -1,5 +1,5 @@
 #pragma once
-#include "log/LogEvents.h"
+#include "base/LogEvents.h"
 
 #include <QFile>
 #include <QString>
@@ -35,6 +35,7 @@ private:
 
     QFile file_;
     std::shared_ptr<LogEvents> events_;
+    Subscription subscription_;
 };
 
 } // namespace pivaro

@@ -1,6 +1,6 @@
 #include "model/FactureList.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 namespace pivaro {
 

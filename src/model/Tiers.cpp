@@ -1,6 +1,6 @@
 #include "model/Tiers.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 namespace pivaro {
 

@@ -1,7 +1,7 @@
 #include "pes/PESXmlProducer.h"
 
-#include "app/DecimalRounding.h"
-#include "log/LibErrors.h"
+#include "base/DecimalRounding.h"
+#include "base/LibErrors.h"
 #include "model/Constantes.h"
 
 #include <QFileDevice>

@@ -1,5 +1,5 @@
 #pragma once
-#include "log/ProgressEvent.h"
+#include "base/ProgressEvent.h"
 #include "model/Releve.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "store/Connection.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 #include "store/SqliteStatement.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "store/Schema.h"
 
-#include "app/Platform.h"
-#include "log/LibErrors.h"
+#include "base/Platform.h"
+#include "base/LibErrors.h"
 #include "store/CountryTable.h"
 #include "store/SqliteStatement.h"
 

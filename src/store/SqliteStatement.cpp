@@ -1,6 +1,6 @@
 #include "store/SqliteStatement.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 #include <QByteArray>
 #include <cmath>

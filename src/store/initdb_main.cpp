@@ -1,5 +1,5 @@
 // pivaro-initdb FILE: creates a new, empty reference database.
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "app/CommandParser.h"
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 #include <gtest/gtest.h>
 

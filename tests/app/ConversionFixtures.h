@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the converter and end-to-end tests: small statements of both
 // layouts, a reference data set they convert with, and the report read back.
-#include "builders/BuilderTestSupport.h"
-#include "csv/Windows1252.h"
+#include "common/BuilderTestSupport.h"
+#include "base/Windows1252.h"
 
 #include <QDir>
 #include <QFile>

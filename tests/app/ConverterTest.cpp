@@ -1,6 +1,6 @@
 #include "app/ConversionFixtures.h"
 #include "app/PivaroConverter.h"
-#include "pes/XmlCheck.h"
+#include "common/XmlCheck.h"
 
 #include <QDate>
 #include <QDir>
@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(csvDir));
         converter = std::make_unique<PivaroConverter>();
         converter->XmlFolder = xmlDir;
-        converter->ProgressEvt().Connect(
+        listening = converter->ProgressEvt().Connect(
             [this](const QString& title, double value) { progress.push_back({title, value}); });
     }
     void TearDown() override { qunsetenv("PIVARO_HOME"); }
@@ -64,6 +64,7 @@ protected:
     QString xmlDir;
     std::unique_ptr<PivaroConverter> converter;
     std::vector<Report> progress;
+    Subscription listening;
 };
 
 TEST_F(ConverterTest, FolderWithNothingNewToConvert)

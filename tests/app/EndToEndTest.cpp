@@ -1,6 +1,6 @@
 // Runs the real program in console mode on folders of statements.
 #include "app/ConversionFixtures.h"
-#include "pes/XmlCheck.h"
+#include "common/XmlCheck.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The AMEX layout: header map, statement header, grouping, CFIs, supplier
 // fields of long lines, the party of type 11, credits and the line failures.
 #include "builders/AmexReleveBuilder.h"
-#include "builders/BuilderTestSupport.h"
+#include "common/BuilderTestSupport.h"
 
 namespace pivaro::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The BNP layout: ignored line 1, skipped records, keyless invoices, records
 // without line, credits, computed totals, discount conversion and yyyymmdd dates.
 #include "builders/BnpReleveBuilder.h"
-#include "builders/BuilderTestSupport.h"
+#include "common/BuilderTestSupport.h"
 
 namespace pivaro::testing {
 namespace {

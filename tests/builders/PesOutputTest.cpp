@@ -2,9 +2,9 @@
 // written by the PES producer, compared byte for byte with a file written by hand.
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
-#include "builders/BuilderTestSupport.h"
+#include "common/BuilderTestSupport.h"
 #include "pes/PESXmlProducer.h"
-#include "pes/XmlCheck.h"
+#include "common/XmlCheck.h"
 
 namespace pivaro::testing {
 namespace {

@@ -3,7 +3,7 @@
 // Every test runs on the AMEX and on the BNP layout.
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
-#include "builders/BuilderTestSupport.h"
+#include "common/BuilderTestSupport.h"
 
 #include <functional>
 #include <ostream>

@@ -1,6 +1,6 @@
 #pragma once
-#include "log/ProgressEvent.h"
-#include "log/UserInterface.h"
+#include "base/ProgressEvent.h"
+#include "base/UserInterface.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@ public:
     {
         QString message;
         QString trace;
-        int level;
+        Level level;
         QString caption;
     };
 
@@ -29,14 +29,13 @@ public:
         UserInterface::Install(nullptr);
     }
 
-    void ShowLogMessage(const QString& message, const QString& trace, int level) override
+    void ShowLogMessage(const QString& message, const QString& trace, Level level) override
     {
         shown.push_back({message, trace, level, QStringLiteral("pivaro - Message")});
     }
     void ShowMessage(const QString& text, Icon icon, const QString& caption) override
     {
-        const int level = icon == Icon::Critical ? LevelError : icon == Icon::Warning ? LevelWarning : LevelInformation;
-        shown.push_back({text, QString(), level, caption});
+        shown.push_back({text, QString(), LevelOf(icon), caption});
     }
     bool AskYesNo(const QString& text, Icon, const QString&) override
     {
@@ -51,12 +50,12 @@ public:
     {
         progress_ = &progress;
         progressBegun = true;
-        id_ = progress.Connect([this](const QString&, double value) { progressValues.push_back(value); });
+        subscription_ = progress.Connect([this](const QString&, double value) { progressValues.push_back(value); });
     }
     void EndProgress() override
     {
         if (progress_) {
-            progress_->Disconnect(id_);
+            subscription_.Cancel();
             progress_ = nullptr;
             progressEnded = true;
         }
@@ -66,6 +65,12 @@ public:
         viewerStarts.append(viewer + QLatin1Char('|') + file);
     }
 
+    bool ShowWindow(Window window) override
+    {
+        windowsShown.push_back(window);
+        return windowsAvailable;
+    }
+
     std::vector<Shown> shown;
     QStringList questions;
     std::deque<bool> answers;
@@ -73,10 +78,12 @@ public:
     QStringList viewerStarts;
     bool progressBegun = false;
     bool progressEnded = false;
+    std::vector<Window> windowsShown;
+    bool windowsAvailable = false; // answers as a console does unless a test says otherwise
 
 private:
     ProgressEvent* progress_ = nullptr;
-    int id_ = 0;
+    Subscription subscription_;
 };
 
 } // namespace pivaro::testing

@@ -1,6 +1,6 @@
 #include "csv/CsvParser.h"
-#include "csv/Windows1252.h"
-#include "log/ErrorExpectations.h"
+#include "base/Windows1252.h"
+#include "common/ErrorExpectations.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +27,8 @@ class RecordingListener : public CsvParserListener, public LogListener
 public:
     explicit RecordingListener(CsvParser& parser) : parser_(parser)
     {
-        parser.AddListener(this);
-        parser.ProgressEvt().Connect([this](const QString& title, double value) {
+        parserListening_ = parser.AddListener(this);
+        progressListening_ = parser.ProgressEvt().Connect([this](const QString& title, double value) {
             events.append(QStringLiteral("Progress"));
             titles.append(title);
             progress.push_back(value);
@@ -65,6 +65,8 @@ public:
 
 private:
     CsvParser& parser_;
+    Subscription parserListening_;
+    Subscription progressListening_;
 };
 
 class CsvParserTest : public ::testing::Test
@@ -72,7 +74,7 @@ class CsvParserTest : public ::testing::Test
 protected:
     CsvParserTest() : log_(std::make_shared<LogEvents>()), listener_(parser_)
     {
-        log_->Attach(&listener_);
+        logListening_ = log_->Attach(&listener_);
         parser_.SetLogEvts(log_);
     }
 
@@ -89,6 +91,7 @@ protected:
     CsvParser parser_;
     std::shared_ptr<LogEvents> log_;
     RecordingListener listener_;
+    Subscription logListening_;
 };
 
 QStringList L(std::initializer_list<const char*> fields)
@@ -395,7 +398,7 @@ TEST_F(CsvParserTest, MemoryDoesNotGrowWithTheFile)
         void myCsvParser__ReadLine(qint32 n, const QStringList&) override { last = n; }
     } counter;
     CsvParser parser;
-    parser.AddListener(&counter);
+    const Subscription counting = parser.AddListener(&counter);
     parser.Parse(path);
     const qint32 lastLine = counter.last;
     EXPECT_EQ(lastLine, 1000000);

@@ -1,6 +1,6 @@
 #include "log/ConsoleUserInterface.h"
-#include "log/ErrorExpectations.h"
-#include "log/ProgressEvent.h"
+#include "common/ErrorExpectations.h"
+#include "base/ProgressEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST_F(ConsoleUserInterfaceTest, ShowsTheMessageWithEachTraceLineIndentedUnderIt
 {
     ui_.ShowLogMessage(QStringLiteral("Fichier introuvable (53)"),
                        QStringLiteral("Program.Main (line 40)\r\nCsvParser.Parse (line 60)\r\nPivaro"),
-                       UserInterface::LevelError);
+                       UserInterface::Level::Error);
     EXPECT_EQ(Read(err_), QStringLiteral("pivaro: ERREUR : Fichier introuvable (53)\n"
                                          "    Program.Main (line 40)\n"
                                          "    CsvParser.Parse (line 60)\n"
@@ -50,7 +50,7 @@ TEST_F(ConsoleUserInterfaceTest, ShowsTheMessageWithEachTraceLineIndentedUnderIt
 
 TEST_F(ConsoleUserInterfaceTest, AMessageWithoutTraceIsOneLine)
 {
-    ui_.ShowLogMessage(QStringLiteral("Le CFI existe déjà."), QString(), UserInterface::LevelError);
+    ui_.ShowLogMessage(QStringLiteral("Le CFI existe déjà."), QString(), UserInterface::Level::Error);
     ui_.ShowMessage(QStringLiteral("Attention"), UserInterface::Icon::Warning, QStringLiteral("pivaro"));
     EXPECT_EQ(Read(err_), QStringLiteral("pivaro: ERREUR : Le CFI existe déjà.\npivaro: ATTENTION : Attention\n"));
 }

@@ -1,4 +1,4 @@
-#include "log/ErrorExpectations.h"
+#include "common/ErrorExpectations.h"
 #include "log/TextFileLogger.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 #include "model/Constantes.h"
 #include "model/Releve.h"
 

@@ -1,6 +1,6 @@
 #include "PesFixtures.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 #include "pes/PESXmlProducer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "PesFixtures.h"
-#include "XmlCheck.h"
+#include "common/XmlCheck.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 #include "pes/PESXmlProducer.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        producer.ProgressEvt().Connect([this](const QString& title, double value) {
+        listening = producer.ProgressEvt().Connect([this](const QString& title, double value) {
             progress.push_back(value);
             titles.append(title);
         });
@@ -96,6 +96,7 @@ protected:
     PESXmlProducer producer;
     std::vector<double> progress;
     QStringList titles;
+    Subscription listening;
 };
 
 TEST_F(ReleveFile, FullStatementGivesTheExpectedBytes)

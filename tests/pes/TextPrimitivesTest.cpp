@@ -1,4 +1,4 @@
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 #include "pes/PESXmlProducer.h"
 
 #include <gtest/gtest.h>

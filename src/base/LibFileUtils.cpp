@@ -1,6 +1,6 @@
-#include "app/LibFileUtils.h"
+#include "base/LibFileUtils.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 #include <QDir>
 #include <QFileInfo>

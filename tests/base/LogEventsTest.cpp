@@ -1,5 +1,5 @@
-#include "log/ErrorExpectations.h"
-#include "log/LogEvents.h"
+#include "common/ErrorExpectations.h"
+#include "base/LogEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(LogEvents, EachRaiseReachesTheHandlerOfItsLevelUnchanged)
     LogEvents evts;
     QStringList journal;
     Recorder r(QStringLiteral("r"), journal);
-    evts.Attach(&r);
+    const Subscription listening = evts.Attach(&r);
     const QString trace = QStringLiteral("A.B (line 10)\r\nPivaro");
     evts.raise_LogDebug(QString(), QStringLiteral("d"));
     evts.raise_LogInfo(QString(), QStringLiteral("Fichier a.csv converti."));
@@ -46,15 +46,15 @@ TEST(LogEvents, EveryListenerReceivesEachEventInTurn)
     LogEvents evts;
     QStringList journal;
     Recorder a(QStringLiteral("a"), journal), b(QStringLiteral("b"), journal);
-    evts.Attach(&a);
-    evts.Attach(&b);
-    evts.Attach(&a); // attached once only
+    Subscription aListens = evts.Attach(&a);
+    const Subscription bListens = evts.Attach(&b);
+    const Subscription again = evts.Attach(&a); // attached once only
     evts.raise_LogInfo(QString(), QStringLiteral("1"));
     evts.raise_LogError(QString(), QStringLiteral("2"));
     EXPECT_EQ(journal, QStringList({"a Info||1", "b Info||1", "a Error||2", "b Error||2"}));
 
     journal.clear();
-    evts.Detach(&a);
+    aListens.Cancel();
     evts.raise_LogInfo(QString(), QStringLiteral("3"));
     EXPECT_EQ(journal, QStringList({"b Info||3"}));
 }
@@ -70,20 +70,19 @@ TEST(LogEvents, AListenerMayDetachItselfWhileAnEventIsRaised)
 {
     struct SelfDetaching : LogListener
     {
-        LogEvents* evts = nullptr;
+        Subscription listening;
         int calls = 0;
         void LogInfo(const QString&, const QString&) override
         {
             ++calls;
-            evts->Detach(this);
+            listening.Cancel();
         }
     } first;
     LogEvents evts;
     QStringList journal;
     Recorder second(QStringLiteral("second"), journal);
-    first.evts = &evts;
-    evts.Attach(&first);
-    evts.Attach(&second);
+    first.listening = evts.Attach(&first);
+    const Subscription secondListens = evts.Attach(&second);
     evts.raise_LogInfo(QString(), QStringLiteral("1"));
     evts.raise_LogInfo(QString(), QStringLiteral("2"));
     EXPECT_EQ(first.calls, 1);

@@ -1,5 +1,5 @@
-#include "app/LibDates.h"
-#include "log/LibErrors.h"
+#include "base/LibDates.h"
+#include "base/LibErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
-#include "log/LogEvents.h"
-#include "log/UserInterface.h"
+#include "base/LogEvents.h"
+#include "base/UserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -188,7 +188,7 @@ void ShowError(const Step& step)
     try {
         UserInterface::Installed().ShowLogMessage(
             e.Description + QStringLiteral(" (") + QString::number(e.Number) + QStringLiteral(")"),
-            AddTraceLine(step, e.Source), UserInterface::LevelError);
+            AddTraceLine(step, e.Source), UserInterface::Level::Error);
     } catch (...) {
         // A failing message box must not hide the error nor escape the handler.
     }
@@ -198,7 +198,7 @@ void ShowErrorMessage()
 {
     const PivaroError e = CurrentError();
     try {
-        UserInterface::Installed().ShowLogMessage(e.Description, QString(), UserInterface::LevelError);
+        UserInterface::Installed().ShowLogMessage(e.Description, QString(), UserInterface::Level::Error);
     } catch (...) {
     }
 }

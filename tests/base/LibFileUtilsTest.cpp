@@ -1,5 +1,5 @@
-#include "app/LibFileUtils.h"
-#include "log/ErrorExpectations.h"
+#include "base/LibFileUtils.h"
+#include "common/ErrorExpectations.h"
 
 #include <QDir>
 #include <QFile>

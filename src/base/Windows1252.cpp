@@ -1,4 +1,4 @@
-#include "csv/Windows1252.h"
+#include "base/Windows1252.h"
 
 #include <array>
 

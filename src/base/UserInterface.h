@@ -10,13 +10,16 @@ class ProgressEvent;
 class UserInterface
 {
 public:
-    enum Level { LevelInformation = 0, LevelWarning = 1, LevelError = 2, LevelFatal = 3 };
+    // Levels of the log message box, in this order.
+    enum class Level { Information = 0, Warning = 1, Error = 2, Fatal = 3 };
     enum class Icon { Information, Warning, Critical, Question };
+    // The windows that the program's start opens.
+    enum class Window { MainMenu, Administration };
 
     virtual ~UserInterface() = default;
 
     // The log message box: a message and, when not empty, its trace.
-    virtual void ShowLogMessage(const QString& message, const QString& trace, int level) = 0;
+    virtual void ShowLogMessage(const QString& message, const QString& trace, Level level) = 0;
     // A plain message box with an OK button.
     virtual void ShowMessage(const QString& text, Icon icon, const QString& caption = QStringLiteral("pivaro")) = 0;
     // A Yes/No question; true for Yes.
@@ -26,10 +29,16 @@ public:
     virtual void EndProgress() = 0;
     // Opens a report in the viewer, without waiting; fails with a PivaroError.
     virtual void StartViewer(const QString& viewer, const QString& file) = 0;
+    // Opens `window` modeless; false when this interface has no windows.
+    virtual bool ShowWindow(Window window) = 0;
 
-    // The installed interface (the console one until main installs another).
+    // The level shown for a plain message box with that icon.
+    static Level LevelOf(Icon icon);
+
+    // The installed interface; until one is installed, a bare one that writes
+    // messages on stderr and has no windows.
     static UserInterface& Installed();
-    // Installs `ui`, which stays owned by the caller; nullptr restores the console.
+    // Installs `ui`, which stays owned by the caller; nullptr restores the bare one.
     static void Install(UserInterface* ui);
 };
 

@@ -1,10 +1,10 @@
-#include "csv/CsvFormatDetector.h"
+#include "builders/CsvFormatDetector.h"
 
-#include "app/LibFileUtils.h"
-#include "app/LibUtils.h"
+#include "base/LibFileUtils.h"
+#include "base/LibUtils.h"
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 namespace pivaro {
 
@@ -18,10 +18,10 @@ constexpr qsizetype kChampsBnp = 123;
 CsvFormatDetector::CsvFormatDetector()
     : myCsvParser(std::make_shared<CsvParser>()), logEvts_(std::make_shared<LogEvents>())
 {
-    myCsvParser->AddListener(this);
+    parserSubscription_ = myCsvParser->AddListener(this);
 }
 
-CsvFormatDetector::~CsvFormatDetector() { myCsvParser->RemoveListener(this); }
+CsvFormatDetector::~CsvFormatDetector() = default;
 
 void CsvFormatDetector::Detecte(const QString& csvFileName)
 {

@@ -1,6 +1,6 @@
 #include "app/Program.h"
 #include "log/ConsoleUserInterface.h"
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 #include <QCoreApplication>
 #include <QStringList>

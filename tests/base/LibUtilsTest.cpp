@@ -1,5 +1,5 @@
-#include "app/LibUtils.h"
-#include "log/ErrorExpectations.h"
+#include "base/LibUtils.h"
+#include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/DecimalRounding.h"
+#include "base/DecimalRounding.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "app/LibDates.h"
+#include "base/LibDates.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 #include <QRegularExpression>
 

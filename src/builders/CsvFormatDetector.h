@@ -1,8 +1,8 @@
 #pragma once
 #include "builders/IReleveBuilder.h"
 #include "csv/CsvParser.h"
-#include "log/LibErrors.h"
-#include "log/LogEvents.h"
+#include "base/LibErrors.h"
+#include "base/LogEvents.h"
 
 #include <QString>
 #include <memory>
@@ -31,6 +31,7 @@ private:
     [[noreturn]] void RefuseEmptyFile();
 
     std::shared_ptr<CsvParser> myCsvParser;
+    Subscription parserSubscription_;
     std::shared_ptr<LogEvents> logEvts_;
     IReleveBuilderPtr builder_;
     bool lineRead_ = false;

@@ -1,5 +1,5 @@
-#include "csv/Windows1252.h"
-#include "log/ErrorExpectations.h"
+#include "base/Windows1252.h"
+#include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 

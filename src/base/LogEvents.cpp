@@ -1,6 +1,4 @@
-#include "log/LogEvents.h"
-
-#include <algorithm>
+#include "base/LogEvents.h"
 
 namespace pivaro {
 
@@ -10,23 +8,17 @@ void LogListener::LogWarning(const QString&, const QString&) {}
 void LogListener::LogError(const QString&, const QString&) {}
 void LogListener::LogFatal(const QString&, const QString&) {}
 
-void LogEvents::Attach(LogListener* listener)
+Subscription LogEvents::Attach(LogListener* listener)
 {
-    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
-}
-
-void LogEvents::Detach(LogListener* listener)
-{
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+    if (!listener || listeners_.Contains(listener))
+        return Subscription();
+    return listeners_.Add(listener);
 }
 
 template <class Handler>
 void LogEvents::Raise(Handler handler, const QString& source, const QString& message)
 {
-    // A copy, so that a listener may detach itself while the event is raised.
-    const std::vector<LogListener*> listeners = listeners_;
-    for (LogListener* listener : listeners)
+    for (LogListener* listener : listeners_.Snapshot())
         (listener->*handler)(source, message);
 }
 

@@ -1,6 +1,6 @@
-#include "app/Platform.h"
+#include "base/Platform.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,8 @@
 #pragma once
+#include "base/Subscription.h"
+
 #include <QString>
 #include <functional>
-#include <map>
 
 namespace pivaro {
 
@@ -11,9 +12,8 @@ class ProgressEvent
 public:
     using Handler = std::function<void(const QString& title, double progress)>;
 
-    // Returns an id for Disconnect.
-    int Connect(Handler handler);
-    void Disconnect(int id);
+    // The handler is called until the subscription goes.
+    Subscription Connect(Handler handler);
 
     // Clamps progress to 0..100 (a value that is not a number becomes 0) and
     // calls every listener in turn.
@@ -22,8 +22,7 @@ public:
     static double Clamp(double progress);
 
 private:
-    std::map<int, Handler> handlers_;
-    int nextId_ = 1;
+    SubscriberList<Handler> handlers_;
 };
 
 } // namespace pivaro

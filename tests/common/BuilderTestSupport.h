@@ -4,9 +4,9 @@
 // recording of the report lines.
 #include "builders/IReleveBuilder.h"
 #include "csv/CsvParser.h"
-#include "csv/Windows1252.h"
-#include "log/LibErrors.h"
-#include "log/LogEvents.h"
+#include "base/Windows1252.h"
+#include "base/LibErrors.h"
+#include "base/LogEvents.h"
 #include "store/Connection.h"
 #include "store/Schema.h"
 
@@ -145,7 +145,7 @@ struct ParseOutcome
 inline ParseOutcome ParseWith(IReleveBuilder& builder, const QString& file, RecordingLog& log)
 {
     auto evts = std::make_shared<LogEvents>();
-    evts->Attach(&log);
+    const Subscription listening = evts->Attach(&log);
     auto parser = std::make_shared<CsvParser>();
     parser->SetLogEvts(evts);
     builder.SetCsvParser(parser);

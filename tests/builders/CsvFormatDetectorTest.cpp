@@ -1,7 +1,7 @@
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
-#include "builders/BuilderTestSupport.h"
-#include "csv/CsvFormatDetector.h"
+#include "common/BuilderTestSupport.h"
+#include "builders/CsvFormatDetector.h"
 
 namespace pivaro::testing {
 namespace {
@@ -28,7 +28,7 @@ class CsvFormatDetectorTest : public ::testing::Test
 protected:
     CsvFormatDetectorTest()
     {
-        evts->Attach(&log);
+        listening = evts->Attach(&log);
         detector.SetLogEvts(evts);
     }
 
@@ -53,6 +53,7 @@ protected:
     RecordingLog log;
     std::shared_ptr<LogEvents> evts = std::make_shared<LogEvents>();
     CsvFormatDetector detector;
+    Subscription listening;
 };
 
 TEST_F(CsvFormatDetectorTest, FirstLineTellsTheIssuer)

@@ -1,6 +1,7 @@
 #pragma once
+#include "base/Subscription.h"
+
 #include <QString>
-#include <vector>
 
 namespace pivaro {
 
@@ -21,8 +22,8 @@ public:
 class LogEvents
 {
 public:
-    void Attach(LogListener* listener);
-    void Detach(LogListener* listener);
+    // Listens until the subscription goes; a listener already attached gets an empty one.
+    Subscription Attach(LogListener* listener);
 
     void raise_LogDebug(const QString& source, const QString& message);
     void raise_LogInfo(const QString& source, const QString& message);
@@ -32,7 +33,7 @@ public:
 
 private:
     template <class Handler> void Raise(Handler handler, const QString& source, const QString& message);
-    std::vector<LogListener*> listeners_;
+    SubscriberList<LogListener*> listeners_;
 };
 
 } // namespace pivaro

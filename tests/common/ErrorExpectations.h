@@ -1,5 +1,5 @@
 #pragma once
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/LibUtils.h"
+#include "base/LibUtils.h"
 
-#include "log/LibErrors.h"
+#include "base/LibErrors.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "log/ErrorExpectations.h"
-#include "log/ProgressEvent.h"
+#include "common/ErrorExpectations.h"
+#include "base/ProgressEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ TEST(ProgressEvent, ClampsToZeroToHundred)
     for (const auto& c : cases) {
         ProgressEvent progress;
         std::vector<double> received;
-        progress.Connect([&](const QString&, double value) { received.push_back(value); });
+        const Subscription listening =
+            progress.Connect([&](const QString&, double value) { received.push_back(value); });
         progress.ReportProgress(QStringLiteral("Analyse fichier CSV"), c.reported);
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0], c.received) << c.reported;
@@ -40,7 +41,7 @@ TEST(ProgressEvent, PassesTheTitleUnchangedEvenEmpty)
 {
     ProgressEvent progress;
     QStringList titles;
-    progress.Connect([&](const QString& title, double) { titles.append(title); });
+    const Subscription listening = progress.Connect([&](const QString& title, double) { titles.append(title); });
     progress.ReportProgress(QStringLiteral("Construction du fichier XML..."), 10);
     progress.ReportProgress(QString(), 20);
     EXPECT_EQ(titles, QStringList({"Construction du fichier XML...", ""}));
@@ -50,12 +51,38 @@ TEST(ProgressEvent, CallsEveryListenerInTurnUntilDisconnected)
 {
     ProgressEvent progress;
     QStringList calls;
-    const int first = progress.Connect([&](const QString&, double v) { calls.append(QStringLiteral("a%1").arg(v)); });
-    progress.Connect([&](const QString&, double v) { calls.append(QStringLiteral("b%1").arg(v)); });
+    Subscription first = progress.Connect([&](const QString&, double v) { calls.append(QStringLiteral("a%1").arg(v)); });
+    const Subscription second =
+        progress.Connect([&](const QString&, double v) { calls.append(QStringLiteral("b%1").arg(v)); });
     progress.ReportProgress(QString(), 1);
-    progress.Disconnect(first);
+    first.Cancel();
     progress.ReportProgress(QString(), 2);
     EXPECT_EQ(calls, QStringList({"a1", "b1", "b2"}));
+}
+
+TEST(ProgressEvent, ASubscriptionMayOutliveItsSource)
+{
+    QStringList calls;
+    Subscription listening;
+    {
+        ProgressEvent progress;
+        listening = progress.Connect([&](const QString&, double) { calls.append(QStringLiteral("x")); });
+        progress.ReportProgress(QString(), 1);
+    }
+    EXPECT_NO_THROW(listening.Cancel());
+    EXPECT_EQ(calls, QStringList({"x"}));
+}
+
+TEST(ProgressEvent, AListenerIsCalledNoMoreOnceItsSubscriptionIsGone)
+{
+    ProgressEvent progress;
+    QStringList calls;
+    {
+        const Subscription listening = progress.Connect([&](const QString&, double) { calls.append(QStringLiteral("x")); });
+        progress.ReportProgress(QString(), 1);
+    }
+    progress.ReportProgress(QString(), 2);
+    EXPECT_EQ(calls, QStringList({"x"}));
 }
 
 TEST(ProgressEvent, WithoutListenersAcceptsTheCall)

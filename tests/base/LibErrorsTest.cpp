@@ -1,7 +1,7 @@
 #include "common/RecordingUserInterface.h"
-#include "log/ErrorExpectations.h"
-#include "log/LibErrors.h"
-#include "log/LogEvents.h"
+#include "common/ErrorExpectations.h"
+#include "base/LibErrors.h"
+#include "base/LogEvents.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -208,7 +208,7 @@ TEST_F(ShowingErrors, ShowErrorShowsDescriptionNumberAndTrace)
     EXPECT_EQ(ui_.shown[0].message, QStringLiteral("Format de fichier CSV non reconnu. (515)"));
     EXPECT_EQ(ui_.shown[0].trace,
               Trace({"frmMain.butConvert_Click (line 30)", "CsvFormatDetector.Detecte (line 60)", "Pivaro"}));
-    EXPECT_EQ(ui_.shown[0].level, UserInterface::LevelError);
+    EXPECT_EQ(ui_.shown[0].level, UserInterface::Level::Error);
 }
 
 TEST_F(ShowingErrors, ShowErrorMessageShowsTheDescriptionAlone)
@@ -221,14 +221,14 @@ TEST_F(ShowingErrors, ShowErrorMessageShowsTheDescriptionAlone)
     ASSERT_EQ(ui_.shown.size(), 1u);
     EXPECT_EQ(ui_.shown[0].message, QStringLiteral("Le CFI 12 existe déjà."));
     EXPECT_TRUE(ui_.shown[0].trace.isEmpty());
-    EXPECT_EQ(ui_.shown[0].level, UserInterface::LevelError);
+    EXPECT_EQ(ui_.shown[0].level, UserInterface::Level::Error);
 }
 
 TEST_F(ShowingErrors, AFailingMessageBoxDoesNotEscapeTheHandler)
 {
     struct FailingUserInterface : RecordingUserInterface
     {
-        void ShowLogMessage(const QString&, const QString&, int) override { throw std::runtime_error("no display"); }
+        void ShowLogMessage(const QString&, const QString&, Level) override { throw std::runtime_error("no display"); }
     } failing;
     Step step("Program.Main");
     try {
@@ -267,7 +267,7 @@ TEST(LogCurrentError, LogsTheDescriptionContextNumberAndTrace)
     for (const auto& c : cases) {
         LogEvents evts;
         RecordingLog log;
-        evts.Attach(&log);
+        const Subscription listening = evts.Attach(&log);
         Step step("CsvFormatDetector.myCsvParser__ReadLine");
         try {
             step = 100;

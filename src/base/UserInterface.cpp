@@ -1,0 +1,56 @@
+#include "base/UserInterface.h"
+
+#include <cstdio>
+
+namespace pivaro {
+
+namespace {
+
+// What talks to the user before main installs an interface: never waits, never opens a window.
+class BareUserInterface : public UserInterface
+{
+public:
+    void ShowLogMessage(const QString& message, const QString& trace, Level) override
+    {
+        Write(trace.isEmpty() ? message : message + QLatin1Char('\n') + trace);
+    }
+    void ShowMessage(const QString& text, Icon, const QString&) override { Write(text); }
+    bool AskYesNo(const QString& text, Icon, const QString&) override
+    {
+        Write(text);
+        return false;
+    }
+    void BeginProgress(ProgressEvent&) override {}
+    void EndProgress() override {}
+    void StartViewer(const QString&, const QString& file) override { Write(file); }
+    bool ShowWindow(Window) override { return false; }
+
+private:
+    static void Write(const QString& text)
+    {
+        std::fputs((QStringLiteral("pivaro: ") + text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    }
+};
+
+UserInterface* installed = nullptr;
+
+} // namespace
+
+UserInterface::Level UserInterface::LevelOf(Icon icon)
+{
+    switch (icon) {
+    case Icon::Critical: return Level::Error;
+    case Icon::Warning: return Level::Warning;
+    default: return Level::Information;
+    }
+}
+
+UserInterface& UserInterface::Installed()
+{
+    static BareUserInterface bare;
+    return installed ? *installed : bare;
+}
+
+void UserInterface::Install(UserInterface* ui) { installed = ui; }
+
+} // namespace pivaro
