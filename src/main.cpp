@@ -1,6 +1,6 @@
 #include "app/Program.h"
-#include "log/ConsoleUserInterface.h"
 #include "base/LibErrors.h"
+#include "log/ConsoleUserInterface.h"
 
 #include <QCoreApplication>
 #include <QStringList>

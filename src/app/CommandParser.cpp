@@ -52,16 +52,12 @@ void CommandParser::Parse(const QString& commandLine)
 {
     Step step("CommandParser.Parse");
     try {
-        step = 10;
-        const QString text = TrimBlanks(commandLine);
-        step = 20;
-        qsizetype start = text.indexOf(kSlash);
+        step = 10; const QString text = TrimBlanks(commandLine);
+        step = 20; qsizetype start = text.indexOf(kSlash);
         while (start >= 0) {
-            step = 30;
-            const qsizetype next = text.indexOf(kSlash, start + 1);
+            step = 30; const qsizetype next = text.indexOf(kSlash, start + 1);
             const QString segment = next < 0 ? text.mid(start) : text.mid(start, next - start);
-            step = 40;
-            qsizetype p = segment.indexOf(kEquals);
+            step = 40; qsizetype p = segment.indexOf(kEquals);
             if (p < 0)
                 p = segment.indexOf(kBlank);
             step = 50;
@@ -83,11 +79,9 @@ void CommandParser::ParseArguments(const QStringList& arguments)
     Step step("CommandParser.ParseArguments");
     try {
         for (qsizetype i = 0; i < arguments.size(); ++i) {
-            step = 10;
-            const QString& argument = arguments.at(i);
+            step = 10; const QString& argument = arguments.at(i);
             if (IsSwitch(argument)) {
-                step = 20;
-                const QString name = argument.mid(1);
+                step = 20; const QString name = argument.mid(1);
                 // The next argument, unless it is a switch itself, is the value: a folder is
                 // taken whole, whatever slashes and blanks it holds.
                 if (i + 1 < arguments.size() && !IsSwitch(arguments.at(i + 1)))
@@ -95,8 +89,7 @@ void CommandParser::ParseArguments(const QStringList& arguments)
                 else
                     Add(name, Marker(name));
             } else if (StartsLikeSwitch(argument)) {
-                step = 30;
-                const qsizetype p = argument.indexOf(kEquals);
+                step = 30; const qsizetype p = argument.indexOf(kEquals);
                 if (p > 0) {
                     Add(argument.mid(1, p - 1), argument.mid(p + 1));
                 } else {

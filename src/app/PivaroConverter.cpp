@@ -1,10 +1,10 @@
 #include "app/PivaroConverter.h"
 
+#include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/Platform.h"
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
-#include "base/LibErrors.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
 
@@ -65,64 +65,51 @@ void PivaroConverter::Convert(const QString& csvPath)
     converted_ = 0;
     runCompleted_ = false;
     try {
-        step = 10;
-        step = 20;
+        step = 10; step = 20;
         ProgressDone = 0;
-        step = 30;
-        progressEvt_.ReportProgress(QString(), 0);
-        step = 40;
-        LibFileUtils::CreateDir(Join(Platform::ProgramFolder(), QStringLiteral("Logs")));
-        step = 50;
-        LibFileUtils::CreateDir(XmlFolder);
-        step = 60;
-        logFilename_ = GetNewLogFilename();
-        step = 70;
-        logger = std::make_unique<TextFileLogger>();
+        step = 30; progressEvt_.ReportProgress(QString(), 0);
+        step = 40; LibFileUtils::CreateDir(Join(Platform::ProgramFolder(), QStringLiteral("Logs")));
+        step = 50; LibFileUtils::CreateDir(XmlFolder);
+        step = 60; logFilename_ = GetNewLogFilename();
+        step = 70; logger = std::make_unique<TextFileLogger>();
         logger->SetFilename(logFilename_);
-        step = 80;
-        logger->SetEvents(logEvts_);
+        step = 80; logger->SetEvents(logEvts_);
     } catch (...) {
         PropagateError(step);
     }
 
     try {
-        step = 90;
-        step = 100;
-        logEvts_->raise_LogInfo(QString(),
-                                QStringLiteral("Recherche des fichiers CSV du dossier ") + csvPath
-                                    + QStringLiteral(" à convertir."));
-        step = 110;
-        const QStringList files = ListFilesToConvert(csvPath);
+        step = 90; step = 100;
+        logEvts_->raise_LogInfo(QString(), QStringLiteral("Recherche des fichiers CSV du dossier ") + csvPath
+                                               + QStringLiteral(" à convertir."));
+        step = 110; const QStringList files = ListFilesToConvert(csvPath);
         listed_ = static_cast<int>(files.size());
         step = 190;
         if (files.isEmpty()) {
             step = 200;
-            logEvts_->raise_LogInfo(QString(), QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
+            logEvts_->raise_LogInfo(QString(),
+                                    QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
         } else {
-            step = 220;
-            ProgressPerFile = static_cast<qint16>(100 / files.size());
+            step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
             step = 230;
             QSet<QString> xmlNames; // case-folded: the names one run writes
             for (const QString& file : files) {
-                step = 240;
-                const QString name = file;
+                step = 240; const QString name = file;
                 step = 250;
                 try {
-                    step = 260;
-                    const QString xmlName = name.left(name.size() - 3) + QStringLiteral("xml");
+                    step = 260; const QString xmlName = name.left(name.size() - 3) + QStringLiteral("xml");
                     // releve.csv and releve.CSV both give releve.xml: the second must not
                     // replace the PES file of the first, which already carries the suffix.
                     if (!Insert(xmlNames, xmlName.toCaseFolded()))
                         throw PivaroError(PlatformError::FileAlreadyExists,
                                           QStringLiteral("Le fichier ") + xmlName
                                               + QStringLiteral(" vient d'être écrit pour un autre relevé de ce "
-                                                               "dossier : ") + name
+                                                               "dossier : ")
+                                              + name
                                               + QStringLiteral(" n'est pas converti. Renommez-le, puis relancez "
                                                                "la conversion."));
-                    step = 270;
-                    ConvertCsv(Join(csvPath, name), Join(XmlFolder, xmlName));
-                    step = 280;
-                    ++converted_;
+                    step = 270; ConvertCsv(Join(csvPath, name), Join(XmlFolder, xmlName));
+                    step = 280; ++converted_;
                 } catch (...) {
                     // 513: the parse already wrote its cause to the report.
                     if (CurrentError().Number != ErrorNumber::CsvParseFailed)
@@ -144,14 +131,13 @@ void PivaroConverter::Convert(const QString& csvPath)
                                                           + QString::number(listed_) + QStringLiteral("."));
             }
         }
-        step = 360;
-        progressEvt_.ReportProgress(QString(), 100);
+        step = 360; progressEvt_.ReportProgress(QString(), 100);
         runCompleted_ = true;
     } catch (...) {
         try {
             LogCurrentError(*logEvts_, step, QString());
-            logEvts_->raise_LogWarning(QString(),
-                                       QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
+            logEvts_->raise_LogWarning(
+                QString(), QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
         } catch (...) {
             // The report itself cannot be written: the caller has to tell the user.
             PropagateError(step);
@@ -167,8 +153,8 @@ QStringList PivaroConverter::ListFilesToConvert(const QString& csvPath) const
         RaisePlatformError(PlatformError::PermissionDenied);
     // Name filters ignore letter case; the sorted listing keeps runs deterministic. The
     // separator keeps a drive or the root itself ("C:" alone is the drive's current folder).
-    const QStringList names = QDir(csvPath + Platform::PathSeparator())
-                                  .entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(csvPath + Platform::PathSeparator()).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     QStringList files;
     for (const QString& name : names) {
         if (!name.left(name.size() - 4).endsWith(CsvSuffix, Qt::CaseSensitive))
@@ -181,24 +167,17 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
 {
     Step step("PivaroConverter.ConvertCsv");
     try {
-        step = 20;
-        QString folder;
+        step = 20; QString folder;
         QString name;
         LibFileUtils::SplitFilePath(file, folder, name);
-        step = 30;
-        CsvFormatDetector detector;
+        step = 30; CsvFormatDetector detector;
         detector.SetLogEvts(logEvts_);
-        step = 40;
-        detector.Detecte(file);
-        step = 50;
-        const IReleveBuilderPtr builder = detector.GetReleveBuilder();
-        step = 60;
-        logEvts_->raise_LogInfo(QString(), QStringLiteral("Analyse du fichier..."));
-        step = 70;
-        auto parser = std::make_shared<CsvParser>();
+        step = 40; detector.Detecte(file);
+        step = 50; const IReleveBuilderPtr builder = detector.GetReleveBuilder();
+        step = 60; logEvts_->raise_LogInfo(QString(), QStringLiteral("Analyse du fichier..."));
+        step = 70; auto parser = std::make_shared<CsvParser>();
         parser->FieldsSeparator = QStringLiteral(";");
-        step = 80;
-        parser->SetLogEvts(logEvts_);
+        step = 80; parser->SetLogEvts(logEvts_);
         step = 90;
         const Subscription parseProgress = parser->ProgressEvt().Connect(
             [this](const QString& title, double p) { ReportPhaseProgress(kParsePercent, p, title); });
@@ -206,28 +185,19 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         if (!builder) // an empty file: nothing told the issuer
             RaiseProgramError(ErrorNumber::CsvFormatUnknown);
         builder->SetCsvParser(parser);
-        step = 110;
-        parser->Parse(file);
-        step = 120;
-        AddProgress(static_cast<qint16>(RoundHalfEven(ProgressPerFile * kParsePercent / 100.0)), QString());
-        step = 130;
-        logEvts_->raise_LogInfo(QString(), QStringLiteral("Production du XML..."));
-        step = 140;
-        const RelevePtr releve = builder->GetReleve();
+        step = 110; parser->Parse(file);
+        step = 120; AddProgress(static_cast<qint16>(RoundHalfEven(ProgressPerFile * kParsePercent / 100.0)), QString());
+        step = 130; logEvts_->raise_LogInfo(QString(), QStringLiteral("Production du XML..."));
+        step = 140; const RelevePtr releve = builder->GetReleve();
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
-        step = 150;
-        PESXmlProducer producer;
+        step = 150; PESXmlProducer producer;
         const Subscription xmlProgress = producer.ProgressEvt().Connect(
             [this](const QString& title, double p) { ReportPhaseProgress(kXmlPercent, p, title); });
-        step = 160;
-        producer.BuildReleveFile(*releve, xmlFilename);
-        step = 170;
-        AddProgress(static_cast<qint16>(RoundHalfEven(ProgressPerFile * kXmlPercent / 100.0)), QString());
-        step = 180;
-        const QString base = name.left(name.size() - 4);
-        step = 190;
-        const QString converted = Join(folder, base + CsvSuffix + QStringLiteral(".csv"));
+        step = 160; producer.BuildReleveFile(*releve, xmlFilename);
+        step = 170; AddProgress(static_cast<qint16>(RoundHalfEven(ProgressPerFile * kXmlPercent / 100.0)), QString());
+        step = 180; const QString base = name.left(name.size() - 4);
+        step = 190; const QString converted = Join(folder, base + CsvSuffix + QStringLiteral(".csv"));
         if (!QFile::rename(file, converted)) {
             const int e = errno;
             if (QFileInfo::exists(converted))
@@ -245,11 +215,10 @@ QString PivaroConverter::GetNewLogFilename()
 {
     Step step("PivaroConverter.GetNewLogFilename");
     try {
-        step = 20;
-        const QString logs = Join(Platform::ProgramFolder(), QStringLiteral("Logs"));
-        const QString prefix = QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
-        step = 30;
-        const QStringList reports = QDir(logs).entryList({prefix + QStringLiteral("*.LOG")}, QDir::Files);
+        step = 20; const QString logs = Join(Platform::ProgramFolder(), QStringLiteral("Logs"));
+        const QString prefix =
+            QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
+        step = 30; const QStringList reports = QDir(logs).entryList({prefix + QStringLiteral("*.LOG")}, QDir::Files);
         int largest = 0;
         for (const QString& report : reports) {
             step = 50;
@@ -262,23 +231,22 @@ QString PivaroConverter::GetNewLogFilename()
             if (number > largest)
                 largest = number;
         }
-        step = 90;
-        int number = largest + 1;
+        step = 90; int number = largest + 1;
         step = 120;
         // Exclusive creation: a run started at the same moment takes the next number,
         // and an existing report is never emptied.
         for (;; ++number) {
             if (number > kLastRunNumber)
-                throw PivaroError(PlatformError::FileAlreadyExists,
-                                  QStringLiteral("Le rapport n° 999 du jour existe déjà : aucun nouveau rapport ne peut "
-                                                 "être créé aujourd'hui dans le dossier ")
-                                      + logs
-                                      + QStringLiteral(". Déplacez ou supprimez des rapports du jour, puis relancez "
-                                                       "la conversion."));
+                throw PivaroError(
+                    PlatformError::FileAlreadyExists,
+                    QStringLiteral("Le rapport n° 999 du jour existe déjà : aucun nouveau rapport ne peut "
+                                   "être créé aujourd'hui dans le dossier ")
+                        + logs
+                        + QStringLiteral(". Déplacez ou supprimez des rapports du jour, puis relancez "
+                                         "la conversion."));
             const QString path = Join(logs, prefix + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0')));
             if (Platform::CreateNewFile(path)) {
-                step = 130;
-                return path;
+                step = 130; return path;
             }
         }
     } catch (...) {

@@ -1,10 +1,10 @@
 #include "app/Program.h"
 
 #include "app/CommandParser.h"
-#include "base/LibFileUtils.h"
 #include "app/PivaroConverter.h"
-#include "base/Platform.h"
 #include "base/LibErrors.h"
+#include "base/LibFileUtils.h"
+#include "base/Platform.h"
 #include "base/UserInterface.h"
 #include "store/Connection.h"
 
@@ -27,8 +27,9 @@ int OpenWindow(UserInterface::Window window, const QString& name)
 {
     if (UserInterface::Installed().ShowWindow(window))
         return ExitSuccess;
-    ShowCritical(name + QStringLiteral(" nécessite un affichage graphique. En mode console, seule la conversion "
-                                       "par lots est disponible : pivaro /c csv_path"));
+    ShowCritical(name
+                 + QStringLiteral(" nécessite un affichage graphique. En mode console, seule la conversion "
+                                  "par lots est disponible : pivaro /c csv_path"));
     Connection::Shared().Disconnect();
     return ExitShownMessage;
 }
@@ -114,7 +115,8 @@ bool Convert(const QString& csvPathIn)
     PivaroConverter converter;
     bool progressShown = false;
     try {
-        step = 30; const QString viewer = connection.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
+        step = 30;
+        const QString viewer = connection.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
         step = 40;
         converter.XmlFolder = connection.GetParam(QStringLiteral("XmlFolder"), InProgramFolder(QStringLiteral("Xml")));
         step = 50; converter.CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv"));

@@ -88,9 +88,6 @@ QString RoundedDigits(double value, int decimals, Tie tie)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-double Round(double value, int decimals, Tie tie)
-{
-    return RoundedDigits(value, decimals, tie).toDouble();
-}
+double Round(double value, int decimals, Tie tie) { return RoundedDigits(value, decimals, tie).toDouble(); }
 
 } // namespace pivaro::DecimalRounding

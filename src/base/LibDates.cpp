@@ -42,8 +42,7 @@ QDateTime CDate(const QString& text)
 {
     static const QRegularExpression dayFirst(QStringLiteral("^([0-9]{1,2})([/.-])([0-9]{1,2})\\2([0-9]{4}|[0-9]{2})")
                                              + TimePattern());
-    static const QRegularExpression isoDate(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})") 
-                                            + TimePattern());
+    static const QRegularExpression isoDate(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})") + TimePattern());
     const QString trimmed = text.trimmed();
     int year = 0, month = 0, day = 0;
     int firstTimeGroup = 0;

@@ -20,17 +20,17 @@ const QString kCrLf = QStringLiteral("\r\n");
 qint32 NumberFromErrno(int e)
 {
     switch (e) {
-    case ENOENT: return PlatformError::FileNotFound;
-    case EEXIST: return PlatformError::FileAlreadyExists;
-    case ENOSPC: return PlatformError::DiskFull;
+        case ENOENT: return PlatformError::FileNotFound;
+        case EEXIST: return PlatformError::FileAlreadyExists;
+        case ENOSPC: return PlatformError::DiskFull;
 #ifdef EDQUOT
-    case EDQUOT: return PlatformError::DiskFull;
+        case EDQUOT: return PlatformError::DiskFull;
 #endif
-    case EACCES:
-    case EPERM:
-    case EROFS: return PlatformError::PermissionDenied;
-    case ENOTDIR: return PlatformError::PathNotFound;
-    default: return 0;
+        case EACCES:
+        case EPERM:
+        case EROFS: return PlatformError::PermissionDenied;
+        case ENOTDIR: return PlatformError::PathNotFound;
+        default: return 0;
     }
 }
 
@@ -73,51 +73,42 @@ const char* PivaroError::what() const noexcept { return what_.c_str(); }
 QString ProgramErrorDescription(qint32 number)
 {
     switch (number) {
-    case ErrorNumber::CsvParseFailed: return QStringLiteral("Erreur lors de l'analyse du fichier Csv.");
-    case ErrorNumber::CsvFormatUnknown: return QStringLiteral("Format de fichier CSV non reconnu.");
-    case ErrorNumber::BadNumberFormat: return QStringLiteral("Mauvais format de nombre.");
-    default: return QString();
+        case ErrorNumber::CsvParseFailed: return QStringLiteral("Erreur lors de l'analyse du fichier Csv.");
+        case ErrorNumber::CsvFormatUnknown: return QStringLiteral("Format de fichier CSV non reconnu.");
+        case ErrorNumber::BadNumberFormat: return QStringLiteral("Mauvais format de nombre.");
+        default: return QString();
     }
 }
 
-void RaiseProgramError(qint32 number)
-{
-    throw PivaroError(number, ProgramErrorDescription(number));
-}
+void RaiseProgramError(qint32 number) { throw PivaroError(number, ProgramErrorDescription(number)); }
 
 QString PlatformErrorDescription(qint32 number)
 {
     switch (number) {
-    case PlatformError::InvalidCall: return QStringLiteral("Argument ou appel de procédure incorrect");
-    case PlatformError::Overflow: return QStringLiteral("Dépassement de capacité");
-    case PlatformError::OutOfMemory: return QStringLiteral("Mémoire insuffisante");
-    case PlatformError::SubscriptOutOfRange: return QStringLiteral("L'indice n'appartient pas à la sélection");
-    case PlatformError::DivisionByZero: return QStringLiteral("Division par zéro");
-    case PlatformError::TypeMismatch: return QStringLiteral("Incompatibilité de type");
-    case PlatformError::OutOfStringSpace: return QStringLiteral("Espace de chaîne insuffisant");
-    case PlatformError::ObjectNotSet: return QStringLiteral("Variable objet ou variable de bloc With non définie");
-    case PlatformError::FileNotFound: return QStringLiteral("Fichier introuvable");
-    case PlatformError::FileAlreadyExists: return QStringLiteral("Ce fichier existe déjà");
-    case PlatformError::DiskFull: return QStringLiteral("Disque plein");
-    case PlatformError::PermissionDenied: return QStringLiteral("Permission refusée");
-    case PlatformError::PathFileAccessError: return QStringLiteral("Erreur d'accès chemin/fichier");
-    case PlatformError::PathNotFound: return QStringLiteral("Chemin d'accès introuvable");
-    case PlatformError::InvalidUseOfNull: return QStringLiteral("Utilisation incorrecte de Null");
-    case PlatformError::DuplicateKey:
-        return QStringLiteral("Cette clé est déjà associée à un élément de cette collection");
-    default: return QString();
+        case PlatformError::InvalidCall: return QStringLiteral("Argument ou appel de procédure incorrect");
+        case PlatformError::Overflow: return QStringLiteral("Dépassement de capacité");
+        case PlatformError::OutOfMemory: return QStringLiteral("Mémoire insuffisante");
+        case PlatformError::SubscriptOutOfRange: return QStringLiteral("L'indice n'appartient pas à la sélection");
+        case PlatformError::DivisionByZero: return QStringLiteral("Division par zéro");
+        case PlatformError::TypeMismatch: return QStringLiteral("Incompatibilité de type");
+        case PlatformError::OutOfStringSpace: return QStringLiteral("Espace de chaîne insuffisant");
+        case PlatformError::ObjectNotSet: return QStringLiteral("Variable objet ou variable de bloc With non définie");
+        case PlatformError::FileNotFound: return QStringLiteral("Fichier introuvable");
+        case PlatformError::FileAlreadyExists: return QStringLiteral("Ce fichier existe déjà");
+        case PlatformError::DiskFull: return QStringLiteral("Disque plein");
+        case PlatformError::PermissionDenied: return QStringLiteral("Permission refusée");
+        case PlatformError::PathFileAccessError: return QStringLiteral("Erreur d'accès chemin/fichier");
+        case PlatformError::PathNotFound: return QStringLiteral("Chemin d'accès introuvable");
+        case PlatformError::InvalidUseOfNull: return QStringLiteral("Utilisation incorrecte de Null");
+        case PlatformError::DuplicateKey:
+            return QStringLiteral("Cette clé est déjà associée à un élément de cette collection");
+        default: return QString();
     }
 }
 
-void RaisePlatformError(qint32 number)
-{
-    throw PivaroError(number, PlatformErrorDescription(number));
-}
+void RaisePlatformError(qint32 number) { throw PivaroError(number, PlatformErrorDescription(number)); }
 
-void RaiseFileError(const QString& path, int errnoValue)
-{
-    RaisePlatformError(FileErrorNumber(path, errnoValue));
-}
+void RaiseFileError(const QString& path, int errnoValue) { RaisePlatformError(FileErrorNumber(path, errnoValue)); }
 
 QString Step::TraceLine() const
 {
@@ -186,9 +177,9 @@ void ShowError(const Step& step)
 {
     const PivaroError e = CurrentError();
     try {
-        UserInterface::Installed().ShowLogMessage(
-            e.Description + QStringLiteral(" (") + QString::number(e.Number) + QStringLiteral(")"),
-            AddTraceLine(step, e.Source), UserInterface::Level::Error);
+        UserInterface::Installed().ShowLogMessage(e.Description + QStringLiteral(" (") + QString::number(e.Number)
+                                                      + QStringLiteral(")"),
+                                                  AddTraceLine(step, e.Source), UserInterface::Level::Error);
     } catch (...) {
         // A failing message box must not hide the error nor escape the handler.
     }

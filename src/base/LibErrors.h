@@ -19,7 +19,7 @@ public:
     qint32 Number = 0;
     QString Description;
     QString Source;
-    QString HelpFile;      // carried, never used
+    QString HelpFile;       // carried, never used
     qint32 HelpContext = 0; // carried, never used
 
 private:

@@ -15,11 +15,9 @@ QString RemoveEndingBackslash(const QString& path, QChar sep)
     try {
         step = 20;
         if (path.endsWith(sep)) {
-            step = 30;
-            return path.chopped(1);
+            step = 30; return path.chopped(1);
         }
-        step = 40;
-        return path;
+        step = 40; return path;
     } catch (...) {
         PropagateError(step);
     }
@@ -29,19 +27,15 @@ QString Unquote(const QString& text)
 {
     Step step("LibFileUtils.Unquote");
     try {
-        step = 20;
-        QString result = text;
+        step = 20; QString result = text;
         if (result.startsWith(QLatin1Char('"'))) {
-            step = 30;
-            result.remove(0, 1);
+            step = 30; result.remove(0, 1);
         }
         step = 50;
         if (result.endsWith(QLatin1Char('"'))) {
-            step = 60;
-            result.chop(1);
+            step = 60; result.chop(1);
         }
-        step = 80;
-        return result;
+        step = 80; return result;
     } catch (...) {
         PropagateError(step);
     }
@@ -54,19 +48,16 @@ void CreateDir(const QString& path, QChar sep)
         step = 20;
         if (QFileInfo::exists(path))
             return;
-        step = 30;
-        const QStringList pieces = path.split(sep);
+        step = 30; const QStringList pieces = path.split(sep);
         step = 40;
         // The drive (or, on Linux, the empty root piece) is never tested nor created.
         QString current = pieces.first();
         step = 50;
         for (qsizetype i = 1; i < pieces.size(); ++i) {
-            step = 60;
-            current += sep + pieces.at(i);
+            step = 60; current += sep + pieces.at(i);
             step = 70;
             if (!QFileInfo::exists(current)) {
-                step = 80;
-                errno = 0;
+                step = 80; errno = 0;
                 if (!QDir().mkdir(current))
                     RaiseFileError(current, errno);
             }
@@ -80,20 +71,15 @@ void SplitFilePath(const QString& path, QString& folder, QString& name, QChar se
 {
     Step step("LibFileUtils.SplitFilePath");
     try {
-        step = 20;
-        const qsizetype last = path.lastIndexOf(sep);
+        step = 20; const qsizetype last = path.lastIndexOf(sep);
         step = 30;
         if (last < 0) {
-            step = 40;
-            folder = QString();
-            step = 50;
-            name = path;
+            step = 40; folder = QString();
+            step = 50; name = path;
             return;
         }
-        step = 70;
-        folder = path.left(last);
-        step = 80;
-        name = path.mid(last + 1);
+        step = 70; folder = path.left(last);
+        step = 80; name = path.mid(last + 1);
     } catch (...) {
         PropagateError(step);
     }

@@ -8,10 +8,7 @@ namespace pivaro::LibUtils {
 
 namespace {
 
-[[noreturn]] void RaiseBadNumber()
-{
-    RaiseProgramError(ErrorNumber::BadNumberFormat);
-}
+[[noreturn]] void RaiseBadNumber() { RaiseProgramError(ErrorNumber::BadNumberFormat); }
 
 // A power of ten too large for a double is an overflow, as the platform's "^" reports it.
 double PowerOfTen(double exponent)
@@ -28,58 +25,44 @@ double StrToDbl(const QString& text, const QString& separator)
 {
     Step step("LibUtils.StrToDbl");
     try {
-        step = 20;
-        double result = 0.0;
-        step = 30;
-        int p = 0;
-        step = 40;
-        bool separatorSeen = false;
+        step = 20; double result = 0.0;
+        step = 30; int p = 0;
+        step = 40; bool separatorSeen = false;
         step = 50;
         if (text.isEmpty()) {
-            step = 60;
-            RaiseBadNumber();
+            step = 60; RaiseBadNumber();
         }
         step = 80;
         for (qsizetype i = text.size() - 1; i >= 0; --i) {
-            step = 90;
-            const QChar c = text.at(i);
+            step = 90; const QChar c = text.at(i);
             step = 100;
             if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-                step = 110;
-                result = (c.unicode() - u'0') * PowerOfTen(p) + result;
-                step = 120;
-                ++p;
+                step = 110; result = (c.unicode() - u'0') * PowerOfTen(p) + result;
+                step = 120; ++p;
                 continue;
             }
             step = 130;
             if (separator.size() == 1 && c == separator.at(0)) {
                 step = 140;
                 if (separatorSeen) {
-                    step = 150;
-                    RaiseBadNumber();
+                    step = 150; RaiseBadNumber();
                 }
-                step = 160;
-                separatorSeen = true;
-                step = 170;
-                result = PowerOfTen(-p) * result;
-                step = 180;
-                p = 0;
+                step = 160; separatorSeen = true;
+                step = 170; result = PowerOfTen(-p) * result;
+                step = 180; p = 0;
                 continue;
             }
             step = 200;
             if (c == QLatin1Char('-') && i == 0) {
-                step = 210;
-                result = -result;
+                step = 210; result = -result;
                 continue;
             }
             step = 220;
             if (c != QLatin1Char(' ')) {
-                step = 230;
-                RaiseBadNumber();
+                step = 230; RaiseBadNumber();
             }
         }
-        step = 260;
-        return result;
+        step = 260; return result;
     } catch (...) {
         PropagateError(step);
     }

@@ -15,8 +15,7 @@ Subscription LogEvents::Attach(LogListener* listener)
     return listeners_.Add(listener);
 }
 
-template <class Handler>
-void LogEvents::Raise(Handler handler, const QString& source, const QString& message)
+template <class Handler> void LogEvents::Raise(Handler handler, const QString& source, const QString& message)
 {
     for (LogListener* listener : listeners_.Snapshot())
         (listener->*handler)(source, message);

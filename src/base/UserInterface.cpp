@@ -39,9 +39,9 @@ UserInterface* installed = nullptr;
 UserInterface::Level UserInterface::LevelOf(Icon icon)
 {
     switch (icon) {
-    case Icon::Critical: return Level::Error;
-    case Icon::Warning: return Level::Warning;
-    default: return Level::Information;
+        case Icon::Critical: return Level::Error;
+        case Icon::Warning: return Level::Warning;
+        default: return Level::Information;
     }
 }
 

@@ -66,61 +66,47 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& 
 {
     step = 20;
     if (lineNum == 1) {
-        step = 30;
-        myColonnes = ReadColumnsHeaders(lineContent);
+        step = 30; myColonnes = ReadColumnsHeaders(lineContent);
         return;
     }
     step = 50;
     if (lineNum == 2) {
         AjouteCollectiviteManquante(step, 60, QStringLiteral("Ma collectivité"));
-        step = 140;
-        SetDateReleve(step, 150, Date(lineContent, ColDateReleve));
+        step = 140; SetDateReleve(step, 150, Date(lineContent, ColDateReleve));
         step = 170;
         myReleve->Numero = Champ(lineContent, ColNumero) + myReleve->DateReleve.toString(QStringLiteral("yyyyMMdd"))
                            + Champ(lineContent, ColContratCFI).left(kLongueurContrat);
-        step = 180;
-        myReleve->Devise = Champ(lineContent, ColDevise);
+        step = 180; myReleve->Devise = Champ(lineContent, ColDevise);
     }
-    step = 210;
-    const QString key = Champ(lineContent, ColNumFacture);
-    step = 220;
-    FacturePtr facture = myReleve->Factures().Find(key);
+    step = 210; const QString key = Champ(lineContent, ColNumFacture);
+    step = 220; FacturePtr facture = myReleve->Factures().Find(key);
     step = 260;
     if (!facture) {
         facture = ReadFacture(lineContent);
-        step = 270;
-        myReleve->Factures().Add(facture, facture->NumFacture);
-        step = 290;
-        numLigne = 0;
+        step = 270; myReleve->Factures().Add(facture, facture->NumFacture);
+        step = 290; numLigne = 0;
     }
-    step = 320;
-    const qint16 ordre = NextNumLigne();
-    step = 330;
-    const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
-    step = 340;
-    ligne->Ordre = ordre;
-    step = 350;
-    facture->Lignes().append(ligne);
+    step = 320; const qint16 ordre = NextNumLigne();
+    step = 330; const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
+    step = 340; ligne->Ordre = ordre;
+    step = 350; facture->Lignes().append(ligne);
 }
 
 QHash<QString, qint16> AmexReleveBuilder::ReadColumnsHeaders(const QStringList& lineContent)
 {
     Step step(Routine("ReadColumnsHeaders"));
     try {
-        step = 20;
-        QHash<QString, qint16> colonnes;
+        step = 20; QHash<QString, qint16> colonnes;
         for (qsizetype i = 0; i < lineContent.size(); ++i) {
             step = 40;
             if (i > std::numeric_limits<qint16>::max())
                 RaisePlatformError(PlatformError::Overflow);
-            step = 50;
-            const QString key = lineContent.at(i).toCaseFolded();
+            step = 50; const QString key = lineContent.at(i).toCaseFolded();
             if (colonnes.contains(key))
                 RaisePlatformError(PlatformError::DuplicateKey);
             colonnes.insert(key, static_cast<qint16>(i));
         }
-        step = 70;
-        return colonnes;
+        step = 70; return colonnes;
     } catch (...) {
         PropagateError(step);
     }
@@ -130,27 +116,17 @@ FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
 {
     Step step(Routine("ReadFacture"));
     try {
-        step = 20;
-        auto facture = std::make_shared<Facture>();
-        step = 30;
-        facture->NumFacture = Champ(lineContent, ColNumFacture);
-        step = 40;
-        facture->TypeFact = TypeFactFacture;
-        step = 50;
-        facture->DateEmission = Date(lineContent, ColDateEmission);
-        step = 60;
-        facture->NumContrat = Champ(lineContent, ColContratCFI).left(kLongueurContrat);
-        step = 70;
-        facture->NumMarche = Champ(lineContent, ColNumMarche);
-        step = 80;
-        facture->NumEngagement = Champ(lineContent, ColNumEngagement);
-        step = 90;
-        facture->Debiteur = myCollectivite;
-        step = 100;
-        const QString numCFI = Champ(lineContent, ColContratCFI).mid(kLongueurContrat);
+        step = 20; auto facture = std::make_shared<Facture>();
+        step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture);
+        step = 40; facture->TypeFact = TypeFactFacture;
+        step = 50; facture->DateEmission = Date(lineContent, ColDateEmission);
+        step = 60; facture->NumContrat = Champ(lineContent, ColContratCFI).left(kLongueurContrat);
+        step = 70; facture->NumMarche = Champ(lineContent, ColNumMarche);
+        step = 80; facture->NumEngagement = Champ(lineContent, ColNumEngagement);
+        step = 90; facture->Debiteur = myCollectivite;
+        step = 100; const QString numCFI = Champ(lineContent, ColContratCFI).mid(kLongueurContrat);
         if (const TiersPtr cfi = ResolveCFI(step, numCFI)) {
-            step = 370;
-            facture->Tiers().append(cfi);
+            step = 370; facture->Tiers().append(cfi);
         }
 
         const bool avecAdresse = lineContent.size() > kChampsSansAdresse;
@@ -168,16 +144,12 @@ FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
         if (f)
             facture->Tiers().append(f);
 
-        step = 790;
-        const ReferencePiecePtr reference = ReferenceCommande(Champ(lineContent, ColNumeroPiece));
-        step = 810;
-        facture->References().append(reference);
+        step = 790; const ReferencePiecePtr reference = ReferenceCommande(Champ(lineContent, ColNumeroPiece));
+        step = 810; facture->References().append(reference);
 
-        step = 820;
-        auto porteur = std::make_shared<Tiers>();
+        step = 820; auto porteur = std::make_shared<Tiers>();
         porteur->typTiers = TypTiersLigne;
-        step = 830;
-        porteur->IdTiers = Champ(lineContent, ColIdPorteur);
+        step = 830; porteur->IdTiers = Champ(lineContent, ColIdPorteur);
         step = 840;
         // First name, slash, last name; further pieces are dropped.
         const QStringList nom = Champ(lineContent, ColNomPorteur).split(QLatin1Char('/'));
@@ -186,22 +158,17 @@ FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
             porteur->Prenom = nom.at(0);
             porteur->Nom = nom.at(1);
         } else {
-            step = 890;
-            porteur->Nom = Champ(lineContent, ColNomPorteur);
+            step = 890; porteur->Nom = Champ(lineContent, ColNomPorteur);
         }
-        step = 910;
-        facture->Tiers().append(porteur);
+        step = 910; facture->Tiers().append(porteur);
 
-        step = 920;
-        auto total = std::make_shared<TotalFacture>();
+        step = 920; auto total = std::make_shared<TotalFacture>();
         facture->TotalAPayer = total;
-        step = 930;
-        const bool avoir = EstAvoir(lineContent);
+        step = 930; const bool avoir = EstAvoir(lineContent);
         total->MontantHT = Signed(Number(lineContent, ColTotalHT), avoir);
         total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), avoir);
         total->MontantTTC = Signed(Number(lineContent, ColTotalTTC), avoir);
-        step = 1030;
-        return facture;
+        step = 1030; return facture;
     } catch (...) {
         PropagateError(step);
     }
@@ -212,26 +179,19 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
     step = 110;
     if (numCFI.isEmpty() || (myCollectivite && numCFI == myCollectivite->Nom))
         return nullptr;
-    step = 120;
-    TiersPtr cfi = Connection::Shared().GetCFIParNum(numCFI);
+    step = 120; TiersPtr cfi = Connection::Shared().GetCFIParNum(numCFI);
     if (!cfi) {
-        step = 130;
-        cfi = std::make_shared<Tiers>();
+        step = 130; cfi = std::make_shared<Tiers>();
         cfi->typTiers = TypTiersCFI;
         cfi->Siret = numCFI;
         cfi->Nom = QStringLiteral("CFI n° ") + numCFI;
-        step = 200;
-        LogError(QStringLiteral("CFI n°") + numCFI + QStringLiteral(" manquant."));
-        step = 210;
-        Connection::Shared().AddTiers(*cfi);
-        step = 220;
-        LogWarning(QStringLiteral("=> Le CFI a été ajouté au référentiel."));
+        step = 200; LogError(QStringLiteral("CFI n°") + numCFI + QStringLiteral(" manquant."));
+        step = 210; Connection::Shared().AddTiers(*cfi);
+        step = 220; LogWarning(QStringLiteral("=> Le CFI a été ajouté au référentiel."));
     }
-    step = 240;
-    QStringList infos;
+    step = 240; QStringList infos;
     if (cfi->ControleInformationsRequises(infos)) {
-        step = 250;
-        cfi->IdTiers = cfi->Siret;
+        step = 250; cfi->IdTiers = cfi->Siret;
     } else {
         step = 270;
         SignaleUneFois(myCFIsSignales, cfi->Siret,
@@ -244,30 +204,20 @@ LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const QStringList& lineConte
 {
     Step step(Routine("ReadLigneFacture"));
     try {
-        step = 20;
-        auto ligne = std::make_shared<LigneFacture>();
-        step = 30;
-        ligne->Dates().append(Date(lineContent, ColDateTransaction));
-        step = 40;
-        ligne->Imputation = Champ(lineContent, ColImputation);
-        step = 50;
-        ligne->CodeProduit = Champ(lineContent, ColCodeProduit);
-        step = 60;
-        ligne->Libelle = Champ(lineContent, ColLibelle);
-        step = 70;
-        ligne->Unite = Champ(lineContent, ColUnite);
-        step = 80;
-        ligne->MtUnitHT = Number(lineContent, ColMtUnitHT);
-        step = 90;
-        ligne->TauxTVA = Number(lineContent, ColTauxTVA);
-        step = 100;
-        const bool avoir = EstAvoir(lineContent);
+        step = 20; auto ligne = std::make_shared<LigneFacture>();
+        step = 30; ligne->Dates().append(Date(lineContent, ColDateTransaction));
+        step = 40; ligne->Imputation = Champ(lineContent, ColImputation);
+        step = 50; ligne->CodeProduit = Champ(lineContent, ColCodeProduit);
+        step = 60; ligne->Libelle = Champ(lineContent, ColLibelle);
+        step = 70; ligne->Unite = Champ(lineContent, ColUnite);
+        step = 80; ligne->MtUnitHT = Number(lineContent, ColMtUnitHT);
+        step = 90; ligne->TauxTVA = Number(lineContent, ColTauxTVA);
+        step = 100; const bool avoir = EstAvoir(lineContent);
         ligne->Quantite = Signed(Number(lineContent, ColQuantite), avoir);
         ligne->MontantHT = Signed(Number(lineContent, ColMontantHT), avoir);
         ligne->MontantTVA = Signed(Number(lineContent, ColMontantTVA), avoir);
         ligne->MontantTTC = Signed(Number(lineContent, ColMontantTTC), avoir);
-        step = 220;
-        return ligne;
+        step = 220; return ligne;
     } catch (...) {
         PropagateError(step);
     }

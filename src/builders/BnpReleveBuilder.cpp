@@ -83,23 +83,18 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& l
     if (lineNum == 2) {
         step = 50;
         if (myCollectivite) {
-            step = 110;
-            myCollectivite->Nom = Champ(lineContent, ColCollectivite);
+            step = 110; myCollectivite->Nom = Champ(lineContent, ColCollectivite);
         } else {
             AjouteCollectiviteManquante(step, 50, Champ(lineContent, ColCollectivite));
         }
-        step = 150;
-        myReleve->Numero = Champ(lineContent, ColNumero);
-        step = 160;
-        SetDateReleve(step, 180, LibDates::FromYyyymmdd(Champ(lineContent, ColDateReleve)));
-        step = 200;
-        myReleve->Devise = Champ(lineContent, ColDeviseReleve);
+        step = 150; myReleve->Numero = Champ(lineContent, ColNumero);
+        step = 160; SetDateReleve(step, 180, LibDates::FromYyyymmdd(Champ(lineContent, ColDateReleve)));
+        step = 200; myReleve->Devise = Champ(lineContent, ColDeviseReleve);
     }
     step = 230;
     if (EstIgnore(Champ(lineContent, ColTypeEnregistrement)))
         return;
-    step = 250;
-    const QString key = Champ(lineContent, ColNumFacture);
+    step = 250; const QString key = Champ(lineContent, ColNumFacture);
     FacturePtr facture;
     step = 290;
     if (!key.isEmpty())
@@ -113,107 +108,80 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& l
             myReleve->Factures().AddWithoutKey(facture);
         else
             myReleve->Factures().Add(facture, facture->NumFacture);
-        step = 410;
-        numLigne = 0;
+        step = 410; numLigne = 0;
     }
-    step = 440;
-    const QString indicateur = Champ(lineContent, ColIndicateurLigne);
+    step = 440; const QString indicateur = Champ(lineContent, ColIndicateurLigne);
     if (indicateur.isEmpty() || indicateur == QLatin1String("0"))
         return;
-    step = 450;
-    const qint16 ordre = NextNumLigne();
-    step = 460;
-    const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
-    step = 470;
-    ligne->Ordre = ordre;
-    step = 480;
-    facture->Lignes().append(ligne);
+    step = 450; const qint16 ordre = NextNumLigne();
+    step = 460; const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
+    step = 470; ligne->Ordre = ordre;
+    step = 480; facture->Lignes().append(ligne);
 }
 
 FacturePtr BnpReleveBuilder::ReadFacture(const QStringList& lineContent)
 {
     Step step(Routine("ReadFacture"));
     try {
-        step = 20;
-        auto facture = std::make_shared<Facture>();
-        step = 30;
-        facture->NumFacture = Champ(lineContent, ColNumFacture);
-        step = 40;
-        facture->TypeFact = TypeFactFacture;
-        step = 50;
-        const QString dateEmission = Champ(lineContent, ColDateEmission);
+        step = 20; auto facture = std::make_shared<Facture>();
+        step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture);
+        step = 40; facture->TypeFact = TypeFactFacture;
+        step = 50; const QString dateEmission = Champ(lineContent, ColDateEmission);
         if (!dateEmission.isEmpty() && dateEmission != QLatin1String("0")) {
-            step = 60;
-            facture->DateEmission = LibDates::FromYyyymmdd(dateEmission);
+            step = 60; facture->DateEmission = LibDates::FromYyyymmdd(dateEmission);
         }
-        step = 90;
-        facture->NumContrat = Champ(lineContent, ColNumContrat);
-        step = 100;
-        facture->NumMarche = Champ(lineContent, ColNumMarche);
-        step = 110;
-        facture->NumEngagement = Champ(lineContent, ColNumEngagement);
-        step = 120;
-        facture->Debiteur = myCollectivite;
+        step = 90; facture->NumContrat = Champ(lineContent, ColNumContrat);
+        step = 100; facture->NumMarche = Champ(lineContent, ColNumMarche);
+        step = 110; facture->NumEngagement = Champ(lineContent, ColNumEngagement);
+        step = 120; facture->Debiteur = myCollectivite;
 
-        const TiersPtr f = ResolveFournisseur(
-            step, {130, 140, 160, 230, 270, 340}, Champ(lineContent, ColFournisseur), [&](Tiers& t, bool isNew) {
-                const QString ville = Champ(lineContent, ColVille);
-                const QString pays = Champ(lineContent, ColPays);
-                const QString siret = Champ(lineContent, ColSiret);
-                // A stored supplier keeps what the line leaves empty.
-                if (isNew || !ville.isEmpty())
-                    t.Adresse().Ville = ville;
-                if (isNew || !pays.isEmpty())
-                    t.Adresse().CodePays = CodePays(pays);
-                if (isNew || !siret.isEmpty())
-                    t.Siret = siret;
-            });
+        const TiersPtr f = ResolveFournisseur(step, {130, 140, 160, 230, 270, 340}, Champ(lineContent, ColFournisseur),
+                                              [&](Tiers& t, bool isNew) {
+                                                  const QString ville = Champ(lineContent, ColVille);
+                                                  const QString pays = Champ(lineContent, ColPays);
+                                                  const QString siret = Champ(lineContent, ColSiret);
+                                                  // A stored supplier keeps what the line leaves empty.
+                                                  if (isNew || !ville.isEmpty())
+                                                      t.Adresse().Ville = ville;
+                                                  if (isNew || !pays.isEmpty())
+                                                      t.Adresse().CodePays = CodePays(pays);
+                                                  if (isNew || !siret.isEmpty())
+                                                      t.Siret = siret;
+                                              });
         step = 470;
         if (f)
             facture->Tiers().append(f);
 
-        step = 480;
-        const QString numeroPiece = Champ(lineContent, ColNumeroPiece);
+        step = 480; const QString numeroPiece = Champ(lineContent, ColNumeroPiece);
         if (!numeroPiece.isEmpty()) {
-            step = 490;
-            const ReferencePiecePtr reference = ReferenceCommande(numeroPiece);
-            step = 510;
-            facture->References().append(reference);
+            step = 490; const ReferencePiecePtr reference = ReferenceCommande(numeroPiece);
+            step = 510; facture->References().append(reference);
         }
 
         step = 530;
         const TiersPtr porteur =
             TiersDeLigne(TypTiersLigne, Champ(lineContent, ColIdPorteur), Champ(lineContent, ColNomPorteur));
-        step = 560;
-        facture->Tiers().append(porteur);
+        step = 560; facture->Tiers().append(porteur);
 
         step = 570;
         const TiersPtr tiers25 =
             TiersDeLigne(TypTiersBnp, Champ(lineContent, ColIdTiers25), Champ(lineContent, ColNomTiers25));
-        step = 600;
-        facture->Tiers().append(tiers25);
+        step = 600; facture->Tiers().append(tiers25);
 
-        step = 610;
-        auto total = std::make_shared<TotalFacture>();
+        step = 610; auto total = std::make_shared<TotalFacture>();
         facture->TotalAPayer = total;
-        step = 620;
-        total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), EstAvoir(lineContent));
-        step = 670;
-        total->MontantTTC = Number(lineContent, ColTotalTTC);
-        step = 680;
-        total->MontantHT = total->MontantTTC - total->MontantTVA;
-        step = 690;
-        facture->TauxRemise = Number(lineContent, ColTauxRemise);
-        step = 700;
-        const double remise = Number(lineContent, ColRemise);
+        step = 620; total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), EstAvoir(lineContent));
+        step = 670; total->MontantTTC = Number(lineContent, ColTotalTTC);
+        step = 680; total->MontantHT = total->MontantTTC - total->MontantTVA;
+        step = 690; facture->TauxRemise = Number(lineContent, ColTauxRemise);
+        step = 700; const double remise = Number(lineContent, ColRemise);
         if (MemesDevises(lineContent)) {
             facture->MtRemise = remise;
         } else {
             step = 720;
             facture->MtRemise = Round2(Divide(total->MontantTTC * remise, Number(lineContent, ColDiviseurRemise)));
         }
-        step = 760;
-        return facture;
+        step = 760; return facture;
     } catch (...) {
         PropagateError(step);
     }
@@ -223,37 +191,27 @@ LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const QStringList& lineConten
 {
     Step step(Routine("ReadLigneFacture"));
     try {
-        step = 20;
-        auto ligne = std::make_shared<LigneFacture>();
-        step = 30;
-        ligne->CodeProduit = Champ(lineContent, ColCodeProduit);
-        step = 40;
-        ligne->Libelle = Champ(lineContent, ColLibelle);
-        step = 50;
-        ligne->MontantHT = Number(lineContent, ColMontantHT);
-        step = 60;
-        const bool avoir = EstAvoir(lineContent);
+        step = 20; auto ligne = std::make_shared<LigneFacture>();
+        step = 30; ligne->CodeProduit = Champ(lineContent, ColCodeProduit);
+        step = 40; ligne->Libelle = Champ(lineContent, ColLibelle);
+        step = 50; ligne->MontantHT = Number(lineContent, ColMontantHT);
+        step = 60; const bool avoir = EstAvoir(lineContent);
         ligne->Quantite = Signed(Number(lineContent, ColQuantite), avoir);
         ligne->TauxTVA = Signed(Number(lineContent, ColTauxTVA), avoir);
         ligne->MontantTVA = Signed(Number(lineContent, ColMontantTVA), avoir);
         ligne->MontantTTC = Signed(Number(lineContent, ColMontantTTC), avoir);
-        step = 170;
-        ligne->TauxRemise = Number(lineContent, ColTauxRemiseLigne);
-        step = 180;
-        const double remise = Number(lineContent, ColRemiseLigne);
+        step = 170; ligne->TauxRemise = Number(lineContent, ColTauxRemiseLigne);
+        step = 180; const double remise = Number(lineContent, ColRemiseLigne);
         step = 190;
         if (MemesDevises(lineContent)) {
             ligne->MtUnitHT = Number(lineContent, ColMtUnitHT);
             ligne->MtRemise = remise;
         } else {
             step = 230;
-            ligne->MtRemise =
-                Round2(Divide(ligne->MontantHT * remise, Number(lineContent, ColDiviseurRemiseLigne)));
-            step = 240;
-            ligne->MtUnitHT = Round2(Divide(ligne->MtRemise + ligne->MontantHT, ligne->Quantite));
+            ligne->MtRemise = Round2(Divide(ligne->MontantHT * remise, Number(lineContent, ColDiviseurRemiseLigne)));
+            step = 240; ligne->MtUnitHT = Round2(Divide(ligne->MtRemise + ligne->MontantHT, ligne->Quantite));
         }
-        step = 270;
-        return ligne;
+        step = 270; return ligne;
     } catch (...) {
         PropagateError(step);
     }

@@ -1,10 +1,10 @@
 #include "builders/CsvFormatDetector.h"
 
+#include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/LibUtils.h"
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
-#include "base/LibErrors.h"
 
 namespace pivaro {
 
@@ -27,20 +27,15 @@ void CsvFormatDetector::Detecte(const QString& csvFileName)
 {
     Step step("CsvFormatDetector.Detecte");
     try {
-        step = 20;
-        builder_.reset();
+        step = 20; builder_.reset();
         lineRead_ = false;
         QString folder;
         QString name;
         LibFileUtils::SplitFilePath(csvFileName, folder, name);
-        step = 30;
-        logEvts_->raise_LogInfo(QString(), QStringLiteral("Détection du format de ") + name);
-        step = 40;
-        myCsvParser->SetLogEvts(logEvts_);
-        step = 50;
-        myCsvParser->FieldsSeparator = QStringLiteral(";");
-        step = 60;
-        myCsvParser->Parse(csvFileName);
+        step = 30; logEvts_->raise_LogInfo(QString(), QStringLiteral("Détection du format de ") + name);
+        step = 40; myCsvParser->SetLogEvts(logEvts_);
+        step = 50; myCsvParser->FieldsSeparator = QStringLiteral(";");
+        step = 60; myCsvParser->Parse(csvFileName);
         step = 70;
         // An empty file has no first line to tell its issuer: refused like an unknown one.
         if (!lineRead_)
@@ -67,33 +62,24 @@ void CsvFormatDetector::myCsvParser__ReadLine(qint32, const QStringList& lineCon
 {
     Step step("CsvFormatDetector.myCsvParser__ReadLine");
     try {
-        step = 20;
-        lineRead_ = true;
+        step = 20; lineRead_ = true;
         const QString& first = LibUtils::Field(lineContent, 0);
         if (first == QLatin1String("SEQUENCE_ID")) {
-            step = 30;
-            logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv AMEX détecté."));
-            step = 40;
-            builder_ = std::make_shared<AmexReleveBuilder>();
+            step = 30; logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv AMEX détecté."));
+            step = 40; builder_ = std::make_shared<AmexReleveBuilder>();
         } else {
             step = 50;
             if (first == QStringLiteral("Numéro de fichier") || lineContent.size() == kChampsBnp) {
-                step = 60;
-                logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv BNP détecté."));
-                step = 70;
-                builder_ = std::make_shared<BnpReleveBuilder>();
+                step = 60; logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv BNP détecté."));
+                step = 70; builder_ = std::make_shared<BnpReleveBuilder>();
             } else {
-                step = 90;
-                builder_.reset();
-                step = 100;
-                RaiseProgramError(ErrorNumber::CsvFormatUnknown);
+                step = 90; builder_.reset();
+                step = 100; RaiseProgramError(ErrorNumber::CsvFormatUnknown);
             }
         }
         // Silenced before it is cancelled: its interruption message must not reach the report.
-        step = 120;
-        myCsvParser->SetLogEvts(std::make_shared<LogEvents>());
-        step = 130;
-        myCsvParser->Cancel = true;
+        step = 120; myCsvParser->SetLogEvts(std::make_shared<LogEvents>());
+        step = 130; myCsvParser->Cancel = true;
     } catch (...) {
         myCsvParser->SetLogEvts(std::make_shared<LogEvents>());
         myCsvParser->Cancel = true;

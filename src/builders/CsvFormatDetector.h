@@ -1,8 +1,8 @@
 #pragma once
-#include "builders/IReleveBuilder.h"
-#include "csv/CsvParser.h"
 #include "base/LibErrors.h"
 #include "base/LogEvents.h"
+#include "builders/IReleveBuilder.h"
+#include "csv/CsvParser.h"
 
 #include <QString>
 #include <memory>

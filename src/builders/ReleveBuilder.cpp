@@ -38,26 +38,19 @@ void ReleveBuilder::myCsvParser__BeginParse()
 {
     Step step(Routine("myCsvParser__BeginParse"));
     try {
-        step = 20;
-        myReleve = std::make_shared<Releve>();
-        step = 40;
-        myReleve->TypeFact = TypeFactCarteAchat;
-        step = 50;
-        myReleve->Emeteur = Connection::Shared().GetEmetteur();
+        step = 20; myReleve = std::make_shared<Releve>();
+        step = 40; myReleve->TypeFact = TypeFactCarteAchat;
+        step = 50; myReleve->Emeteur = Connection::Shared().GetEmetteur();
         if (ControlePartie(step, 60, myReleve->Emeteur,
                            QStringLiteral("L'émetteur de la carte achat n'est pas paramétré."),
                            QStringLiteral("l'emetteur de la carte achat"), QStringLiteral("le concernant"))) {
-            step = 130;
-            myReleve->Emeteur->IdTiers = IdSiretRcs(*myReleve->Emeteur);
+            step = 130; myReleve->Emeteur->IdTiers = IdSiretRcs(*myReleve->Emeteur);
         }
-        step = 150;
-        myCollectivite = Connection::Shared().GetCollectivite();
+        step = 150; myCollectivite = Connection::Shared().GetCollectivite();
         if (ControlePartie(step, 160, myCollectivite, QStringLiteral("La collectivité n'est pas paramétrée."),
                            QStringLiteral("la collectivité"), QStringLiteral("la concernant"))) {
-            step = 230;
-            myCollectivite->IdTiers = myCollectivite->Siret;
-            step = 240;
-            myReleve->Tiers().append(myCollectivite);
+            step = 230; myCollectivite->IdTiers = myCollectivite->Siret;
+            step = 240; myReleve->Tiers().append(myCollectivite);
         }
     } catch (...) {
         StopOnFailure(step, QString());
@@ -178,9 +171,9 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         f->IdTiers = IdSiretRcs(*f);
     } else {
         step = etapes.check + 30;
-        SignaleUneFois(myFournisseursSignales, f->Nom,
-                       MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"),
-                                        infos));
+        SignaleUneFois(
+            myFournisseursSignales, f->Nom,
+            MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"), infos));
     }
     return f;
 }
@@ -223,8 +216,7 @@ QString ReleveBuilder::WriteInformationsManquantes(const QStringList& outInfosMa
 {
     Step step(Routine("WriteInformationsManquantes"));
     try {
-        step = 20;
-        return outInfosManquantes.join(QStringLiteral(", "));
+        step = 20; return outInfosManquantes.join(QStringLiteral(", "));
     } catch (...) {
         PropagateError(step);
     }
@@ -277,9 +269,6 @@ double ReleveBuilder::Divide(double a, double b)
     return result;
 }
 
-double ReleveBuilder::Round2(double value)
-{
-    return DecimalRounding::Round(value, 2, DecimalRounding::Tie::ToEven);
-}
+double ReleveBuilder::Round2(double value) { return DecimalRounding::Round(value, 2, DecimalRounding::Tie::ToEven); }
 
 } // namespace pivaro

@@ -1,7 +1,7 @@
 #pragma once
+#include "base/LibErrors.h"
 #include "builders/IReleveBuilder.h"
 #include "csv/CsvParser.h"
-#include "base/LibErrors.h"
 #include "model/Constantes.h"
 #include "model/Releve.h"
 #include "model/Tiers.h"

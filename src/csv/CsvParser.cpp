@@ -1,7 +1,7 @@
 #include "csv/CsvParser.h"
 
-#include "base/Windows1252.h"
 #include "base/LibErrors.h"
+#include "base/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -128,42 +128,31 @@ void CsvParser::Parse(const QString& file)
 {
     Step step("CsvParser.Parse");
     try {
-        step = 20;
-        ErrorOccurs = false;
-        step = 30;
-        Cancel = false;
-        step = 40;
-        filename_ = file;
+        step = 20; ErrorOccurs = false;
+        step = 30; Cancel = false;
+        step = 40; filename_ = file;
         step = 50;
         QFile input(file); // closed on every path when it goes out of scope
-        step = 60;
-        OpenForReading(input);
-        step = 70;
-        const qint64 size = input.size();
-        step = 80;
-        Notify(listeners_, [](CsvParserListener& l) { l.myCsvParser__BeginParse(); });
+        step = 60; OpenForReading(input);
+        step = 70; const qint64 size = input.size();
+        step = 80; Notify(listeners_, [](CsvParserListener& l) { l.myCsvParser__BeginParse(); });
         step = 90;
         if (!Cancel) {
-            step = 100;
-            LineReader reader(input);
+            step = 100; LineReader reader(input);
             qint32 lineNum = 0;
             for (;;) {
                 step = 110;
                 if (reader.AtEnd()) {
-                    step = 230;
-                    Notify(listeners_, [](CsvParserListener& l) { l.myCsvParser__EndParse(); });
+                    step = 230; Notify(listeners_, [](CsvParserListener& l) { l.myCsvParser__EndParse(); });
                     break;
                 }
                 step = 120;
                 if (lineNum == std::numeric_limits<qint32>::max())
                     RaisePlatformError(PlatformError::Overflow);
                 ++lineNum;
-                step = 130;
-                const QByteArray bytes = reader.ReadLine();
-                step = 170;
-                const QStringList fields = SplitLine(Windows1252::Decode(bytes), FieldsSeparator);
-                step = 190;
-                Notify(listeners_, [&](CsvParserListener& l) { l.myCsvParser__ReadLine(lineNum, fields); });
+                step = 130; const QByteArray bytes = reader.ReadLine();
+                step = 170; const QStringList fields = SplitLine(Windows1252::Decode(bytes), FieldsSeparator);
+                step = 190; Notify(listeners_, [&](CsvParserListener& l) { l.myCsvParser__ReadLine(lineNum, fields); });
                 step = 200;
                 if (Cancel)
                     break;
@@ -173,17 +162,14 @@ void CsvParser::Parse(const QString& file)
                 progressEvt_.ReportProgress(QStringLiteral("Analyse fichier CSV"), progress);
             }
         }
-        step = 240;
-        input.close();
+        step = 240; input.close();
         step = 250;
         if (Cancel) {
-            step = 260;
-            logEvts_->raise_LogError(QString(), QStringLiteral("L'analyse a été interrompue."));
+            step = 260; logEvts_->raise_LogError(QString(), QStringLiteral("L'analyse a été interrompue."));
         }
         step = 280;
         if (ErrorOccurs) {
-            step = 290;
-            RaiseProgramError(ErrorNumber::CsvParseFailed);
+            step = 290; RaiseProgramError(ErrorNumber::CsvParseFailed);
         }
     } catch (...) {
         PropagateError(step);

@@ -13,10 +13,10 @@ namespace {
 QString LevelName(UserInterface::Level level)
 {
     switch (level) {
-    case UserInterface::Level::Information: return QStringLiteral("INFO");
-    case UserInterface::Level::Warning: return QStringLiteral("ATTENTION");
-    case UserInterface::Level::Fatal: return QStringLiteral("ERREUR FATALE");
-    case UserInterface::Level::Error: break;
+        case UserInterface::Level::Information: return QStringLiteral("INFO");
+        case UserInterface::Level::Warning: return QStringLiteral("ATTENTION");
+        case UserInterface::Level::Fatal: return QStringLiteral("ERREUR FATALE");
+        case UserInterface::Level::Error: break;
     }
     return QStringLiteral("ERREUR");
 }
@@ -77,7 +77,8 @@ void ConsoleUserInterface::ShowProgressLine(const QString& title, double progres
 void ConsoleUserInterface::BeginProgress(ProgressEvent& progress)
 {
     EndProgress();
-    progressSubscription_ = progress.Connect([this](const QString& title, double value) { ShowProgressLine(title, value); });
+    progressSubscription_ =
+        progress.Connect([this](const QString& title, double value) { ShowProgressLine(title, value); });
 }
 
 void ConsoleUserInterface::EndProgress()

@@ -1,7 +1,7 @@
 #include "log/TextFileLogger.h"
 
-#include "base/Windows1252.h"
 #include "base/LibErrors.h"
+#include "base/Windows1252.h"
 
 #include <QTime>
 #include <cerrno>
@@ -24,10 +24,8 @@ void TextFileLogger::SetFilename(const QString& path)
 {
     Step step("TextFileLogger.SetFilename");
     try {
-        step = 20;
-        file_.close();
-        step = 30;
-        file_.setFileName(path);
+        step = 20; file_.close();
+        step = 30; file_.setFileName(path);
         step = 40;
         // The driver has created a new name; an existing file is emptied, never appended to.
         errno = 0;
@@ -89,8 +87,7 @@ void TextFileLogger::Write(const QString& tag, const QString& source, const QStr
             trace.replace(kCrLf, kCrLf + QStringLiteral("\t\t\t\t\t"));
             text += QStringLiteral("\t\t\t\tSource:\t") + trace + kCrLf;
         }
-        step = 40;
-        const QByteArray bytes = Windows1252::Encode(text);
+        step = 40; const QByteArray bytes = Windows1252::Encode(text);
         step = 50;
         // Flushed line by line: a user tailing the report sees each event as it comes.
         errno = 0;

@@ -24,8 +24,7 @@ bool Tiers::ControleInformationsRequises(QStringList& outInfosManquantes) const
 {
     Step step("Tiers.ControleInformationsRequises");
     try {
-        step = 10;
-        outInfosManquantes = QStringList();
+        step = 10; outInfosManquantes = QStringList();
         step = 20;
         if (IsBlank(Nom))
             outInfosManquantes.append(QStringLiteral("Nom"));
@@ -42,8 +41,7 @@ bool Tiers::ControleInformationsRequises(QStringList& outInfosManquantes) const
             if (typTiers != TypTiersCFI && typTiers != TypTiersCollectivite && IsBlank(RCS))
                 outInfosManquantes.append(QStringLiteral("Rcs"));
         }
-        step = 70;
-        return outInfosManquantes.isEmpty();
+        step = 70; return outInfosManquantes.isEmpty();
     } catch (...) {
         PropagateError(step);
     }

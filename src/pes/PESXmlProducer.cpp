@@ -21,8 +21,7 @@ const QString kV = QStringLiteral("V");
 const QString kProgressTitle = QStringLiteral("Construction du fichier XML...");
 const QString kZeroDate = QStringLiteral("1899-12-30");
 
-template <class T>
-const T& Required(const std::shared_ptr<T>& object)
+template <class T> const T& Required(const std::shared_ptr<T>& object)
 {
     if (!object)
         RaisePlatformError(PlatformError::ObjectNotSet);
@@ -59,8 +58,7 @@ public:
     const QString& Text() const { return text_; }
     QString Container(const QString& name) const
     {
-        return QLatin1Char('<') + name + QStringLiteral(">\n") + text_ + QStringLiteral("</") + name
-               + QLatin1Char('>');
+        return QLatin1Char('<') + name + QStringLiteral(">\n") + text_ + QStringLiteral("</") + name + QLatin1Char('>');
     }
 
 private:
@@ -74,9 +72,9 @@ int FileErrno(const QFileDevice& file)
     if (errno != 0)
         return errno;
     switch (file.error()) {
-    case QFileDevice::ResourceError: return ENOSPC;
-    case QFileDevice::PermissionsError: return EACCES;
-    default: break;
+        case QFileDevice::ResourceError: return ENOSPC;
+        case QFileDevice::PermissionsError: return EACCES;
+        default: break;
     }
     const QFileInfo target(file.fileName());
     if (target.exists() && !target.isWritable())
@@ -93,16 +91,12 @@ void PESXmlProducer::BuildReleveFile(const Releve& releve, const QString& xmlFil
         // Written under a temporary name beside the target and renamed over it
         // when complete: the next step of the user's process never sees a
         // partial file, and a failure leaves an existing file as it was.
-        step = 10;
-        QSaveFile file(xmlFilename);
-        step = 20;
-        errno = 0;
+        step = 10; QSaveFile file(xmlFilename);
+        step = 20; errno = 0;
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             RaiseFileError(xmlFilename, FileErrno(file));
-        step = 30;
-        BuildReleveInFile(releve, file, QStringLiteral("PESFacture"));
-        step = 40;
-        errno = 0;
+        step = 30; BuildReleveInFile(releve, file, QStringLiteral("PESFacture"));
+        step = 40; errno = 0;
         if (!file.commit())
             RaiseFileError(xmlFilename, FileErrno(file));
     } catch (...) {
@@ -114,18 +108,12 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
 {
     Step step("PESXmlProducer.BuildReleveInFile");
     try {
-        step = 10;
-        progressEvt_.ReportProgress(kProgressTitle, 0);
-        step = 20;
-        WritePiece(file, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
-        step = 30;
-        WritePiece(file, QLatin1Char('<') + rootName + QStringLiteral(">\n"));
-        step = 40;
-        WritePiece(file, BuildReleveHeaderXML(releve));
-        step = 50;
-        progressEvt_.ReportProgress(kProgressTitle, 10);
-        step = 60;
-        const qsizetype count = releve.Factures().Count();
+        step = 10; progressEvt_.ReportProgress(kProgressTitle, 0);
+        step = 20; WritePiece(file, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+        step = 30; WritePiece(file, QLatin1Char('<') + rootName + QStringLiteral(">\n"));
+        step = 40; WritePiece(file, BuildReleveHeaderXML(releve));
+        step = 50; progressEvt_.ReportProgress(kProgressTitle, 10);
+        step = 60; const qsizetype count = releve.Factures().Count();
         const qsizetype increment = count > 0 ? 90 / count : 0;
         qsizetype progress = 10;
         step = 70;
@@ -134,10 +122,8 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
             progress += increment;
             progressEvt_.ReportProgress(kProgressTitle, static_cast<double>(progress));
         }
-        step = 80;
-        WritePiece(file, QStringLiteral("</") + rootName + QLatin1Char('>'));
-        step = 90;
-        progressEvt_.ReportProgress(kProgressTitle, 100);
+        step = 80; WritePiece(file, QStringLiteral("</") + rootName + QLatin1Char('>'));
+        step = 90; progressEvt_.ReportProgress(kProgressTitle, 100);
     } catch (...) {
         PropagateError(step);
     }
@@ -158,15 +144,12 @@ QString PESXmlProducer::BuildReleveXML(const Releve& releve, const QString& root
 {
     Step step("PESXmlProducer.BuildReleveXML");
     try {
-        step = 10;
-        QString text = QLatin1Char('<') + rootName + QStringLiteral(">\n");
-        step = 20;
-        text += BuildReleveHeaderXML(releve);
+        step = 10; QString text = QLatin1Char('<') + rootName + QStringLiteral(">\n");
+        step = 20; text += BuildReleveHeaderXML(releve);
         step = 30;
         for (const FacturePtr& facture : releve.Factures())
             text += BuildFactureXML(Required(facture), QStringLiteral("FactureIndiv")) + kLf;
-        step = 40;
-        text += QStringLiteral("</") + rootName + QLatin1Char('>');
+        step = 40; text += QStringLiteral("</") + rootName + QLatin1Char('>');
         return text;
     } catch (...) {
         PropagateError(step);
@@ -178,10 +161,8 @@ QString PESXmlProducer::BuildReleveHeaderXML(const Releve& releve) const
     Step step("PESXmlProducer.BuildReleveHeaderXML");
     try {
         Rows rows;
-        step = 10;
-        rows.Value(QStringLiteral("IdVer"), FormatNumFix(releve.IdVer, QStringLiteral("0.0")));
-        step = 20;
-        rows.Value(QStringLiteral("Annee"), FormatInteger(releve.Annee));
+        step = 10; rows.Value(QStringLiteral("IdVer"), FormatNumFix(releve.IdVer, QStringLiteral("0.0")));
+        step = 20; rows.Value(QStringLiteral("Annee"), FormatInteger(releve.Annee));
         step = 30;
         if (releve.NumSequence != -1)
             rows.Value(QStringLiteral("NumSequence"), FormatInteger(releve.NumSequence));
@@ -217,13 +198,11 @@ QString PESXmlProducer::BuildFactureXML(const Facture& facture, const QString& e
         step = 10;
         if (facture.TypeFact != -1)
             rows.Value(QStringLiteral("TypeFact"), TypeName(facture.TypeFact));
-        step = 20;
-        rows.Value(QStringLiteral("DateEmission"), FormatDate(facture.DateEmission));
+        step = 20; rows.Value(QStringLiteral("DateEmission"), FormatDate(facture.DateEmission));
         step = 30;
         if (IsSet(facture.DateReglement))
             rows.Value(QStringLiteral("DateReglement"), FormatDate(facture.DateReglement));
-        step = 40;
-        rows.Value(QStringLiteral("NumeroFacture"), Cut(facture.NumFacture, 50));
+        step = 40; rows.Value(QStringLiteral("NumeroFacture"), Cut(facture.NumFacture, 50));
         step = 50;
         if (!facture.NumContrat.isEmpty())
             rows.Value(QStringLiteral("NumeroContrat"), Cut(facture.NumContrat, 50));
@@ -242,8 +221,7 @@ QString PESXmlProducer::BuildFactureXML(const Facture& facture, const QString& e
         step = 100;
         for (const TiersPtr& tiers : facture.Tiers())
             rows.Nested(BuildTiersXML(Required(tiers), QStringLiteral("Tiers")));
-        step = 110;
-        rows.Value(QStringLiteral("Objet"), Cut(facture.Objet, 160));
+        step = 110; rows.Value(QStringLiteral("Objet"), Cut(facture.Objet, 160));
         step = 120;
         for (const LigneFacturePtr& ligne : facture.Lignes())
             rows.Nested(BuildLigneFactureXML(Required(ligne), QStringLiteral("LigneFacture")));
@@ -256,10 +234,8 @@ QString PESXmlProducer::BuildFactureXML(const Facture& facture, const QString& e
         step = 150;
         for (const DetailTvaPtr& detail : facture.DetailsTVA())
             rows.Nested(BuildDetailTvaXML(Required(detail), QStringLiteral("DetailTVA")));
-        step = 160;
-        rows.Nested(BuildTotalFactureXML(Required(facture.TotalAPayer), QStringLiteral("TotalAPayer")));
-        step = 170;
-        rows.Value(QStringLiteral("ModalitesReglement"), Cut(facture.ModalitesReglement, 250));
+        step = 160; rows.Nested(BuildTotalFactureXML(Required(facture.TotalAPayer), QStringLiteral("TotalAPayer")));
+        step = 170; rows.Value(QStringLiteral("ModalitesReglement"), Cut(facture.ModalitesReglement, 250));
         step = 180;
         if (!facture.TexteGenerateur.isEmpty())
             rows.Value(QStringLiteral("TexteGenerateur"), Cut(facture.TexteGenerateur, 160));
@@ -297,12 +273,9 @@ QString PESXmlProducer::BuildDetailTvaXML(const DetailTva& detail, const QString
     Step step("PESXmlProducer.BuildDetailTvaXML");
     try {
         Rows rows;
-        step = 10;
-        rows.Value(QStringLiteral("TauxTVA"), FormatNumFix(detail.TauxTVA, QStringLiteral("0.##")));
-        step = 20;
-        rows.Value(QStringLiteral("MtBaseHT"), FormatNumFix(detail.MtBaseHT, QStringLiteral("0.##")));
-        step = 30;
-        rows.Value(QStringLiteral("MtTVA"), FormatNumFix(detail.MtTVA, QStringLiteral("0.##")));
+        step = 10; rows.Value(QStringLiteral("TauxTVA"), FormatNumFix(detail.TauxTVA, QStringLiteral("0.##")));
+        step = 20; rows.Value(QStringLiteral("MtBaseHT"), FormatNumFix(detail.MtBaseHT, QStringLiteral("0.##")));
+        step = 30; rows.Value(QStringLiteral("MtTVA"), FormatNumFix(detail.MtTVA, QStringLiteral("0.##")));
         return rows.Container(elementName);
     } catch (...) {
         PropagateError(step);
@@ -314,12 +287,9 @@ QString PESXmlProducer::BuildTotalFactureXML(const TotalFacture& total, const QS
     Step step("PESXmlProducer.BuildTotalFactureXML");
     try {
         Rows rows;
-        step = 10;
-        rows.Value(QStringLiteral("MtTotalHT"), FormatNumFix(total.MontantHT, QStringLiteral("0.##")));
-        step = 20;
-        rows.Value(QStringLiteral("MtTotalTVA"), FormatNumFix(total.MontantTVA, QStringLiteral("0.##")));
-        step = 30;
-        rows.Value(QStringLiteral("MtTotalTTC"), FormatNumFix(total.MontantTTC, QStringLiteral("0.##")));
+        step = 10; rows.Value(QStringLiteral("MtTotalHT"), FormatNumFix(total.MontantHT, QStringLiteral("0.##")));
+        step = 20; rows.Value(QStringLiteral("MtTotalTVA"), FormatNumFix(total.MontantTVA, QStringLiteral("0.##")));
+        step = 30; rows.Value(QStringLiteral("MtTotalTTC"), FormatNumFix(total.MontantTTC, QStringLiteral("0.##")));
         return rows.Container(elementName);
     } catch (...) {
         PropagateError(step);
@@ -339,8 +309,7 @@ QString PESXmlProducer::BuildLigneFactureXML(const LigneFacture& ligne, const QS
             for (const QDateTime& date : ligne.Dates())
                 rows.Value(QStringLiteral("Date"), FormatDate(date));
         }
-        step = 20;
-        rows.Value(QStringLiteral("CodeProduit"), Cut(ligne.CodeProduit, 24));
+        step = 20; rows.Value(QStringLiteral("CodeProduit"), Cut(ligne.CodeProduit, 24));
         step = 30;
         if (!ligne.CodeNature.isEmpty())
             rows.Value(QStringLiteral("CodeNature"), Cut(ligne.CodeNature, 24));
@@ -350,8 +319,7 @@ QString PESXmlProducer::BuildLigneFactureXML(const LigneFacture& ligne, const QS
         step = 50;
         if (!ligne.Imputation.isEmpty())
             rows.Value(QStringLiteral("NumeroImputation"), Cut(ligne.Imputation, 50));
-        step = 60;
-        rows.Value(QStringLiteral("Libelle"), Cut(ligne.Libelle, 100));
+        step = 60; rows.Value(QStringLiteral("Libelle"), Cut(ligne.Libelle, 100));
         step = 70;
         if (ligne.TypeLigne != 0) {
             if (ligne.MtBase != 0)
@@ -373,16 +341,14 @@ QString PESXmlProducer::BuildLigneFactureXML(const LigneFacture& ligne, const QS
         step = 100;
         if (ligne.TauxRemise != 0)
             rows.Value(QStringLiteral("TauxRemise"), FormatNumFix(ligne.TauxRemise, QStringLiteral("0.###")));
-        step = 110;
-        rows.Value(QStringLiteral("MtHT"), FormatNumFix(ligne.MontantHT, QStringLiteral("0.##")));
+        step = 110; rows.Value(QStringLiteral("MtHT"), FormatNumFix(ligne.MontantHT, QStringLiteral("0.##")));
         rows.Value(QStringLiteral("TauxTVA"), FormatNumFix(ligne.TauxTVA, QStringLiteral("0.##")));
         rows.Value(QStringLiteral("MtTVA"), FormatNumFix(ligne.MontantTVA, QStringLiteral("0.##")));
         rows.Value(QStringLiteral("MtTTC"), FormatNumFix(ligne.MontantTTC, QStringLiteral("0.##")));
         step = 120;
         for (const TiersPtr& tiers : ligne.Tiers())
             rows.Nested(BuildTiersXML(Required(tiers), QStringLiteral("Tiers")));
-        step = 130;
-        rows.Value(QStringLiteral("Ordre"), FormatInteger(ligne.Ordre));
+        step = 130; rows.Value(QStringLiteral("Ordre"), FormatInteger(ligne.Ordre));
         step = 140;
         if (ligne.OrdreEdition != -1)
             rows.Value(QStringLiteral("OrdreEdition"), FormatInteger(ligne.OrdreEdition));
@@ -430,16 +396,14 @@ QString PESXmlProducer::BuildTiersXML(const Tiers& tiers, const QString& element
         step = 100;
         if (!tiers.Civilite.isEmpty())
             rows.Value(QStringLiteral("Civilite"), Cut(tiers.Civilite, 10));
-        step = 110;
-        rows.Value(QStringLiteral("Nom"), Cut(tiers.Nom, 40));
+        step = 110; rows.Value(QStringLiteral("Nom"), Cut(tiers.Nom, 40));
         step = 120;
         if (!tiers.ComplNom.isEmpty())
             rows.Value(QStringLiteral("ComplNom"), Cut(tiers.ComplNom, 40));
         step = 130;
         if (!tiers.Prenom.isEmpty())
             rows.Value(QStringLiteral("Prenom"), Cut(tiers.Prenom, 38));
-        step = 140;
-        rows.Tag(QStringLiteral("</InfoTiers>"), kLf);
+        step = 140; rows.Tag(QStringLiteral("</InfoTiers>"), kLf);
         step = 150;
         if (!tiers.Adresse().IsEmpty())
             rows.Nested(BuildAdresseXML(tiers.Adresse(), QStringLiteral("Adresse")));
@@ -463,8 +427,7 @@ QString PESXmlProducer::BuildAdresseXML(const Adresse& adresse, const QString& e
     Step step("PESXmlProducer.BuildAdresseXML");
     try {
         Rows rows;
-        step = 10;
-        rows.Value(QStringLiteral("TypAdr"), QString::number(adresse.TypeAdresse));
+        step = 10; rows.Value(QStringLiteral("TypAdr"), QString::number(adresse.TypeAdresse));
         step = 20;
         if (!adresse.Adr1.isEmpty())
             rows.Value(QStringLiteral("Adr1"), Cut(adresse.Adr1, 38));
@@ -474,13 +437,11 @@ QString PESXmlProducer::BuildAdresseXML(const Adresse& adresse, const QString& e
         step = 40;
         if (!adresse.Adr3.isEmpty())
             rows.Value(QStringLiteral("Adr3"), Cut(adresse.Adr3, 38));
-        step = 50;
-        rows.Value(QStringLiteral("CP"), Cut(adresse.CP, 5));
+        step = 50; rows.Value(QStringLiteral("CP"), Cut(adresse.CP, 5));
         step = 60;
         if (!adresse.Ville.isEmpty())
             rows.Value(QStringLiteral("Ville"), Cut(adresse.Ville, 38));
-        step = 70;
-        rows.Value(QStringLiteral("CodRes"), adresse.CodeRes ? QStringLiteral("1") : QStringLiteral("0"));
+        step = 70; rows.Value(QStringLiteral("CodRes"), adresse.CodeRes ? QStringLiteral("1") : QStringLiteral("0"));
         step = 80;
         if (adresse.CodePays != -1)
             rows.Value(QStringLiteral("CodPays"), FormatInteger(adresse.CodePays));
@@ -504,19 +465,14 @@ QString PESXmlProducer::BuildCompteBancaireXML(const CompteBancaire& compte, con
         step = 20;
         if (!compte.IdBanque.isEmpty())
             rows.Value(QStringLiteral("IdBancInt"), Cut(compte.IdBanque, 11));
-        step = 30;
-        rows.Value(QStringLiteral("CodeEtab"), Cut(compte.CodeEtablissement, 5));
-        step = 40;
-        rows.Value(QStringLiteral("CodeGuic"), Cut(compte.CodeGuichet, 5));
-        step = 50;
-        rows.Value(QStringLiteral("IdCpte"), Cut(compte.IdCompte, 11));
-        step = 60;
-        rows.Value(QStringLiteral("CleRib"), FormatInteger(compte.CleRib));
+        step = 30; rows.Value(QStringLiteral("CodeEtab"), Cut(compte.CodeEtablissement, 5));
+        step = 40; rows.Value(QStringLiteral("CodeGuic"), Cut(compte.CodeGuichet, 5));
+        step = 50; rows.Value(QStringLiteral("IdCpte"), Cut(compte.IdCompte, 11));
+        step = 60; rows.Value(QStringLiteral("CleRib"), FormatInteger(compte.CleRib));
         step = 70;
         if (!compte.LibelleBanque.isEmpty())
             rows.Value(QStringLiteral("LibBanc"), Cut(compte.LibelleBanque, 24));
-        step = 80;
-        rows.Value(QStringLiteral("TitCpte"), Cut(compte.Titulaire, 32));
+        step = 80; rows.Value(QStringLiteral("TitCpte"), Cut(compte.Titulaire, 32));
         step = 90;
         if (IsSet(compte.DateBanque))
             rows.Value(QStringLiteral("DteBanc"), FormatDate(compte.DateBanque));
@@ -569,8 +525,7 @@ QByteArray PESXmlProducer::AToUTF8(const QString& text)
 {
     Step step("PESXmlProducer.AToUTF8");
     try {
-        step = 10;
-        return text.toUtf8();
+        step = 10; return text.toUtf8();
     } catch (...) {
         PropagateError(step);
     }
@@ -595,12 +550,12 @@ QString PESXmlProducer::EscapeXML(const QString& text)
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text.at(i).unicode();
         switch (c) {
-        case u'&': escaped += QStringLiteral("&amp;"); continue;
-        case u'>': escaped += QStringLiteral("&gt;"); continue;
-        case u'<': escaped += QStringLiteral("&lt;"); continue;
-        case u'\'': escaped += QStringLiteral("&apos;"); continue;
-        case u'"': escaped += QStringLiteral("&quot;"); continue;
-        default: break;
+            case u'&': escaped += QStringLiteral("&amp;"); continue;
+            case u'>': escaped += QStringLiteral("&gt;"); continue;
+            case u'<': escaped += QStringLiteral("&lt;"); continue;
+            case u'\'': escaped += QStringLiteral("&apos;"); continue;
+            case u'"': escaped += QStringLiteral("&quot;"); continue;
+            default: break;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
             escaped += text.at(i);
@@ -631,10 +586,7 @@ QString PESXmlProducer::BuildTagXML(const QString& elementName, const QString& a
     return tag;
 }
 
-QString PESXmlProducer::FormatInteger(qint64 value)
-{
-    return value == 0 ? QString() : QString::number(value);
-}
+QString PESXmlProducer::FormatInteger(qint64 value) { return value == 0 ? QString() : QString::number(value); }
 
 QString PESXmlProducer::FormatDate(const QDateTime& date)
 {

@@ -17,9 +17,8 @@ namespace {
 // How long a call waits for another program (a batch, a window) holding the file.
 constexpr int kBusyTimeoutMs = 5000;
 
-
 // Columns of TIERS in the order every read selects them.
-#define PIVARO_TIERS_COLUMNS \
+#define PIVARO_TIERS_COLUMNS                                                                                           \
     "TS_ID, TS_TYPE, TS_NOM, TS_SIRET, TS_RCS, TS_ADR1, TS_ADR2, TS_ADR3, TS_CP, TS_VILLE, TS_CODEPAYS"
 enum TiersColumn { ColId, ColType, ColNom, ColSiret, ColRcs, ColAdr1, ColAdr2, ColAdr3, ColCp, ColVille, ColCodePays };
 
@@ -28,12 +27,10 @@ enum TiersColumn { ColId, ColType, ColNom, ColSiret, ColRcs, ColAdr1, ColAdr2, C
 constexpr const char* kSelectTiersByType =
     "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 ORDER BY TS_ID";
 // The folded key, or the name itself for a row whose key another tool filled with lower().
-constexpr const char* kSelectTiersByName =
-    "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 "
-    "AND (TS_NOM_CLE = ?2 OR TS_NOM = ?3 COLLATE NOCASE) ORDER BY TS_ID";
-constexpr const char* kSelectTiersBySiret =
-    "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 "
-    "AND TS_SIRET = ?2 COLLATE NOCASE ORDER BY TS_ID";
+constexpr const char* kSelectTiersByName = "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 "
+                                           "AND (TS_NOM_CLE = ?2 OR TS_NOM = ?3 COLLATE NOCASE) ORDER BY TS_ID";
+constexpr const char* kSelectTiersBySiret = "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 "
+                                            "AND TS_SIRET = ?2 COLLATE NOCASE ORDER BY TS_ID";
 constexpr const char* kInsertTiers =
     "INSERT INTO TIERS (TS_TYPE, TS_NOM, TS_NOM_CLE, TS_SIRET, TS_RCS, TS_ADR1, TS_ADR2, TS_ADR3, TS_CP, "
     "TS_VILLE, TS_CODEPAYS) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
@@ -44,11 +41,9 @@ constexpr const char* kDeleteTiers = "DELETE FROM TIERS WHERE TS_ID = ?1";
 constexpr const char* kSelectParam = "SELECT PE_VALEUR FROM PARAMETRE WHERE PE_CLE = ?1 COLLATE NOCASE";
 constexpr const char* kUpdateParam = "UPDATE PARAMETRE SET PE_VALEUR = ?2 WHERE PE_CLE = ?1 COLLATE NOCASE";
 constexpr const char* kInsertParam = "INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES (?1, ?2)";
-constexpr const char* kSelectCountry =
-    "SELECT PS_INSEE3 FROM REFERENTIELPAYS WHERE PS_ALPHA3 = ?1 COLLATE NOCASE";
-constexpr const char* kCountPivaroTables =
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-    "AND name COLLATE NOCASE IN ('TIERS', 'PARAMETRE', 'REFERENTIELPAYS')";
+constexpr const char* kSelectCountry = "SELECT PS_INSEE3 FROM REFERENTIELPAYS WHERE PS_ALPHA3 = ?1 COLLATE NOCASE";
+constexpr const char* kCountPivaroTables = "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                           "AND name COLLATE NOCASE IN ('TIERS', 'PARAMETRE', 'REFERENTIELPAYS')";
 
 // The columns that an insert and an update write, parameters 1 to 11.
 void BindTiersColumns(SqliteStatement& stmt, const Tiers& t)
@@ -114,7 +109,8 @@ Connection& Connection::Shared()
 sqlite3* Connection::Db() const
 {
     if (!db_)
-        throw PivaroError(PlatformError::ObjectNotSet, QStringLiteral("La base de données de référence n'est pas ouverte."));
+        throw PivaroError(PlatformError::ObjectNotSet,
+                          QStringLiteral("La base de données de référence n'est pas ouverte."));
     return db_;
 }
 
@@ -123,8 +119,7 @@ void Connection::Connect(const QString& file)
     Step step("Connection.Connect");
     sqlite3* db = nullptr;
     try {
-        step = 10;
-        Disconnect();
+        step = 10; Disconnect();
         step = 20;
         // The file must be there: SQLite would take a missing or empty name for a new database.
         if (file.isEmpty())
@@ -145,8 +140,7 @@ void Connection::Connect(const QString& file)
         }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        step = 40;
-        CheckPivaroSchema(db, file);
+        step = 40; CheckPivaroSchema(db, file);
         step = 50;
         // SQLite quietly opens a file it may not write read-only; the program must write to it,
         // and the journal beside it.
@@ -155,8 +149,7 @@ void Connection::Connect(const QString& file)
                               QStringLiteral("La base de données ") + NativePath(file)
                                   + QStringLiteral(" ne peut pas être modifiée : le fichier ou son dossier "
                                                    "est en lecture seule."));
-        step = 60;
-        db_ = db;
+        step = 60; db_ = db;
     } catch (...) {
         sqlite3_close_v2(db);
         PropagateError(step);
@@ -169,8 +162,7 @@ void Connection::Disconnect()
     try {
         step = 10;
         if (db_) {
-            step = 20;
-            sqlite3* db = db_;
+            step = 20; sqlite3* db = db_;
             db_ = nullptr;
             statements_->Clear();
             const int rc = sqlite3_close_v2(db);
@@ -203,17 +195,14 @@ TiersPtr Connection::GetTiers(qint32 type, const QString& name)
 {
     Step step("Connection.GetTiers");
     try {
-        step = 10;
-        const bool byName = !name.isEmpty();
+        step = 10; const bool byName = !name.isEmpty();
         SqliteStatement stmt(Db(), byName ? kSelectTiersByName : kSelectTiersByType, *statements_);
-        step = 20;
-        stmt.Bind(1, static_cast<qint64>(type));
+        step = 20; stmt.Bind(1, static_cast<qint64>(type));
         if (byName) {
             stmt.Bind(2, name.toCaseFolded());
             stmt.Bind(3, name);
         }
-        step = 30;
-        return FirstTiers(stmt);
+        step = 30; return FirstTiers(stmt);
     } catch (...) {
         PropagateError(step);
     }
@@ -223,20 +212,16 @@ TiersPtr Connection::GetTiersFromRecordSet(sqlite3_stmt* row)
 {
     Step step("Connection.GetTiersFromRecordSet");
     try {
-        step = 10;
-        const SqliteRow r(row);
+        step = 10; const SqliteRow r(row);
         auto t = std::make_shared<Tiers>();
         constexpr qint64 int32Min = std::numeric_limits<qint32>::min();
         constexpr qint64 int32Max = std::numeric_limits<qint32>::max();
         t->InternalId = static_cast<qint32>(r.Integer(ColId, int32Min, int32Max));
-        step = 20;
-        t->typTiers = static_cast<qint32>(r.Integer(ColType, int32Min, int32Max));
-        step = 30;
-        t->Nom = r.Text(ColNom);
+        step = 20; t->typTiers = static_cast<qint32>(r.Integer(ColType, int32Min, int32Max));
+        step = 30; t->Nom = r.Text(ColNom);
         t->Siret = r.Text(ColSiret);
         t->RCS = r.Text(ColRcs);
-        step = 40;
-        Adresse& adresse = t->Adresse();
+        step = 40; Adresse& adresse = t->Adresse();
         adresse.Adr1 = r.Text(ColAdr1);
         adresse.Adr2 = r.Text(ColAdr2);
         adresse.Adr3 = r.Text(ColAdr3);
@@ -256,8 +241,7 @@ TiersPtr Connection::GetEmetteur()
 {
     Step step("Connection.GetEmetteur");
     try {
-        step = 10;
-        return GetTiers(TypTiersEmetteur, QString());
+        step = 10; return GetTiers(TypTiersEmetteur, QString());
     } catch (...) {
         PropagateError(step);
     }
@@ -267,8 +251,7 @@ TiersPtr Connection::GetCollectivite()
 {
     Step step("Connection.GetCollectivite");
     try {
-        step = 10;
-        return GetTiers(TypTiersCollectivite, QString());
+        step = 10; return GetTiers(TypTiersCollectivite, QString());
     } catch (...) {
         PropagateError(step);
     }
@@ -278,8 +261,7 @@ TiersPtr Connection::GetCFI(const QString& Nom)
 {
     Step step("Connection.GetCFI");
     try {
-        step = 10;
-        return GetTiers(TypTiersCFI, Nom);
+        step = 10; return GetTiers(TypTiersCFI, Nom);
     } catch (...) {
         PropagateError(step);
     }
@@ -289,13 +271,10 @@ TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
 {
     Step step("Connection.GetCFIParNum");
     try {
-        step = 10;
-        SqliteStatement stmt(Db(), kSelectTiersBySiret, *statements_);
-        step = 20;
-        stmt.Bind(1, static_cast<qint64>(TypTiersCFI));
+        step = 10; SqliteStatement stmt(Db(), kSelectTiersBySiret, *statements_);
+        step = 20; stmt.Bind(1, static_cast<qint64>(TypTiersCFI));
         stmt.Bind(2, NumCFI);
-        step = 30;
-        return FirstTiers(stmt);
+        step = 30; return FirstTiers(stmt);
     } catch (...) {
         PropagateError(step);
     }
@@ -305,8 +284,7 @@ QList<TiersPtr> Connection::GetCFIs()
 {
     Step step("Connection.GetCFIs");
     try {
-        step = 10;
-        return GetTiersList(TypTiersCFI);
+        step = 10; return GetTiersList(TypTiersCFI);
     } catch (...) {
         PropagateError(step);
     }
@@ -316,8 +294,7 @@ TiersPtr Connection::GetFournisseur(const QString& Nom)
 {
     Step step("Connection.GetFournisseur");
     try {
-        step = 10;
-        return GetTiers(TypTiersFournisseur, Nom);
+        step = 10; return GetTiers(TypTiersFournisseur, Nom);
     } catch (...) {
         PropagateError(step);
     }
@@ -327,8 +304,7 @@ QList<TiersPtr> Connection::GetFournisseurs()
 {
     Step step("Connection.GetFournisseurs");
     try {
-        step = 10;
-        return GetTiersList(TypTiersFournisseur);
+        step = 10; return GetTiersList(TypTiersFournisseur);
     } catch (...) {
         PropagateError(step);
     }
@@ -338,12 +314,9 @@ void Connection::AddTiers(const Tiers& t)
 {
     Step step("Connection.AddTiers");
     try {
-        step = 10;
-        SqliteStatement stmt(Db(), kInsertTiers, *statements_);
-        step = 20;
-        BindTiersColumns(stmt, t);
-        step = 30;
-        stmt.Next();
+        step = 10; SqliteStatement stmt(Db(), kInsertTiers, *statements_);
+        step = 20; BindTiersColumns(stmt, t);
+        step = 30; stmt.Next();
     } catch (...) {
         PropagateError(step);
     }
@@ -353,13 +326,10 @@ void Connection::UpdateTiers(const Tiers& t)
 {
     Step step("Connection.UpdateTiers");
     try {
-        step = 10;
-        SqliteStatement stmt(Db(), kUpdateTiers, *statements_);
-        step = 20;
-        BindTiersColumns(stmt, t);
+        step = 10; SqliteStatement stmt(Db(), kUpdateTiers, *statements_);
+        step = 20; BindTiersColumns(stmt, t);
         stmt.Bind(12, static_cast<qint64>(t.InternalId));
-        step = 30;
-        stmt.Next();
+        step = 30; stmt.Next();
     } catch (...) {
         PropagateError(step);
     }
@@ -369,12 +339,9 @@ void Connection::DeleteTiers(const Tiers& t)
 {
     Step step("Connection.DeleteTiers");
     try {
-        step = 10;
-        SqliteStatement stmt(Db(), kDeleteTiers, *statements_);
-        step = 20;
-        stmt.Bind(1, static_cast<qint64>(t.InternalId));
-        step = 30;
-        stmt.Next();
+        step = 10; SqliteStatement stmt(Db(), kDeleteTiers, *statements_);
+        step = 20; stmt.Bind(1, static_cast<qint64>(t.InternalId));
+        step = 30; stmt.Next();
     } catch (...) {
         PropagateError(step);
     }
@@ -384,24 +351,20 @@ void Connection::SetParam(const QString& paramKey, const QString& paramValue)
 {
     Step step("Connection.SetParam");
     try {
-        step = 10;
-        sqlite3* db = Db();
+        step = 10; sqlite3* db = Db();
         {
             SqliteStatement update(db, kUpdateParam, *statements_);
             update.Bind(1, paramKey);
             update.Bind(2, paramValue);
-            step = 20;
-            update.Next();
+            step = 20; update.Next();
         }
         step = 30;
         if (sqlite3_changes(db) > 0)
             return;
-        step = 40;
-        SqliteStatement insert(db, kInsertParam, *statements_);
+        step = 40; SqliteStatement insert(db, kInsertParam, *statements_);
         insert.Bind(1, paramKey);
         insert.Bind(2, paramValue);
-        step = 50;
-        insert.Next();
+        step = 50; insert.Next();
     } catch (...) {
         PropagateError(step);
     }
@@ -411,8 +374,7 @@ QString Connection::GetParam(const QString& paramKey, const QString& defaultValu
 {
     Step step("Connection.GetParam");
     try {
-        step = 10;
-        SqliteStatement stmt(Db(), kSelectParam, *statements_);
+        step = 10; SqliteStatement stmt(Db(), kSelectParam, *statements_);
         stmt.Bind(1, paramKey);
         step = 20;
         if (!stmt.Next())
@@ -430,14 +392,12 @@ qint16 Connection::GetCodeInsee3FromAlpha3(const QString& alpha3)
 {
     Step step("Connection.GetCodeInsee3FromAlpha3");
     try {
-        step = 10;
-        SqliteStatement stmt(Db(), kSelectCountry, *statements_);
+        step = 10; SqliteStatement stmt(Db(), kSelectCountry, *statements_);
         stmt.Bind(1, alpha3);
         step = 20;
         if (!stmt.Next())
             return -1;
-        step = 30;
-        const SqliteRow row = stmt.Row();
+        step = 30; const SqliteRow row = stmt.Row();
         if (row.IsNull(0))
             return -1;
         return static_cast<qint16>(

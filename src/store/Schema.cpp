@@ -1,7 +1,7 @@
 #include "store/Schema.h"
 
-#include "base/Platform.h"
 #include "base/LibErrors.h"
+#include "base/Platform.h"
 #include "store/CountryTable.h"
 #include "store/SqliteStatement.h"
 
@@ -87,21 +87,15 @@ void CreateDatabase(const QString& file)
                               QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file)
                                   + QStringLiteral(" existe déjà : il n'a pas été modifié."));
         created = true;
-        step = 20;
-        DatabaseHandle handle;
-        const int rc =
-            sqlite3_open_v2(QFile::encodeName(file).constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr);
+        step = 20; DatabaseHandle handle;
+        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &handle.db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK)
             RaiseDatabaseError(handle.db, handle.db ? sqlite3_extended_errcode(handle.db) : rc);
         sqlite3_extended_result_codes(handle.db, 1);
-        step = 30;
-        ExecuteScript(handle.db, "BEGIN");
-        step = 40;
-        ExecuteScript(handle.db, kSchema);
-        step = 50;
-        FillCountries(handle.db);
-        step = 60;
-        ExecuteScript(handle.db, "COMMIT");
+        step = 30; ExecuteScript(handle.db, "BEGIN");
+        step = 40; ExecuteScript(handle.db, kSchema);
+        step = 50; FillCountries(handle.db);
+        step = 60; ExecuteScript(handle.db, "COMMIT");
     } catch (...) {
         // Only a file this call created is removed, never one that was there before.
         if (created)

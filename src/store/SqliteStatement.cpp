@@ -95,8 +95,7 @@ void SqliteStatement::Bind(int index, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     // constData() of an empty array is "", so an empty text is not bound as null.
-    if (sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT)
-        != SQLITE_OK)
+    if (sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         RaiseDatabaseError(db_, sqlite3_extended_errcode(db_));
 }
 
@@ -139,24 +138,21 @@ QString SqliteRow::Text(int column) const
 qint64 SqliteRow::Integer(int column, qint64 low, qint64 high) const
 {
     switch (sqlite3_column_type(stmt_, column)) {
-    case SQLITE_NULL:
-        RaisePlatformError(PlatformError::InvalidUseOfNull);
-    case SQLITE_INTEGER:
-        return CheckedRange(static_cast<qint64>(sqlite3_column_int64(stmt_, column)), low, high);
-    case SQLITE_FLOAT:
-        return CheckedRange(sqlite3_column_double(stmt_, column), low, high);
-    default: {
-        // A text, as another tool may have stored it.
-        const QString text = Text(column).trimmed();
-        bool ok = false;
-        const qint64 whole = text.toLongLong(&ok);
-        if (ok)
-            return CheckedRange(whole, low, high);
-        const double number = text.toDouble(&ok);
-        if (ok)
-            return CheckedRange(number, low, high);
-        RaisePlatformError(PlatformError::TypeMismatch);
-    }
+        case SQLITE_NULL: RaisePlatformError(PlatformError::InvalidUseOfNull);
+        case SQLITE_INTEGER: return CheckedRange(static_cast<qint64>(sqlite3_column_int64(stmt_, column)), low, high);
+        case SQLITE_FLOAT: return CheckedRange(sqlite3_column_double(stmt_, column), low, high);
+        default: {
+            // A text, as another tool may have stored it.
+            const QString text = Text(column).trimmed();
+            bool ok = false;
+            const qint64 whole = text.toLongLong(&ok);
+            if (ok)
+                return CheckedRange(whole, low, high);
+            const double number = text.toDouble(&ok);
+            if (ok)
+                return CheckedRange(number, low, high);
+            RaisePlatformError(PlatformError::TypeMismatch);
+        }
     }
 }
 

@@ -29,8 +29,7 @@ void ExpectParams(const CommandParser& parser, const Params& expected)
 }
 
 class ParseTest : public ::testing::TestWithParam<ParseCase>
-{
-};
+{};
 
 TEST_P(ParseTest, HoldsTheParametersOfEachSegment)
 {
@@ -41,27 +40,20 @@ TEST_P(ParseTest, HoldsTheParametersOfEachSegment)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ParseTest,
-    ::testing::Values(
-        ParseCase{"", {}},
-        ParseCase{"    ", {}},
-        ParseCase{"/a", {{"a", "#a#"}}},
-        ParseCase{"  /A  ", {{"A", "#A#"}}},
-        // The blank before the next "/" stays in the segment: an empty value, not the marker.
-        ParseCase{"/a /c C:\\Releves", {{"a", ""}, {"c", "C:\\Releves"}}},
-        ParseCase{"/c C:\\Releves /a", {{"c", "C:\\Releves"}, {"a", "#a#"}}},
-        ParseCase{"/c", {{"c", "#c#"}}},
-        ParseCase{"/c=C:\\Releves", {{"c", "C:\\Releves"}}},
-        ParseCase{"/c = C:\\Releves ", {{"c", "C:\\Releves"}}},
-        ParseCase{"/c \"C:\\Mes releves\\\"", {{"c", "\"C:\\Mes releves\\\""}}},
-        // A forward slash always starts a segment, even inside a path.
-        ParseCase{"/c C:/in/amex", {{"c", "C:"}, {"in", "#in#"}, {"amex", "#amex#"}}},
-        // "=" is looked for before the blank.
-        ParseCase{"/c dossier=x", {{"c dossier", "x"}}},
-        ParseCase{"/c=a=b", {{"c", "a=b"}}},
-        ParseCase{"C:\\Releves", {}},
-        ParseCase{"ignore /x", {{"x", "#x#"}}},
-        ParseCase{"/a/c", {{"a", "#a#"}, {"c", "#c#"}}},
-        ParseCase{"/", {{"", "##"}}}));
+    ::testing::Values(ParseCase{"", {}}, ParseCase{"    ", {}}, ParseCase{"/a", {{"a", "#a#"}}},
+                      ParseCase{"  /A  ", {{"A", "#A#"}}},
+                      // The blank before the next "/" stays in the segment: an empty value, not the marker.
+                      ParseCase{"/a /c C:\\Releves", {{"a", ""}, {"c", "C:\\Releves"}}},
+                      ParseCase{"/c C:\\Releves /a", {{"c", "C:\\Releves"}, {"a", "#a#"}}},
+                      ParseCase{"/c", {{"c", "#c#"}}}, ParseCase{"/c=C:\\Releves", {{"c", "C:\\Releves"}}},
+                      ParseCase{"/c = C:\\Releves ", {{"c", "C:\\Releves"}}},
+                      ParseCase{"/c \"C:\\Mes releves\\\"", {{"c", "\"C:\\Mes releves\\\""}}},
+                      // A forward slash always starts a segment, even inside a path.
+                      ParseCase{"/c C:/in/amex", {{"c", "C:"}, {"in", "#in#"}, {"amex", "#amex#"}}},
+                      // "=" is looked for before the blank.
+                      ParseCase{"/c dossier=x", {{"c dossier", "x"}}}, ParseCase{"/c=a=b", {{"c", "a=b"}}},
+                      ParseCase{"C:\\Releves", {}}, ParseCase{"ignore /x", {{"x", "#x#"}}},
+                      ParseCase{"/a/c", {{"a", "#a#"}, {"c", "#c#"}}}, ParseCase{"/", {{"", "##"}}}));
 
 struct FailCase
 {
@@ -70,8 +62,7 @@ struct FailCase
 };
 
 class ParseDuplicateTest : public ::testing::TestWithParam<FailCase>
-{
-};
+{};
 
 TEST_P(ParseDuplicateTest, FailsWith457AndStopsAtTheDuplicate)
 {
@@ -87,8 +78,8 @@ TEST_P(ParseDuplicateTest, FailsWith457AndStopsAtTheDuplicate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ParseDuplicateTest,
-                         ::testing::Values(FailCase{"/a /a", 1}, FailCase{"/a /A", 1},
-                                           FailCase{"/c x /c y /b", 1}, FailCase{"/c x /a /C=y /b", 2}));
+                         ::testing::Values(FailCase{"/a /a", 1}, FailCase{"/a /A", 1}, FailCase{"/c x /c y /b", 1},
+                                           FailCase{"/c x /a /C=y /b", 2}));
 
 TEST(CommandParserTest, UnknownNameReadsEmptyAndAbsent)
 {
@@ -106,8 +97,7 @@ struct ArgumentsCase
 };
 
 class ParseArgumentsTest : public ::testing::TestWithParam<ArgumentsCase>
-{
-};
+{};
 
 TEST_P(ParseArgumentsTest, MapsTheArgumentsToParameters)
 {
@@ -121,24 +111,18 @@ TEST_P(ParseArgumentsTest, MapsTheArgumentsToParameters)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ParseArgumentsTest,
-    ::testing::Values(
-        ArgumentsCase{{}, {}},
-        ArgumentsCase{{"/a"}, {{"a", "#a#"}}},
-        ArgumentsCase{{"-A"}, {{"a", "#A#"}}},
-        ArgumentsCase{{"/c"}, {{"c", "#c#"}}},
-        // A folder is one argument: slashes and blanks belong to it.
-        ArgumentsCase{{"/c", "/home/compta/Relevés carte"}, {{"c", "/home/compta/Relevés carte"}}},
-        ArgumentsCase{{"-C", "dossier"}, {{"c", "dossier"}}},
-        ArgumentsCase{{"-c=/srv/in/amex"}, {{"c", "/srv/in/amex"}}},
-        ArgumentsCase{{"/c=/srv/in amex"}, {{"c", "/srv/in amex"}}},
-        ArgumentsCase{{"/c", "/a"}, {{"c", "#c#"}, {"a", "#a#"}}},
-        ArgumentsCase{{"/a", "/c", "/srv/in"}, {{"a", "#a#"}, {"c", "/srv/in"}}},
-        ArgumentsCase{{"/c", "-x"}, {{"c", "-x"}}},
-        ArgumentsCase{{"/x"}, {{"x", "#x#"}}},
-        ArgumentsCase{{"-x"}, {{"x", "#x#"}}},
-        ArgumentsCase{{"/srv/in"}, {{"srv/in", "#srv/in#"}}},
-        ArgumentsCase{{"dossier"}, {}},
-        ArgumentsCase{{"/c", "d", "reste"}, {{"c", "d"}}}));
+    ::testing::Values(ArgumentsCase{{}, {}}, ArgumentsCase{{"/a"}, {{"a", "#a#"}}},
+                      ArgumentsCase{{"-A"}, {{"a", "#A#"}}}, ArgumentsCase{{"/c"}, {{"c", "#c#"}}},
+                      // A folder is one argument: slashes and blanks belong to it.
+                      ArgumentsCase{{"/c", "/home/compta/Relevés carte"}, {{"c", "/home/compta/Relevés carte"}}},
+                      ArgumentsCase{{"-C", "dossier"}, {{"c", "dossier"}}},
+                      ArgumentsCase{{"-c=/srv/in/amex"}, {{"c", "/srv/in/amex"}}},
+                      ArgumentsCase{{"/c=/srv/in amex"}, {{"c", "/srv/in amex"}}},
+                      ArgumentsCase{{"/c", "/a"}, {{"c", "#c#"}, {"a", "#a#"}}},
+                      ArgumentsCase{{"/a", "/c", "/srv/in"}, {{"a", "#a#"}, {"c", "/srv/in"}}},
+                      ArgumentsCase{{"/c", "-x"}, {{"c", "-x"}}}, ArgumentsCase{{"/x"}, {{"x", "#x#"}}},
+                      ArgumentsCase{{"-x"}, {{"x", "#x#"}}}, ArgumentsCase{{"/srv/in"}, {{"srv/in", "#srv/in#"}}},
+                      ArgumentsCase{{"dossier"}, {}}, ArgumentsCase{{"/c", "d", "reste"}, {{"c", "d"}}}));
 
 TEST(CommandParserTest, ArgumentsGivenTwiceFailWith457)
 {

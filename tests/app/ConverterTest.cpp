@@ -37,8 +37,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(csvDir));
         converter = std::make_unique<PivaroConverter>();
         converter->XmlFolder = xmlDir;
-        listening = converter->ProgressEvt().Connect(
-            [this](const QString& title, double value) { progress.push_back({title, value}); });
+        listening = converter->ProgressEvt().Connect([this](const QString& title, double value) {
+            progress.push_back({title, value});
+        });
     }
     void TearDown() override { qunsetenv("PIVARO_HOME"); }
 
@@ -73,8 +74,9 @@ TEST_F(ConverterTest, FolderWithNothingNewToConvert)
     Write(QStringLiteral("notes.txt"), "texte");
     converter->Convert(csvDir);
 
-    EXPECT_EQ(Messages(), QStringList({kSearch.arg(csvDir),
-                                       QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé.")}));
+    EXPECT_EQ(Messages(),
+              QStringList({kSearch.arg(csvDir),
+                           QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé.")}));
     EXPECT_EQ(PhaseEnds(), (std::vector<double>{0, 100}));
     EXPECT_TRUE(converter->AllConverted());
     EXPECT_EQ(FileNames(xmlDir), QStringList());
@@ -113,12 +115,12 @@ TEST_F(ConverterTest, ThreeGoodFiles)
 
     const QStringList messages = Messages();
     EXPECT_EQ(messages.first(), kSearch.arg(csvDir));
-    EXPECT_EQ(messages.mid(1, 6), QStringList({QStringLiteral("[INFO] Détection du format de amex1.csv"),
-                                               QStringLiteral("[INFO] Fichier Csv AMEX détecté."),
-                                               QStringLiteral("[INFO] Analyse du fichier..."),
-                                               QStringLiteral("[INFO] Production du XML..."),
-                                               QStringLiteral("[INFO] Fichier amex1.csv converti."),
-                                               QStringLiteral("[INFO] Détection du format de amex2.csv")}));
+    EXPECT_EQ(messages.mid(1, 6),
+              QStringList(
+                  {QStringLiteral("[INFO] Détection du format de amex1.csv"),
+                   QStringLiteral("[INFO] Fichier Csv AMEX détecté."), QStringLiteral("[INFO] Analyse du fichier..."),
+                   QStringLiteral("[INFO] Production du XML..."), QStringLiteral("[INFO] Fichier amex1.csv converti."),
+                   QStringLiteral("[INFO] Détection du format de amex2.csv")}));
     EXPECT_EQ(messages.last(), QStringLiteral("[INFO] Conversion terminée avec succès. 3 fichiers convertis."));
     EXPECT_TRUE(converter->AllConverted());
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex1_conv.csv"), QStringLiteral("amex2_conv.csv"),
@@ -132,7 +134,8 @@ TEST_F(ConverterTest, ThreeGoodFiles)
 
 TEST_F(ConverterTest, ProgressNeverGoesBackAndStaysInsideEachPhase)
 {
-    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3")}));
+    Write(QStringLiteral("amex.csv"),
+          AmexStatement({QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3")}));
     converter->Convert(csvDir);
 
     ASSERT_EQ(PhaseEnds(), (std::vector<double>{0, 40, 100, 100}));
@@ -159,8 +162,7 @@ struct ProgressCase
 };
 
 class ConverterProgressTest : public ConverterTest, public ::testing::WithParamInterface<ProgressCase>
-{
-};
+{};
 
 TEST_P(ConverterProgressTest, SharesOfEachFile)
 {
@@ -175,12 +177,12 @@ TEST_P(ConverterProgressTest, SharesOfEachFile)
     EXPECT_TRUE(converter->AllConverted());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileCounts, ConverterProgressTest,
-    ::testing::Values(ProgressCase{1, {40, 100}},
-                      ProgressCase{8, {5, 12, 17, 24, 29, 36, 41, 48, 53, 60, 65, 72, 77, 84, 89, 96}},
-                      // 120 files: no share at all, the progress stays at 0 until the end.
-                      ProgressCase{120, std::vector<double>(240, 0)}));
+INSTANTIATE_TEST_SUITE_P(FileCounts, ConverterProgressTest,
+                         ::testing::Values(ProgressCase{1, {40, 100}},
+                                           ProgressCase{
+                                               8, {5, 12, 17, 24, 29, 36, 41, 48, 53, 60, 65, 72, 77, 84, 89, 96}},
+                                           // 120 files: no share at all, the progress stays at 0 until the end.
+                                           ProgressCase{120, std::vector<double>(240, 0)}));
 
 TEST_F(ConverterTest, UnrecognisedFileIsReportedOnceAndTheRunGoesOn)
 {
@@ -237,7 +239,8 @@ TEST_F(ConverterTest, RenameOntoAnExistingFileKeepsTheXmlAndTheCsvName)
     converter->Convert(csvDir);
 
     const QStringList messages = Messages();
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Ce fichier existe déjà (58)"))) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Ce fichier existe déjà (58)")))
+        << messages.join('\n').toStdString();
     EXPECT_EQ(ReportTraces(converter->LogFilename()),
               QStringList({QStringLiteral("PivaroConverter.Convert (line 270)\r\n"
                                           "PivaroConverter.ConvertCsv (line 190)\r\nPivaro")}));
@@ -297,8 +300,7 @@ struct NumberingCase
 };
 
 class ReportNumberTest : public ConverterTest, public ::testing::WithParamInterface<NumberingCase>
-{
-};
+{};
 
 TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
 {
@@ -310,9 +312,8 @@ TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
         WriteFile(LogsDir() + QLatin1Char('/') + name, "ancien rapport");
     }
     converter->Convert(csvDir);
-    EXPECT_EQ(converter->LogFilename(),
-              QDir::toNativeSeparators(LogsDir()) + QDir::separator() + TodayPrefix()
-                  + QString::fromUtf8(GetParam().expected) + QStringLiteral(".LOG"));
+    EXPECT_EQ(converter->LogFilename(), QDir::toNativeSeparators(LogsDir()) + QDir::separator() + TodayPrefix()
+                                            + QString::fromUtf8(GetParam().expected) + QStringLiteral(".LOG"));
     // Older reports are left as they were.
     for (const char* existing : GetParam().existing) {
         QString name = QString::fromUtf8(existing);
@@ -390,7 +391,8 @@ TEST_F(ConverterTest, OutputFolderThatCannotBeMadeStopsTheRunBeforeTheReport)
         converter->Convert(csvDir);
         FAIL() << "the run started";
     } catch (const PivaroError& e) {
-        EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 50)\r\n"))) << e.Source.toStdString();
+        EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 50)\r\n")))
+            << e.Source.toStdString();
     }
     EXPECT_EQ(FileNames(LogsDir()), QStringList());
 }

@@ -138,19 +138,19 @@ struct CommandLineCase
 };
 
 class CommandLineTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase>
-{
-};
+{};
 
 TEST_P(CommandLineTest, ExitCodeAndMessage)
 {
     QStringList arguments;
     for (const char* a : GetParam().arguments)
-        arguments.append(QString::fromUtf8(a).replace(QStringLiteral("{dir}"), csvDir)
-                             .replace(QStringLiteral("{home}"), home));
+        arguments.append(
+            QString::fromUtf8(a).replace(QStringLiteral("{dir}"), csvDir).replace(QStringLiteral("{home}"), home));
     const Outcome run = Pivaro(arguments);
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err.toStdString();
-    const QString expected =
-        QString::fromUtf8(GetParam().stderrHolds).replace(QStringLiteral("{dir}"), csvDir).replace(QStringLiteral("{home}"), home);
+    const QString expected = QString::fromUtf8(GetParam().stderrHolds)
+                                 .replace(QStringLiteral("{dir}"), csvDir)
+                                 .replace(QStringLiteral("{home}"), home);
     EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
     if (GetParam().exitCode == 2) {
         EXPECT_EQ(run.out, QString());
@@ -164,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"OnlyBlanks", {"  "}, 2, "Le menu principal nécessite un affichage graphique"},
         CommandLineCase{"Administration", {"/a"}, 2, "La fenêtre d'administration nécessite un affichage"},
         CommandLineCase{"AdministrationUpperCase", {"-A"}, 2, "La fenêtre d'administration nécessite"},
-        CommandLineCase{"AdministrationWinsOverConversion", {"/c", "{dir}", "/a"}, 2,
-                        "La fenêtre d'administration nécessite"},
+        CommandLineCase{
+            "AdministrationWinsOverConversion", {"/c", "{dir}", "/a"}, 2, "La fenêtre d'administration nécessite"},
         CommandLineCase{"AdministrationTwice", {"/a", "/A"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
         CommandLineCase{"ConversionTwice", {"/c", "{dir}", "-c={dir}"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
         CommandLineCase{"BareFolder", {"{dir}"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},

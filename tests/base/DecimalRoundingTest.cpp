@@ -21,13 +21,11 @@ struct Case
 
 void PrintTo(const Case& c, std::ostream* os)
 {
-    *os << c.value << " to " << c.decimals << (c.tie == Tie::ToEven ? " (even)" : " (away)") << " -> "
-        << c.expected;
+    *os << c.value << " to " << c.decimals << (c.tie == Tie::ToEven ? " (even)" : " (away)") << " -> " << c.expected;
 }
 
 class RoundedDigitsTest : public ::testing::TestWithParam<Case>
-{
-};
+{};
 
 TEST_P(RoundedDigitsTest, GivesTheDecimalText)
 {
@@ -47,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Halves, RoundedDigitsTest,
                                            Case{28.125, 2, Even, "28.12"}, Case{0.375, 2, Even, "0.38"},
                                            Case{0.125, 2, Even, "0.12"}, Case{1.005, 2, Even, "1.00"},
                                            Case{2.675, 2, Even, "2.68"}, Case{-28.125, 2, Even, "-28.12"},
-                                           Case{0.5, 0, Even, "0"}, Case{1.5, 0, Even, "2"},
-                                           Case{2.5, 0, Even, "2"}, Case{0.05, 1, Even, "0.0"}));
+                                           Case{0.5, 0, Even, "0"}, Case{1.5, 0, Even, "2"}, Case{2.5, 0, Even, "2"},
+                                           Case{0.05, 1, Even, "0.0"}));
 
 // Just off the half, and the 15-digit form of a sum that is a little off in binary.
 INSTANTIATE_TEST_SUITE_P(NotHalves, RoundedDigitsTest,
@@ -68,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Magnitudes, RoundedDigitsTest,
                                            Case{-0.001, 2, Away, "-0.00"}, Case{1e-20, 2, Away, "0.00"},
                                            Case{0.005, 2, Away, "0.01"}, Case{0.0049, 2, Away, "0.00"},
                                            Case{1e20, 0, Away, "100000000000000000000"},
-                                           Case{1.5e20, 1, Away, "150000000000000000000.0"},
-                                           Case{7, -3, Away, "7"}));
+                                           Case{1.5e20, 1, Away, "150000000000000000000.0"}, Case{7, -3, Away, "7"}));
 
 TEST(RoundedDigits, CountsAValueThatIsNotFiniteAsZero)
 {

@@ -13,8 +13,7 @@ struct DateCase
 };
 
 class CDateAccepts : public ::testing::TestWithParam<DateCase>
-{
-};
+{};
 
 TEST_P(CDateAccepts, ReadsDayMonthYear)
 {
@@ -32,12 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"01/02/30", 1930, 2, 1, 0, 0, 0}, DateCase{"31/12/99", 1999, 12, 31, 0, 0, 0},
                       DateCase{"01/02/00", 2000, 2, 1, 0, 0, 0}, DateCase{"15/01/2024 08:30", 2024, 1, 15, 8, 30, 0},
                       DateCase{"15/01/2024 8:30:45", 2024, 1, 15, 8, 30, 45},
-                      DateCase{"2024-01-15", 2024, 1, 15, 0, 0, 0}, DateCase{"2024-1-5 23:59:59", 2024, 1, 5, 23, 59, 59},
+                      DateCase{"2024-01-15", 2024, 1, 15, 0, 0, 0},
+                      DateCase{"2024-1-5 23:59:59", 2024, 1, 5, 23, 59, 59},
                       DateCase{" 15/01/2024 ", 2024, 1, 15, 0, 0, 0}));
 
 class CDateRefuses : public ::testing::TestWithParam<const char*>
-{
-};
+{};
 
 TEST_P(CDateRefuses, WithTypeMismatch)
 {
@@ -66,8 +65,7 @@ TEST(FromYyyymmdd, TakesYearMonthAndLastTwoCharacters)
 }
 
 class FromYyyymmddRefuses : public ::testing::TestWithParam<const char*>
-{
-};
+{};
 
 TEST_P(FromYyyymmddRefuses, WithTypeMismatch)
 {

@@ -1,7 +1,7 @@
-#include "common/RecordingUserInterface.h"
-#include "common/ErrorExpectations.h"
 #include "base/LibErrors.h"
 #include "base/LogEvents.h"
+#include "common/ErrorExpectations.h"
+#include "common/RecordingUserInterface.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,8 +32,7 @@ PivaroError ErrorWithSource(const QString& source)
 {
     Step step("X.Y");
     try {
-        step = 40;
-        error();
+        step = 40; error();
         throw std::logic_error("unreachable");
     } catch (...) {
         PropagateError(step);
@@ -82,8 +81,7 @@ TEST(PropagateError, TakesARoutineNameKnownAtRunTime)
     const PivaroError e = CatchError([] {
         Step step(QStringLiteral("AmexReleveBuilder") + QStringLiteral(".myCsvParser__ReadLine"));
         try {
-            step = 70;
-            RaisePlatformError(PlatformError::TypeMismatch);
+            step = 70; RaisePlatformError(PlatformError::TypeMismatch);
         } catch (...) {
             PropagateError(step);
         }
@@ -101,8 +99,7 @@ struct MappingCase
 };
 
 class ForeignException : public ::testing::TestWithParam<MappingCase>
-{
-};
+{};
 
 TEST_P(ForeignException, BecomesAFrenchPlatformError)
 {
@@ -129,11 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"Permission", [] { throw SystemError(EACCES); }, 70, "Permission refusée"},
         MappingCase{"NotADirectory", [] { throw SystemError(ENOTDIR); }, 76, "Chemin d'accès introuvable"},
         MappingCase{"OtherFileFailure", [] { throw SystemError(EIO); }, 75, "Erreur d'accès chemin/fichier"},
-        MappingCase{"Filesystem",
-                    [] {
-                        std::filesystem::create_directory("/nonexistent-pivaro-folder/sub");
-                    },
-                    76, "Chemin d'accès introuvable"},
+        MappingCase{"Filesystem", [] { std::filesystem::create_directory("/nonexistent-pivaro-folder/sub"); }, 76,
+                    "Chemin d'accès introuvable"},
         MappingCase{"EnglishRuntimeError", [] { throw std::runtime_error("something failed"); }, 5,
                     "Argument ou appel de procédure incorrect"},
         MappingCase{"NotAnException", [] { throw 42; }, 5, "Argument ou appel de procédure incorrect"}),
@@ -152,8 +146,8 @@ TEST(RaiseError, ReplacesTheErrorAndKeepsItsTrace)
     });
     EXPECT_EQ(e.Number, 514);
     EXPECT_EQ(e.Description, QStringLiteral("Un fournisseur portant le même nom (X) est déjà présent."));
-    EXPECT_EQ(e.Source, Trace({"frmAdministration.SaveFournisseurs (line 90)", "Connection.AddTiers (line 50)",
-                               "Pivaro"}));
+    EXPECT_EQ(e.Source,
+              Trace({"frmAdministration.SaveFournisseurs (line 90)", "Connection.AddTiers (line 50)", "Pivaro"}));
 }
 
 TEST(RaiseFileError, NamesWhatWentWrongWithThePath)
@@ -270,8 +264,7 @@ TEST(LogCurrentError, LogsTheDescriptionContextNumberAndTrace)
         const Subscription listening = evts.Attach(&log);
         Step step("CsvFormatDetector.myCsvParser__ReadLine");
         try {
-            step = 100;
-            throw PivaroError(c.number, QString::fromUtf8(c.description));
+            step = 100; throw PivaroError(c.number, QString::fromUtf8(c.description));
         } catch (...) {
             LogCurrentError(evts, step, c.context);
         }

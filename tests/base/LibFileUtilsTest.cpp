@@ -18,16 +18,12 @@ class PathWith : public ::testing::TestWithParam<QChar>
 {
 protected:
     QChar sep() const { return GetParam(); }
-    QString P(const char* example) const
-    {
-        return QString::fromUtf8(example).replace(QLatin1Char('\\'), sep());
-    }
+    QString P(const char* example) const { return QString::fromUtf8(example).replace(QLatin1Char('\\'), sep()); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Separators, PathWith, ::testing::Values(QLatin1Char('\\'), QLatin1Char('/')),
                          [](const ::testing::TestParamInfo<QChar>& info) {
-                             return info.param == QLatin1Char('\\') ? std::string("Backslash")
-                                                                    : std::string("Slash");
+                             return info.param == QLatin1Char('\\') ? std::string("Backslash") : std::string("Slash");
                          });
 
 TEST_P(PathWith, RemoveEndingBackslashRemovesOneSeparatorAtTheEnd)
@@ -36,8 +32,8 @@ TEST_P(PathWith, RemoveEndingBackslashRemovesOneSeparatorAtTheEnd)
     {
         const char* path;
         const char* expected;
-    } cases[] = {{"C:\\Data\\", "C:\\Data"}, {"C:\\Data\\\\", "C:\\Data\\"}, {"", ""},
-                 {"C:\\Data", "C:\\Data"}, {"\\", ""}};
+    } cases[] = {
+        {"C:\\Data\\", "C:\\Data"}, {"C:\\Data\\\\", "C:\\Data\\"}, {"", ""}, {"C:\\Data", "C:\\Data"}, {"\\", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(LibFileUtils::RemoveEndingBackslash(P(c.path), sep()), P(c.expected)) << c.path;
 }
@@ -77,9 +73,8 @@ TEST(Unquote, DropsOneQuoteAtEachEndIndependently)
     {
         const char* text;
         const char* expected;
-    } cases[] = {{"\"", ""},           {"\"\"", ""},         {"\"abc", "abc"},       {"abc\"", "abc"},
-                 {"\"abc\"", "abc"},   {"", ""},             {"a\"b", "a\"b"},       {"\"\"\"", "\""},
-                 {"\"C:\\in\"", "C:\\in"}, {" \"a\" ", " \"a\" "}};
+    } cases[] = {{"\"", ""}, {"\"\"", ""},     {"\"abc", "abc"}, {"abc\"", "abc"},         {"\"abc\"", "abc"},
+                 {"", ""},   {"a\"b", "a\"b"}, {"\"\"\"", "\""}, {"\"C:\\in\"", "C:\\in"}, {" \"a\" ", " \"a\" "}};
     for (const auto& c : cases)
         EXPECT_EQ(LibFileUtils::Unquote(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
@@ -97,8 +92,7 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Separators, CreateDirWith, ::testing::Values(QLatin1Char('\\'), QLatin1Char('/')),
                          [](const ::testing::TestParamInfo<QChar>& info) {
-                             return info.param == QLatin1Char('\\') ? std::string("Backslash")
-                                                                    : std::string("Slash");
+                             return info.param == QLatin1Char('\\') ? std::string("Backslash") : std::string("Slash");
                          });
 
 TEST_P(CreateDirWith, CreatesEveryMissingLevel)

@@ -18,8 +18,7 @@ struct NumberCase
 };
 
 class StrToDblReads : public ::testing::TestWithParam<NumberCase>
-{
-};
+{};
 
 TEST_P(StrToDblReads, TheNumberWithADecimalComma)
 {
@@ -31,9 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToDblReads,
                          ::testing::Values(NumberCase{"0", 0.0}, NumberCase{"12,34", 12.34},
                                            NumberCase{"1 234,56", 1234.56}, NumberCase{"-12,5", -12.5},
                                            NumberCase{"12,", 12.0}, NumberCase{",5", 0.5}, NumberCase{"   ", 0.0},
-                                           NumberCase{"- 5", -5.0}, NumberCase{"-", 0.0},
-                                           NumberCase{"007,50", 7.5}, NumberCase{" 19,6 ", 19.6},
-                                           NumberCase{"0,000001", 0.000001}));
+                                           NumberCase{"- 5", -5.0}, NumberCase{"-", 0.0}, NumberCase{"007,50", 7.5},
+                                           NumberCase{" 19,6 ", 19.6}, NumberCase{"0,000001", 0.000001}));
 
 TEST(StrToDbl, ComputesRightToLeftWithFloatingPowersInTheWrittenOrder)
 {
@@ -66,8 +64,7 @@ struct BadNumberCase
 };
 
 class StrToDblRefuses : public ::testing::TestWithParam<BadNumberCase>
-{
-};
+{};
 
 TEST_P(StrToDblRefuses, WithError516AtTheStepThatFoundIt)
 {
@@ -78,14 +75,14 @@ TEST_P(StrToDblRefuses, WithError516AtTheStepThatFoundIt)
     EXPECT_EQ(e.Source, QStringLiteral("LibUtils.StrToDbl (line %1)\r\nPivaro").arg(c.step)) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, StrToDblRefuses,
-    ::testing::Values(BadNumberCase{"", 60}, BadNumberCase{"1.234,56", 230}, BadNumberCase{"1,2,3", 150},
-                      BadNumberCase{"5-", 230}, BadNumberCase{"+5", 230}, BadNumberCase{"1-2", 230},
-                      BadNumberCase{"1\u00A0234,56", 230}, // a non-breaking space is not a blank
-                      BadNumberCase{"1\t2", 230}, BadNumberCase{"12 €", 230},
-                      BadNumberCase{"\u0661", 230}, // a digit of another script
-                      BadNumberCase{"1e5", 230}));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToDblRefuses,
+                         ::testing::Values(BadNumberCase{"", 60}, BadNumberCase{"1.234,56", 230},
+                                           BadNumberCase{"1,2,3", 150}, BadNumberCase{"5-", 230},
+                                           BadNumberCase{"+5", 230}, BadNumberCase{"1-2", 230},
+                                           BadNumberCase{"1\u00A0234,56", 230}, // a non-breaking space is not a blank
+                                           BadNumberCase{"1\t2", 230}, BadNumberCase{"12 €", 230},
+                                           BadNumberCase{"\u0661", 230}, // a digit of another script
+                                           BadNumberCase{"1e5", 230}));
 
 TEST(StrToDbl, ReportsAnOverflowForMoreDigitsThanADoubleHolds)
 {

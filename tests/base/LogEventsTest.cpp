@@ -1,5 +1,5 @@
-#include "common/ErrorExpectations.h"
 #include "base/LogEvents.h"
+#include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 

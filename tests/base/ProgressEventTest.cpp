@@ -1,5 +1,5 @@
-#include "common/ErrorExpectations.h"
 #include "base/ProgressEvent.h"
+#include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ TEST(ProgressEvent, CallsEveryListenerInTurnUntilDisconnected)
 {
     ProgressEvent progress;
     QStringList calls;
-    Subscription first = progress.Connect([&](const QString&, double v) { calls.append(QStringLiteral("a%1").arg(v)); });
+    Subscription first =
+        progress.Connect([&](const QString&, double v) { calls.append(QStringLiteral("a%1").arg(v)); });
     const Subscription second =
         progress.Connect([&](const QString&, double v) { calls.append(QStringLiteral("b%1").arg(v)); });
     progress.ReportProgress(QString(), 1);
@@ -78,7 +79,8 @@ TEST(ProgressEvent, AListenerIsCalledNoMoreOnceItsSubscriptionIsGone)
     ProgressEvent progress;
     QStringList calls;
     {
-        const Subscription listening = progress.Connect([&](const QString&, double) { calls.append(QStringLiteral("x")); });
+        const Subscription listening =
+            progress.Connect([&](const QString&, double) { calls.append(QStringLiteral("x")); });
         progress.ReportProgress(QString(), 1);
     }
     progress.ReportProgress(QString(), 2);

@@ -31,10 +31,22 @@ TEST(Windows1252, DecodesTheHighControlsRange)
     {
         unsigned char byte;
         char16_t character;
-    } cases[] = {{0x80, u'€'},    {0x82, u'‚'},    {0x85, u'…'},   {0x8C, u'Œ'},   {0x92, u'’'},
-                 {0x96, u'–'},    {0x97, u'—'},    {0x9C, u'œ'},   {0x9F, u'Ÿ'},   {0x8A, u'Š'},
+    } cases[] = {{0x80, u'€'},
+                 {0x82, u'‚'},
+                 {0x85, u'…'},
+                 {0x8C, u'Œ'},
+                 {0x92, u'’'},
+                 {0x96, u'–'},
+                 {0x97, u'—'},
+                 {0x9C, u'œ'},
+                 {0x9F, u'Ÿ'},
+                 {0x8A, u'Š'},
                  // Windows leaves these undefined: the C1 control of the same value.
-                 {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D}};
+                 {0x81, 0x0081},
+                 {0x8D, 0x008D},
+                 {0x8F, 0x008F},
+                 {0x90, 0x0090},
+                 {0x9D, 0x009D}};
     for (const auto& c : cases) {
         const QString text = Windows1252::Decode(QByteArray(1, static_cast<char>(c.byte)));
         ASSERT_EQ(text.size(), 1);
@@ -57,8 +69,7 @@ TEST(Windows1252, KeepsNulBytes)
 
 TEST(Windows1252, WritesFrenchTextInItsCodePage)
 {
-    EXPECT_EQ(Windows1252::Encode(QStringLiteral("Numéro àèçôœ €")),
-              QByteArray("Num\xE9ro \xE0\xE8\xE7\xF4\x9C \x80"));
+    EXPECT_EQ(Windows1252::Encode(QStringLiteral("Numéro àèçôœ €")), QByteArray("Num\xE9ro \xE0\xE8\xE7\xF4\x9C \x80"));
     EXPECT_EQ(Windows1252::Decode(QByteArray("Num\xE9ro de fichier")), QStringLiteral("Numéro de fichier"));
 }
 

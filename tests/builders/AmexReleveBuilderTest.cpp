@@ -61,9 +61,10 @@ TEST_F(AmexReleveBuilderTest, RepeatedHeaderFailsTheFileAtLineOne)
     const ParseOutcome out = Parse({Transaction().Text()}, QStringLiteral("SEQUENCE_ID;Montant;MONTANT"));
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "E Cette clé est déjà associée à un élément de cette collection (Ligne dans Csv: 1) (457)",
-                               "E L'analyse a été interrompue."}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{
+                  "E Cette clé est déjà associée à un élément de cette collection (Ligne dans Csv: 1) (457)",
+                  "E L'analyse a été interrompue."}));
     EXPECT_EQ(log.entries[0].source, QStringLiteral("AmexReleveBuilder.myCsvParser__ReadLine (line 30)\r\n"
                                                     "AmexReleveBuilder.ReadColumnsHeaders (line 50)\r\nPivaro"));
     EXPECT_EQ(out.releve->Factures().Count(), 0);
@@ -228,8 +229,8 @@ TEST_F(AmexReleveBuilderTest, StoredCompleteCfiComesFirstWithItsNumberAsIdentifi
 
 TEST_F(AmexReleveBuilderTest, MissingCfiIsAddedAndReportedOnce)
 {
-    const ParseOutcome out = Parse({Transaction("F1").Set(10, "CTR001C42").Text(),
-                                    Transaction("F2").Set(10, "CTR001C42").Text()});
+    const ParseOutcome out =
+        Parse({Transaction("F1").Set(10, "CTR001C42").Text(), Transaction("F2").Set(10, "CTR001C42").Text()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
@@ -249,15 +250,13 @@ TEST_F(AmexReleveBuilderTest, MissingCfiIsAddedAndReportedOnce)
 TEST_F(AmexReleveBuilderTest, NewCfiWhoseNameIsTakenStopsTheFile)
 {
     ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI n° C2"), QStringLiteral("C1"), QString());
-    const ParseOutcome out =
-        Parse({Transaction("F1").Set(10, "CTR001C2").Text(), Transaction("F2").Text()});
+    const ParseOutcome out = Parse({Transaction("F1").Set(10, "CTR001C2").Text(), Transaction("F2").Text()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     const std::vector<std::string> lines = log.Lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "E CFI n°C2 manquant.");
-    EXPECT_TRUE(log.entries[1].message.endsWith(QStringLiteral(" (Ligne dans Csv: 2) (3022)")))
-        << lines[1];
+    EXPECT_TRUE(log.entries[1].message.endsWith(QStringLiteral(" (Ligne dans Csv: 2) (3022)"))) << lines[1];
     EXPECT_TRUE(log.entries[1].source.startsWith(QStringLiteral("AmexReleveBuilder.myCsvParser__ReadLine (line 260)\r\n"
                                                                 "AmexReleveBuilder.ReadFacture (line 210)\r\n")))
         << log.entries[1].source.toStdString();
@@ -340,12 +339,13 @@ TEST_F(AmexReleveBuilderTest, BadValueStopsTheFileAtItsLine)
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         log.entries.clear();
-        const ParseOutcome out =
-            Parse({Transaction("F1").Text(), Transaction("F2").Set(c.column, c.value).Text(), Transaction("F3").Text()});
+        const ParseOutcome out = Parse(
+            {Transaction("F1").Text(), Transaction("F2").Set(c.column, c.value).Text(), Transaction("F3").Text()});
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-        EXPECT_EQ(log.Lines(), (std::vector<std::string>{std::string("E ") + c.message,
-                                                         "E L'analyse a été interrompue."}));
-        EXPECT_TRUE(log.entries[0].source.contains(QStringLiteral("\r\n") + QLatin1String(c.innerTrace) + QStringLiteral("\r\n")))
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<std::string>{std::string("E ") + c.message, "E L'analyse a été interrompue."}));
+        EXPECT_TRUE(log.entries[0].source.contains(QStringLiteral("\r\n") + QLatin1String(c.innerTrace)
+                                                   + QStringLiteral("\r\n")))
             << log.entries[0].source.toStdString();
         // The line after is not read.
         EXPECT_FALSE(out.releve->Factures().Find(QStringLiteral("F3")));
@@ -369,8 +369,8 @@ TEST_F(AmexReleveBuilderTest, NewSupplierOnALineWithoutColumn43FailsWhereItsAddr
     ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].message,
               QStringLiteral("L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)"));
-    EXPECT_TRUE(log.entries[0].source.startsWith(
-        QStringLiteral("AmexReleveBuilder.myCsvParser__ReadLine (line 260)\r\nAmexReleveBuilder.ReadFacture (line 450)")))
+    EXPECT_TRUE(log.entries[0].source.startsWith(QStringLiteral(
+        "AmexReleveBuilder.myCsvParser__ReadLine (line 260)\r\nAmexReleveBuilder.ReadFacture (line 450)")))
         << log.entries[0].source.toStdString();
 }
 

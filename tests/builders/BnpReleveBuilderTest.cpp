@@ -122,9 +122,9 @@ TEST_F(BnpReleveBuilderTest, LineOneIsNeverRead)
 
 TEST_F(BnpReleveBuilderTest, RecordsOfTypesAfCcAndAbAddNothing)
 {
-    const ParseOutcome out = Parse({Record("K1").Set(29, "AF").Set(0, "ENTETE").Text(), Record("K2").Set(29, "CC").Text(),
-                                    Record("K3").Set(29, "AB").Text(), Record("K4").Set(29, "cc").Text(),
-                                    Record("K5").Set(29, "FA").Text()});
+    const ParseOutcome out = Parse({Record("K1").Set(29, "AF").Set(0, "ENTETE").Text(),
+                                    Record("K2").Set(29, "CC").Text(), Record("K3").Set(29, "AB").Text(),
+                                    Record("K4").Set(29, "cc").Text(), Record("K5").Set(29, "FA").Text()});
 
     ASSERT_EQ(out.error, 0);
     // A skipped line 2 still gives the header.
@@ -136,8 +136,7 @@ TEST_F(BnpReleveBuilderTest, RecordsOfTypesAfCcAndAbAddNothing)
 
 TEST_F(BnpReleveBuilderTest, RecordsWithoutInvoiceNumberMakeAnInvoiceEach)
 {
-    const ParseOutcome out =
-        Parse({Record("K").Text(), Record("k").Text(), Record("").Text(), Record("").Text()});
+    const ParseOutcome out = Parse({Record("K").Text(), Record("k").Text(), Record("").Text(), Record("").Text()});
 
     ASSERT_EQ(out.releve->Factures().Count(), 3);
     auto it = out.releve->Factures().begin();
@@ -312,8 +311,8 @@ TEST_F(BnpReleveBuilderTest, BadValueStopsTheFileAtItsRecord)
         log.entries.clear();
         const ParseOutcome out = Parse({Record("K1").Set(c.column, c.value).Text(), Record("K2").Text()});
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-        EXPECT_EQ(log.Lines(), (std::vector<std::string>{std::string("E ") + c.message,
-                                                         "E L'analyse a été interrompue."}));
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<std::string>{std::string("E ") + c.message, "E L'analyse a été interrompue."}));
         EXPECT_EQ(log.entries[0].source, QString::fromUtf8(c.trace) + QStringLiteral("\r\nPivaro"));
         EXPECT_FALSE(out.releve->Factures().Find(QStringLiteral("K2")));
     }

@@ -1,7 +1,7 @@
+#include "builders/CsvFormatDetector.h"
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
 #include "common/BuilderTestSupport.h"
-#include "builders/CsvFormatDetector.h"
 
 namespace pivaro::testing {
 namespace {
@@ -79,29 +79,29 @@ TEST_F(CsvFormatDetectorTest, FirstLineTellsTheIssuer)
         const qint32 error = Detect(Write(c.firstLine + "\r\nSEQUENCE_ID;second line\r\n"), &source);
         const IReleveBuilderPtr builder = detector.GetReleveBuilder();
         switch (c.found) {
-        case Found::Amex:
-            EXPECT_EQ(error, 0);
-            EXPECT_TRUE(std::dynamic_pointer_cast<AmexReleveBuilder>(builder));
-            EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
-                                                             "I Fichier Csv AMEX détecté."}));
-            break;
-        case Found::Bnp:
-            EXPECT_EQ(error, 0);
-            EXPECT_TRUE(std::dynamic_pointer_cast<BnpReleveBuilder>(builder));
-            EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
-                                                             "I Fichier Csv BNP détecté."}));
-            break;
-        case Found::None:
-            EXPECT_EQ(error, ErrorNumber::CsvParseFailed);
-            EXPECT_FALSE(builder);
-            EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
-                                                             "E Format de fichier CSV non reconnu. (515)"}));
-            EXPECT_EQ(log.SourceOf(QStringLiteral("Format")),
-                      QStringLiteral("CsvFormatDetector.myCsvParser__ReadLine (line 100)\r\nPivaro"));
-            EXPECT_TRUE(source.startsWith(QStringLiteral("CsvFormatDetector.Detecte (line 60)\r\n"
-                                                         "CsvParser.Parse (line 290)")))
-                << source.toStdString();
-            break;
+            case Found::Amex:
+                EXPECT_EQ(error, 0);
+                EXPECT_TRUE(std::dynamic_pointer_cast<AmexReleveBuilder>(builder));
+                EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
+                                                                 "I Fichier Csv AMEX détecté."}));
+                break;
+            case Found::Bnp:
+                EXPECT_EQ(error, 0);
+                EXPECT_TRUE(std::dynamic_pointer_cast<BnpReleveBuilder>(builder));
+                EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
+                                                                 "I Fichier Csv BNP détecté."}));
+                break;
+            case Found::None:
+                EXPECT_EQ(error, ErrorNumber::CsvParseFailed);
+                EXPECT_FALSE(builder);
+                EXPECT_EQ(log.Lines(), (std::vector<std::string>{"I Détection du format de releve.csv",
+                                                                 "E Format de fichier CSV non reconnu. (515)"}));
+                EXPECT_EQ(log.SourceOf(QStringLiteral("Format")),
+                          QStringLiteral("CsvFormatDetector.myCsvParser__ReadLine (line 100)\r\nPivaro"));
+                EXPECT_TRUE(source.startsWith(QStringLiteral("CsvFormatDetector.Detecte (line 60)\r\n"
+                                                             "CsvParser.Parse (line 290)")))
+                    << source.toStdString();
+                break;
         }
         for (const RecordingLog::Entry& e : log.entries) {
             if (e.level == 'I') {
@@ -136,8 +136,7 @@ TEST_F(CsvFormatDetectorTest, EmptyFirstLineFailsOnItsMissingField)
 TEST_F(CsvFormatDetectorTest, MissingFileFailsWithTheFileError)
 {
     QString source;
-    EXPECT_EQ(Detect(QDir(dir.path()).filePath(QStringLiteral("absent.csv")), &source),
-              PlatformError::FileNotFound);
+    EXPECT_EQ(Detect(QDir(dir.path()).filePath(QStringLiteral("absent.csv")), &source), PlatformError::FileNotFound);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"I Détection du format de absent.csv"});
     EXPECT_TRUE(source.startsWith(QStringLiteral("CsvFormatDetector.Detecte (line 60)\r\nCsvParser.Parse (line 60)")))
         << source.toStdString();

@@ -3,8 +3,8 @@
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
 #include "common/BuilderTestSupport.h"
-#include "pes/PESXmlProducer.h"
 #include "common/XmlCheck.h"
+#include "pes/PESXmlProducer.h"
 
 namespace pivaro::testing {
 namespace {
@@ -64,8 +64,8 @@ protected:
 
 TEST_F(PesOutputTest, AmexStatement)
 {
-    Party(TypTiersEmetteur, "American Express Carte-France", "31330710100059", "B 313 307 101",
-          "4 rue Louis Blériot", "92500", "Rueil-Malmaison");
+    Party(TypTiersEmetteur, "American Express Carte-France", "31330710100059", "B 313 307 101", "4 rue Louis Blériot",
+          "92500", "Rueil-Malmaison");
     Party(TypTiersCFI, "Service des finances", "SF01", "", "2 rue de la Paix", "75004", "Paris");
 
     Line first(44);
@@ -85,7 +85,8 @@ TEST_F(PesOutputTest, AmexStatement)
     credit.Set(29, "10").Set(32, "10").Set(33, "2").Set(34, "12").Set(35, "Retour");
 
     AmexReleveBuilder builder;
-    ExpectPesFile(builder, {QStringLiteral("SEQUENCE_ID;DATE_RELEVE;NUMERO"), first.Text(), second.Text(), credit.Text()},
+    ExpectPesFile(builder,
+                  {QStringLiteral("SEQUENCE_ID;DATE_RELEVE;NUMERO"), first.Text(), second.Text(), credit.Text()},
                   "amex-expected.xml");
 }
 

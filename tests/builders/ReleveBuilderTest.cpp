@@ -252,7 +252,8 @@ TEST_P(ReleveBuilderTest, DatabaseFailureAtTheStartStopsBeforeTheFirstLine)
     ASSERT_EQ(log.entries.size(), 2u);
     EXPECT_EQ(log.entries[0].level, 'E');
     EXPECT_TRUE(log.entries[0].message.endsWith(QStringLiteral(" (91)"))) << log.entries[0].message.toStdString();
-    EXPECT_TRUE(log.entries[0].source.startsWith(ClassName() + QStringLiteral(".myCsvParser__BeginParse (line 50)\r\n")))
+    EXPECT_TRUE(
+        log.entries[0].source.startsWith(ClassName() + QStringLiteral(".myCsvParser__BeginParse (line 50)\r\n")))
         << log.entries[0].source.toStdString();
     EXPECT_EQ(log.Lines()[1], "E L'analyse a été interrompue.");
     EXPECT_EQ(out.releve->Factures().Count(), 0);
@@ -323,8 +324,7 @@ TEST_P(ReleveBuilderTest, LineWithTooFewFieldsStopsTheParseAtThatLine)
 {
     ReferenceDatabase::AddEmetteurEtCollectivite();
     AddFournisseur();
-    const ParseOutcome out =
-        Parse({Transaction("F1").Text(), QStringLiteral("a;b;c"), Transaction("F3").Text()});
+    const ParseOutcome out = Parse({Transaction("F1").Text(), QStringLiteral("a;b;c"), Transaction("F3").Text()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines(),

@@ -2,11 +2,11 @@
 // Shared by the builder and detector tests: a reference database in a
 // temporary folder, statement files in Windows-1252 with CR LF, and a
 // recording of the report lines.
-#include "builders/IReleveBuilder.h"
-#include "csv/CsvParser.h"
-#include "base/Windows1252.h"
 #include "base/LibErrors.h"
 #include "base/LogEvents.h"
+#include "base/Windows1252.h"
+#include "builders/IReleveBuilder.h"
+#include "csv/CsvParser.h"
 #include "store/Connection.h"
 #include "store/Schema.h"
 

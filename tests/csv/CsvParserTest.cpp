@@ -111,8 +111,7 @@ struct DialectCase
 };
 
 class CsvDialect : public CsvParserTest, public ::testing::WithParamInterface<DialectCase>
-{
-};
+{};
 
 TEST_P(CsvDialect, CutsLinesAndFields)
 {
@@ -134,15 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"LoneCr", "a\rb\r", {L({"a"}), L({"b"})}},
         DialectCase{"LoneLfIsACharacter", "a\nb;c\n\r\n", {L({"a\nb", "c\n"})}},
         DialectCase{"CrCrLf", "a\r\r\nb", {L({"a"}), {}, L({"b"})}},
-        DialectCase{"LfCr", "a\n\rb", {L({"a\n"}), L({"b"})}},
-        DialectCase{"OnlyATerminator", "\r\n", {QStringList()}},
+        DialectCase{"LfCr", "a\n\rb", {L({"a\n"}), L({"b"})}}, DialectCase{"OnlyATerminator", "\r\n", {QStringList()}},
         DialectCase{"EmptyLineHasNoField", "a\r\n\r\nb\r\n", {L({"a"}), {}, L({"b"})}},
         DialectCase{"TrailingSeparator", "a;\r\n", {L({"a", ""})}},
         DialectCase{"TwoSeparatorsAlone", ";;\r\n", {L({"", "", ""})}},
         DialectCase{"NoQuoting", "\"x;y\";\"z\"\r\n", {L({"\"x", "y\"", "\"z\""})}},
         DialectCase{"BlanksKept", " a ; b \r\n", {L({" a ", " b "})}},
         DialectCase{"Windows1252", "Num\xE9ro de fichier;\x80;\x9C\r\n", {L({"Numéro de fichier", "€", "œ"})}},
-        DialectCase{"NulBytes", QByteArray("a\0b;\0\r\n", 7), {QStringList{QString::fromLatin1("a\0b", 3), QString::fromLatin1("\0", 1)}}},
+        DialectCase{"NulBytes",
+                    QByteArray("a\0b;\0\r\n", 7),
+                    {QStringList{QString::fromLatin1("a\0b", 3), QString::fromLatin1("\0", 1)}}},
         DialectCase{"OtherSeparator", "a;b|c\r\n", {L({"a;b", "c"})}, "|"}),
     [](const ::testing::TestParamInfo<DialectCase>& info) { return std::string(info.param.name); });
 
@@ -165,8 +165,8 @@ TEST_F(CsvParserTest, RaisesItsEventsInOrder)
 {
     const QString path = Write("h1;h2\r\n1;2\r\n3;4\r\n");
     parser_.Parse(path);
-    EXPECT_EQ(listener_.events, QStringList({"Begin", "Line 1", "Progress", "Line 2", "Progress", "Line 3",
-                                             "Progress", "End"}));
+    EXPECT_EQ(listener_.events,
+              QStringList({"Begin", "Line 1", "Progress", "Line 2", "Progress", "Line 3", "Progress", "End"}));
     EXPECT_EQ(parser_.filename(), path);
     EXPECT_FALSE(parser_.ErrorOccurs);
     EXPECT_FALSE(parser_.Cancel);
@@ -174,7 +174,7 @@ TEST_F(CsvParserTest, RaisesItsEventsInOrder)
 
 TEST_F(CsvParserTest, ReportsTheShareOfBytesRead)
 {
-    parser_.Parse(Write("ab\rcd\r\nef"));                   // 3 + 4 + 2 bytes
+    parser_.Parse(Write("ab\rcd\r\nef")); // 3 + 4 + 2 bytes
     EXPECT_EQ(listener_.titles, QStringList({"Analyse fichier CSV", "Analyse fichier CSV", "Analyse fichier CSV"}));
     ASSERT_EQ(listener_.progress.size(), 3u);
     EXPECT_DOUBLE_EQ(listener_.progress[0], 100.0 * 3 / 9);

@@ -1,6 +1,6 @@
 #include "log/ConsoleUserInterface.h"
-#include "common/ErrorExpectations.h"
 #include "base/ProgressEvent.h"
+#include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "common/ErrorExpectations.h"
 #include "log/TextFileLogger.h"
+#include "common/ErrorExpectations.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -169,8 +169,7 @@ TEST(TextFileLogger, AReportThatCannotBeCreatedFailsInFrench)
         QString path;
         qint32 number;
     } cases[] = {
-        {tmp.filePath(QStringLiteral("Logs/missing/report.txt")), 76},
-        {tmp.path(), 75}, // a folder
+        {tmp.filePath(QStringLiteral("Logs/missing/report.txt")), 76}, {tmp.path(), 75}, // a folder
     };
     for (const auto& c : cases) {
         TextFileLogger logger;

@@ -85,21 +85,21 @@ struct LibelleCase
 void PrintTo(const LibelleCase& c, std::ostream* os) { *os << c.code; }
 
 class LibelleTypeFact : public ::testing::TestWithParam<LibelleCase>
-{
-};
+{};
 
 TEST_P(LibelleTypeFact, GivesTheNameOfTheCode)
 {
     EXPECT_EQ(Constantes::GetLibelleTypeFact(GetParam().code), QString::fromUtf8(GetParam().libelle));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, LibelleTypeFact,
-    ::testing::Values(LibelleCase{0, "FACTURE"}, LibelleCase{1, "COMMANDE"}, LibelleCase{2, "AVOIR"},
-                      LibelleCase{3, "DEVIS"}, LibelleCase{4, "PRO FORMA"}, LibelleCase{5, "CARTE ACHAT"},
-                      LibelleCase{6, "AVIS ECHEANCE"}, LibelleCase{7, "QUITTANCE"}, LibelleCase{-1, ""},
-                      LibelleCase{8, ""}, LibelleCase{std::numeric_limits<qint32>::min(), ""},
-                      LibelleCase{std::numeric_limits<qint32>::max(), ""}));
+INSTANTIATE_TEST_SUITE_P(Codes, LibelleTypeFact,
+                         ::testing::Values(LibelleCase{0, "FACTURE"}, LibelleCase{1, "COMMANDE"},
+                                           LibelleCase{2, "AVOIR"}, LibelleCase{3, "DEVIS"},
+                                           LibelleCase{4, "PRO FORMA"}, LibelleCase{5, "CARTE ACHAT"},
+                                           LibelleCase{6, "AVIS ECHEANCE"}, LibelleCase{7, "QUITTANCE"},
+                                           LibelleCase{-1, ""}, LibelleCase{8, ""},
+                                           LibelleCase{std::numeric_limits<qint32>::min(), ""},
+                                           LibelleCase{std::numeric_limits<qint32>::max(), ""}));
 
 class FactureListTest : public ::testing::Test
 {

@@ -1,7 +1,7 @@
 #include "model/Tiers.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace pivaro {
 namespace {
@@ -45,8 +45,7 @@ struct ControleCase
 void PrintTo(const ControleCase& c, std::ostream* os) { *os << c.name; }
 
 class ControleInformationsRequises : public ::testing::TestWithParam<ControleCase>
-{
-};
+{};
 
 TEST_P(ControleInformationsRequises, ListsTheMissingLabelsInOrder)
 {
@@ -65,15 +64,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ControleInformationsRequises,
     ::testing::Values(
         ControleCase{"complete_supplier", TypTiersFournisseur, kNothing, {}},
-        ControleCase{"new_party", -1, [](Tiers& t) { t = Tiers(); },
-                     {QStringLiteral("Nom"), QStringLiteral("Adresse"), QStringLiteral("Siret"), QStringLiteral("Rcs")}},
-        ControleCase{"french_supplier_without_siret_nor_rcs", TypTiersFournisseur,
+        ControleCase{
+            "new_party",
+            -1,
+            [](Tiers& t) { t = Tiers(); },
+            {QStringLiteral("Nom"), QStringLiteral("Adresse"), QStringLiteral("Siret"), QStringLiteral("Rcs")}},
+        ControleCase{"french_supplier_without_siret_nor_rcs",
+                     TypTiersFournisseur,
                      [](Tiers& t) {
                          t.Siret.clear();
                          t.RCS.clear();
                      },
                      {QStringLiteral("Siret"), QStringLiteral("Rcs")}},
-        ControleCase{"foreign_supplier_needs_neither", TypTiersFournisseur,
+        ControleCase{"foreign_supplier_needs_neither",
+                     TypTiersFournisseur,
                      [](Tiers& t) {
                          t.Siret.clear();
                          t.RCS.clear();
@@ -82,29 +86,40 @@ INSTANTIATE_TEST_SUITE_P(
                      {}},
         ControleCase{"cfi_needs_no_rcs", TypTiersCFI, [](Tiers& t) { t.RCS.clear(); }, {}},
         ControleCase{"public_body_needs_no_rcs", TypTiersCollectivite, [](Tiers& t) { t.RCS.clear(); }, {}},
-        ControleCase{"issuer_needs_rcs", TypTiersEmetteur, [](Tiers& t) { t.RCS = QStringLiteral("  "); },
+        ControleCase{"issuer_needs_rcs",
+                     TypTiersEmetteur,
+                     [](Tiers& t) { t.RCS = QStringLiteral("  "); },
                      {QStringLiteral("Rcs")}},
-        ControleCase{"cfi_still_needs_siret", TypTiersCFI, [](Tiers& t) { t.Siret.clear(); }, {QStringLiteral("Siret")}},
-        ControleCase{"only_third_address_line", TypTiersFournisseur,
+        ControleCase{
+            "cfi_still_needs_siret", TypTiersCFI, [](Tiers& t) { t.Siret.clear(); }, {QStringLiteral("Siret")}},
+        ControleCase{"only_third_address_line",
+                     TypTiersFournisseur,
                      [](Tiers& t) {
                          t.Adresse().Adr1.clear();
                          t.Adresse().Adr3 = QStringLiteral("BP 12");
                      },
                      {}},
-        ControleCase{"address_lines_of_spaces", TypTiersFournisseur,
+        ControleCase{"address_lines_of_spaces",
+                     TypTiersFournisseur,
                      [](Tiers& t) {
                          t.Adresse().Adr1 = QStringLiteral(" ");
                          t.Adresse().Adr2 = QStringLiteral("   ");
                      },
                      {QStringLiteral("Adresse")}},
-        ControleCase{"no_postal_code", TypTiersFournisseur, [](Tiers& t) { t.Adresse().CP = QStringLiteral(" "); },
+        ControleCase{"no_postal_code",
+                     TypTiersFournisseur,
+                     [](Tiers& t) { t.Adresse().CP = QStringLiteral(" "); },
                      {QStringLiteral("Adresse")}},
-        ControleCase{"no_town", TypTiersFournisseur, [](Tiers& t) { t.Adresse().Ville.clear(); },
-                     {QStringLiteral("Adresse")}},
-        ControleCase{"name_of_spaces", TypTiersFournisseur, [](Tiers& t) { t.Nom = QStringLiteral("    "); },
+        ControleCase{
+            "no_town", TypTiersFournisseur, [](Tiers& t) { t.Adresse().Ville.clear(); }, {QStringLiteral("Adresse")}},
+        ControleCase{"name_of_spaces",
+                     TypTiersFournisseur,
+                     [](Tiers& t) { t.Nom = QStringLiteral("    "); },
                      {QStringLiteral("Nom")}},
-        ControleCase{"name_with_surrounding_spaces", TypTiersFournisseur,
-                     [](Tiers& t) { t.Nom = QStringLiteral("  Dupont "); }, {}}),
+        ControleCase{"name_with_surrounding_spaces",
+                     TypTiersFournisseur,
+                     [](Tiers& t) { t.Nom = QStringLiteral("  Dupont "); },
+                     {}}),
     [](const ::testing::TestParamInfo<ControleCase>& info) { return std::string(info.param.name); });
 
 struct AdresseCase
@@ -116,8 +131,7 @@ struct AdresseCase
 void PrintTo(const AdresseCase& c, std::ostream* os) { *os << c.name; }
 
 class AdresseIsEmpty : public ::testing::TestWithParam<AdresseCase>
-{
-};
+{};
 
 TEST_P(AdresseIsEmpty, AnySetMemberMakesItNotEmpty)
 {

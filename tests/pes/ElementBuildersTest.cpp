@@ -15,8 +15,7 @@ class ElementBuilders : public ::testing::Test
 {
 protected:
     // The error a build raises, or a failure when it raises none.
-    template <class Build>
-    PivaroError ErrorOf(Build build)
+    template <class Build> PivaroError ErrorOf(Build build)
     {
         try {
             build();
@@ -138,8 +137,8 @@ TEST_F(ElementBuilders, BankAccountKeyAndCountryCode)
                     .contains(QStringLiteral("\n<CleRib V=\"7\"/>\n")));
     Adresse adresse;
     adresse.CodePays = 0;
-    EXPECT_TRUE(producer.BuildAdresseXML(adresse, QStringLiteral("Adresse"))
-                    .contains(QStringLiteral("\n<CodPays V=\"\"/>\n")));
+    EXPECT_TRUE(
+        producer.BuildAdresseXML(adresse, QStringLiteral("Adresse")).contains(QStringLiteral("\n<CodPays V=\"\"/>\n")));
 }
 
 } // namespace

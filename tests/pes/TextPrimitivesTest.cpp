@@ -22,8 +22,7 @@ struct NumCase
 void PrintTo(const NumCase& c, std::ostream* os) { *os << c.value << " with " << c.pattern << " -> " << c.expected; }
 
 class FormatNumFixTest : public ::testing::TestWithParam<NumCase>
-{
-};
+{};
 
 TEST_P(FormatNumFixTest, WritesTheNumberWithThePattern)
 {
@@ -31,16 +30,17 @@ TEST_P(FormatNumFixTest, WritesTheNumberWithThePattern)
     EXPECT_EQ(PESXmlProducer::FormatNumFix(c.value, QString::fromLatin1(c.pattern)).toStdString(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, FormatNumFixTest,
-    ::testing::Values(NumCase{12.5, "0.##", "12.5"}, NumCase{0.125, "0.##", "0.13"},
-                      NumCase{3.14159, "0.####", "3.1416"}, NumCase{2, "0.0", "2.0"},
-                      NumCase{1234.567, "0.##", "1234.57"}, NumCase{-0.5, "0.###", "-0.5"},
-                      NumCase{12, "0.##", "12"}, NumCase{12.001, "0.##", "12"}, NumCase{-0.001, "0.##", "-0"},
-                      NumCase{0, "0.##", "0"}, NumCase{-7, "0.##", "-7"}, NumCase{0.12346, "0.####", "0.1235"},
-                      NumCase{1.5, "0.##", "1.5"}, NumCase{19.6, "0.##", "19.6"}, NumCase{0.05, "0.###", "0.05"},
-                      NumCase{0.04, "0.0", "0.0"}, NumCase{0.05, "0.0", "0.1"}, NumCase{9.999, "0.##", "10"},
-                      NumCase{1e20, "0.##", "100000000000000000000"}, NumCase{-0.0, "0.##", "0"}));
+INSTANTIATE_TEST_SUITE_P(Patterns, FormatNumFixTest,
+                         ::testing::Values(NumCase{12.5, "0.##", "12.5"}, NumCase{0.125, "0.##", "0.13"},
+                                           NumCase{3.14159, "0.####", "3.1416"}, NumCase{2, "0.0", "2.0"},
+                                           NumCase{1234.567, "0.##", "1234.57"}, NumCase{-0.5, "0.###", "-0.5"},
+                                           NumCase{12, "0.##", "12"}, NumCase{12.001, "0.##", "12"},
+                                           NumCase{-0.001, "0.##", "-0"}, NumCase{0, "0.##", "0"},
+                                           NumCase{-7, "0.##", "-7"}, NumCase{0.12346, "0.####", "0.1235"},
+                                           NumCase{1.5, "0.##", "1.5"}, NumCase{19.6, "0.##", "19.6"},
+                                           NumCase{0.05, "0.###", "0.05"}, NumCase{0.04, "0.0", "0.0"},
+                                           NumCase{0.05, "0.0", "0.1"}, NumCase{9.999, "0.##", "10"},
+                                           NumCase{1e20, "0.##", "100000000000000000000"}, NumCase{-0.0, "0.##", "0"}));
 
 // Halves as an accountant reads the number, not as the double stores it.
 INSTANTIATE_TEST_SUITE_P(Halves, FormatNumFixTest,
@@ -106,8 +106,8 @@ TEST(EscapeXML, ReplacesTheFiveEntitiesAndNothingElse)
 
 TEST(EscapeXML, PutsABlankForWhatXmlForbids)
 {
-    const char16_t forbidden[] = {0x0000, 0x0001, 0x0008, 0x000B, 0x000C, 0x000E, 0x001F, 0xFFFE, 0xFFFF,
-                                  0xD800, 0xDBFF, 0xDC00, 0xDFFF};
+    const char16_t forbidden[] = {0x0000, 0x0001, 0x0008, 0x000B, 0x000C, 0x000E, 0x001F,
+                                  0xFFFE, 0xFFFF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
     for (char16_t c : forbidden) {
         const QString text = QStringLiteral("a") + QChar(c) + QStringLiteral("b");
         EXPECT_EQ(PESXmlProducer::EscapeXML(text), QStringLiteral("a b")) << int(c);

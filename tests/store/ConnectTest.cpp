@@ -67,8 +67,7 @@ struct NotDatabaseCase
 void PrintTo(const NotDatabaseCase& c, std::ostream* os) { *os << c.name; }
 
 class NotADatabase : public ConnectTest, public ::testing::WithParamInterface<NotDatabaseCase>
-{
-};
+{};
 
 TEST_P(NotADatabase, FailsWithAClearMessageAndLeavesTheFileAsItWas)
 {
@@ -113,8 +112,7 @@ struct PermissionCase
 void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.name; }
 
 class Permission : public ConnectTest, public ::testing::WithParamInterface<PermissionCase>
-{
-};
+{};
 
 TEST_P(Permission, FileThatCannotBeWrittenIsRefused)
 {
@@ -188,8 +186,7 @@ TEST_F(TwoConnections, EachSeesWhatTheOtherSaved)
     EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_b"));
 
     // The duplicate rule holds across programs too.
-    EXPECT_EQ(ErrorOf([&] { other.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("DUPONT"))); }).Number,
-              3022);
+    EXPECT_EQ(ErrorOf([&] { other.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("DUPONT"))); }).Number, 3022);
 }
 
 // A scheduled batch and an open window share the file: a write waits for the

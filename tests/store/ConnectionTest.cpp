@@ -19,8 +19,7 @@ QStringList Names(const QList<TiersPtr>& list)
 }
 
 class TiersTest : public StoreTest
-{
-};
+{};
 
 TEST_F(TiersTest, AddedPartyReadsBackColumnByColumn)
 {
@@ -104,7 +103,8 @@ TEST_F(TiersTest, ListReadersGiveEveryRowOfTheirTypeInEntryOrder)
     AddTiers(TypTiersEmetteur, QStringLiteral("Carte"));
 
     EXPECT_EQ(Names(connection.GetCFIs()), (QStringList{QStringLiteral("CFI 2"), QStringLiteral("CFI 1")}));
-    EXPECT_EQ(Names(connection.GetFournisseurs()), (QStringList{QStringLiteral("Zinc SA"), QStringLiteral("Acier SA")}));
+    EXPECT_EQ(Names(connection.GetFournisseurs()),
+              (QStringList{QStringLiteral("Zinc SA"), QStringLiteral("Acier SA")}));
 }
 
 TEST_F(TiersTest, CfiIsFoundByItsNumberIgnoringLetterCase)
@@ -132,8 +132,7 @@ struct NameCase
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.stored << " / " << c.looked; }
 
 class NameLookup : public StoreTest, public ::testing::WithParamInterface<NameCase>
-{
-};
+{};
 
 TEST_P(NameLookup, ComparesNamesIgnoringLetterCaseOnly)
 {
@@ -150,10 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Names, NameLookup,
                                            NameCase{"Société Générale", "SOCIÉTÉ GÉNÉRALE", true},
                                            NameCase{"Dupont", "DUPONT", true},
                                            NameCase{"L'Atelier d'Anne", "l'atelier D'ANNE", true},
-                                           NameCase{"Société", "Societe", false},
-                                           NameCase{"Dupont", " Dupont", false},
-                                           NameCase{"Dupont", "Dupont ", false},
-                                           NameCase{"Dupont", "Dupon", false},
+                                           NameCase{"Société", "Societe", false}, NameCase{"Dupont", " Dupont", false},
+                                           NameCase{"Dupont", "Dupont ", false}, NameCase{"Dupont", "Dupon", false},
                                            NameCase{"Dupont", "%", false},
                                            NameCase{"x'); DROP TABLE TIERS; --", "X'); DROP TABLE TIERS; --", true}));
 
@@ -299,8 +296,7 @@ struct NullColumnCase
 void PrintTo(const NullColumnCase& c, std::ostream* os) { *os << c.column; }
 
 class NullTextColumn : public StoreTest, public ::testing::WithParamInterface<NullColumnCase>
-{
-};
+{};
 
 TEST_P(NullTextColumn, FailsTheReadWithInvalidUseOfNull)
 {
@@ -345,8 +341,7 @@ struct StoredCountryCase
 void PrintTo(const StoredCountryCase& c, std::ostream* os) { *os << c.value; }
 
 class StoredCountry : public StoreTest, public ::testing::WithParamInterface<StoredCountryCase>
-{
-};
+{};
 
 // Another tool may leave any value in TS_CODEPAYS.
 TEST_P(StoredCountry, IsReadAsASixteenBitCode)
@@ -372,8 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredCountry,
                                            StoredCountryCase{"70000.0", 6, 0}, StoredCountryCase{"'abc'", 13, 0}));
 
 class ParamTest : public StoreTest
-{
-};
+{};
 
 TEST_F(ParamTest, MissingKeyGivesTheCallersDefault)
 {
@@ -412,8 +406,7 @@ TEST_F(ParamTest, ValuesAreStoredAsGiven)
 }
 
 class CountryTest : public StoreTest
-{
-};
+{};
 
 TEST_F(CountryTest, InseeCodeOfAnAlpha3Code)
 {

@@ -94,8 +94,7 @@ protected:
 };
 
 // The error that `action` raises; fails the test when it raises none.
-template <typename Action>
-PivaroError ErrorOf(Action action)
+template <typename Action> PivaroError ErrorOf(Action action)
 {
     try {
         action();
