@@ -1,5 +1,6 @@
 #include "app/PivaroConverter.h"
 
+#include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/Platform.h"
@@ -23,9 +24,6 @@ namespace {
 constexpr int kParsePercent = 40;
 constexpr int kXmlPercent = 60;
 constexpr int kLastRunNumber = 999;
-
-// Nearest whole number, halves to the even neighbour (the default rounding mode).
-double RoundHalfEven(double value) { return std::nearbyint(value); }
 
 QString Join(const QString& folder, const QString& name) { return folder + Platform::PathSeparator() + name; }
 
@@ -54,7 +52,7 @@ void PivaroConverter::ReportPhaseProgress(int percentOfFile, double p, const QSt
 {
     // The share is not made whole before it is multiplied.
     const double share = ProgressPerFile * percentOfFile / 100.0;
-    progressEvt_.ReportProgress(title, RoundHalfEven(share * p / 100.0) + ProgressDone);
+    progressEvt_.ReportProgress(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone);
 }
 
 void PivaroConverter::Convert(const QString& csvPath)
@@ -186,7 +184,9 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
             RaiseProgramError(ErrorNumber::CsvFormatUnknown);
         builder->SetCsvParser(parser);
         step = 110; parser->Parse(file);
-        step = 120; AddProgress(static_cast<qint16>(RoundHalfEven(ProgressPerFile * kParsePercent / 100.0)), QString());
+        step = 120;
+        AddProgress(static_cast<qint16>(DecimalRounding::RoundHalfEven(ProgressPerFile * kParsePercent / 100.0)),
+                    QString());
         step = 130; logEvts_->raise_LogInfo(QString(), QStringLiteral("Production du XML..."));
         step = 140; const RelevePtr releve = builder->GetReleve();
         if (!releve)
@@ -195,7 +195,9 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         const Subscription xmlProgress = producer.ProgressEvt().Connect(
             [this](const QString& title, double p) { ReportPhaseProgress(kXmlPercent, p, title); });
         step = 160; producer.BuildReleveFile(*releve, xmlFilename);
-        step = 170; AddProgress(static_cast<qint16>(RoundHalfEven(ProgressPerFile * kXmlPercent / 100.0)), QString());
+        step = 170;
+        AddProgress(static_cast<qint16>(DecimalRounding::RoundHalfEven(ProgressPerFile * kXmlPercent / 100.0)),
+                    QString());
         step = 180; const QString base = name.left(name.size() - 4);
         step = 190; const QString converted = Join(folder, base + CsvSuffix + QStringLiteral(".csv"));
         if (!QFile::rename(file, converted)) {

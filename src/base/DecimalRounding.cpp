@@ -90,4 +90,9 @@ QString RoundedDigits(double value, int decimals, Tie tie)
 
 double Round(double value, int decimals, Tie tie) { return RoundedDigits(value, decimals, tie).toDouble(); }
 
+double RoundHalfEven(double value)
+{
+    return std::nearbyint(value); // the default rounding mode rounds halves to even
+}
+
 } // namespace pivaro::DecimalRounding

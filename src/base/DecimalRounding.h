@@ -18,4 +18,8 @@ QString RoundedDigits(double value, int decimals, Tie tie);
 // The same rounding as a number.
 double Round(double value, int decimals, Tie tie);
 
+// The nearest whole number of the binary value itself, halves to the even
+// neighbour (2.5 -> 2, 3.5 -> 4), as the platform's integer conversions round.
+double RoundHalfEven(double value);
+
 } // namespace pivaro::DecimalRounding

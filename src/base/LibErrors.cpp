@@ -1,4 +1,5 @@
 #include "base/LibErrors.h"
+#include "base/LibUtils.h"
 
 #include "base/LogEvents.h"
 #include "base/UserInterface.h"
@@ -14,8 +15,6 @@
 namespace pivaro {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 qint32 NumberFromErrno(int e)
 {

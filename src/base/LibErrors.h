@@ -109,6 +109,19 @@ void ShowError(const Step& step);
 void ShowErrorMessage();
 void LogCurrentError(LogEvents& evts, const Step& step, const QString& context);
 
+// Runs `body` and gives its result; a failure that leaves it gets the trace
+// line of `step` (the number that `body` last set) and goes on to the caller:
+//   Step step("Connection.GetParam");
+//   return WithTrace(step, [&] { step = 10; ...; });
+template <class Body> decltype(auto) WithTrace(Step& step, Body&& body)
+{
+    try {
+        return body();
+    } catch (...) {
+        PropagateError(step);
+    }
+}
+
 // old source with the trace line of `step` in front.
 QString AddTraceLine(const Step& step, const QString& oldSource);
 

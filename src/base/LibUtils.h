@@ -2,6 +2,13 @@
 #include <QString>
 #include <QStringList>
 
+namespace pivaro {
+
+// The line end of every text the program writes for its users (reports, traces).
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+} // namespace pivaro
+
 namespace pivaro::LibUtils {
 
 // Decimal number with the given separator, read right to left; fails with 516.

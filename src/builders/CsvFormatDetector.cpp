@@ -58,7 +58,7 @@ void CsvFormatDetector::RefuseEmptyFile()
     RaiseProgramError(ErrorNumber::CsvParseFailed);
 }
 
-void CsvFormatDetector::myCsvParser__ReadLine(qint32, const QStringList& lineContent)
+void CsvFormatDetector::OnReadLine(qint32, const QStringList& lineContent)
 {
     Step step("CsvFormatDetector.myCsvParser__ReadLine");
     try {

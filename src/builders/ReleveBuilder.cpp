@@ -34,7 +34,7 @@ QString ReleveBuilder::Routine(const char* routine) const
     return className_ + QLatin1Char('.') + QLatin1String(routine);
 }
 
-void ReleveBuilder::myCsvParser__BeginParse()
+void ReleveBuilder::OnBeginParse()
 {
     Step step(Routine("myCsvParser__BeginParse"));
     try {
@@ -57,7 +57,7 @@ void ReleveBuilder::myCsvParser__BeginParse()
     }
 }
 
-void ReleveBuilder::myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent)
+void ReleveBuilder::OnReadLine(qint32 lineNum, const QStringList& lineContent)
 {
     Step step(Routine("myCsvParser__ReadLine"));
     try {

@@ -96,8 +96,8 @@ protected:
     qint16 numLigne = 0;
 
 private:
-    void myCsvParser__BeginParse() override;
-    void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent) override;
+    void OnBeginParse() override;
+    void OnReadLine(qint32 lineNum, const QStringList& lineContent) override;
     // Issuer or public body: logs it absent or incomplete (steps firstStep to
     // firstStep + 50) and sets ErrorOccurs; true when it is complete.
     bool ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent, const QString& sujet,

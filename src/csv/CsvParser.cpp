@@ -135,7 +135,7 @@ void CsvParser::Parse(const QString& file)
         QFile input(file); // closed on every path when it goes out of scope
         step = 60; OpenForReading(input);
         step = 70; const qint64 size = input.size();
-        step = 80; Notify(listeners_, [](CsvParserListener& l) { l.myCsvParser__BeginParse(); });
+        step = 80; Notify(listeners_, [](CsvParserListener& l) { l.OnBeginParse(); });
         step = 90;
         if (!Cancel) {
             step = 100; LineReader reader(input);
@@ -143,7 +143,7 @@ void CsvParser::Parse(const QString& file)
             for (;;) {
                 step = 110;
                 if (reader.AtEnd()) {
-                    step = 230; Notify(listeners_, [](CsvParserListener& l) { l.myCsvParser__EndParse(); });
+                    step = 230; Notify(listeners_, [](CsvParserListener& l) { l.OnEndParse(); });
                     break;
                 }
                 step = 120;
@@ -152,7 +152,7 @@ void CsvParser::Parse(const QString& file)
                 ++lineNum;
                 step = 130; const QByteArray bytes = reader.ReadLine();
                 step = 170; const QStringList fields = SplitLine(Windows1252::Decode(bytes), FieldsSeparator);
-                step = 190; Notify(listeners_, [&](CsvParserListener& l) { l.myCsvParser__ReadLine(lineNum, fields); });
+                step = 190; Notify(listeners_, [&](CsvParserListener& l) { l.OnReadLine(lineNum, fields); });
                 step = 200;
                 if (Cancel)
                     break;

@@ -13,13 +13,13 @@ class CsvParserListener
 {
 public:
     virtual ~CsvParserListener() = default;
-    virtual void myCsvParser__BeginParse() {}
-    virtual void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent)
+    virtual void OnBeginParse() {}
+    virtual void OnReadLine(qint32 lineNum, const QStringList& lineContent)
     {
         (void)lineNum;
         (void)lineContent;
     }
-    virtual void myCsvParser__EndParse() {}
+    virtual void OnEndParse() {}
 };
 
 // Reads a ';'-separated Windows-1252 text file line by line and hands each

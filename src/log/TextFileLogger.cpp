@@ -1,6 +1,7 @@
 #include "log/TextFileLogger.h"
 
 #include "base/LibErrors.h"
+#include "base/LibUtils.h"
 #include "base/Windows1252.h"
 
 #include <QTime>
@@ -9,8 +10,6 @@
 namespace pivaro {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 

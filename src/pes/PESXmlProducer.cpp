@@ -2,6 +2,7 @@
 
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
+#include "base/LibUtils.h"
 #include "model/Constantes.h"
 
 #include <QFileDevice>
@@ -16,7 +17,6 @@ namespace pivaro {
 namespace {
 
 const QString kLf = QStringLiteral("\n");
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kV = QStringLiteral("V");
 const QString kProgressTitle = QStringLiteral("Construction du fichier XML...");
 const QString kZeroDate = QStringLiteral("1899-12-30");

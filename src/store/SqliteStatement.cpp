@@ -1,5 +1,6 @@
 #include "store/SqliteStatement.h"
 
+#include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 
 #include <QByteArray>
@@ -10,11 +11,9 @@ namespace pivaro {
 
 namespace {
 
-double RoundHalfEven(double value) { return std::nearbyint(value); }
-
 qint64 CheckedRange(double value, qint64 low, qint64 high)
 {
-    const double rounded = RoundHalfEven(value);
+    const double rounded = DecimalRounding::RoundHalfEven(value);
     if (!std::isfinite(rounded) || rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
         RaisePlatformError(PlatformError::Overflow);
     return static_cast<qint64>(rounded);

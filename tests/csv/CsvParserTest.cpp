@@ -35,20 +35,20 @@ public:
         });
     }
 
-    void myCsvParser__BeginParse() override
+    void OnBeginParse() override
     {
         events.append(QStringLiteral("Begin"));
         if (onBegin)
             onBegin(parser_);
     }
-    void myCsvParser__ReadLine(qint32 lineNum, const QStringList& lineContent) override
+    void OnReadLine(qint32 lineNum, const QStringList& lineContent) override
     {
         events.append(QStringLiteral("Line %1").arg(lineNum));
         lines.push_back(lineContent);
         if (onLine)
             onLine(parser_, lineNum);
     }
-    void myCsvParser__EndParse() override { events.append(QStringLiteral("End")); }
+    void OnEndParse() override { events.append(QStringLiteral("End")); }
     void LogError(const QString& source, const QString& message) override
     {
         events.append(QStringLiteral("LogError"));
@@ -395,7 +395,7 @@ TEST_F(CsvParserTest, MemoryDoesNotGrowWithTheFile)
     struct Counter : CsvParserListener
     {
         qint32 last = 0;
-        void myCsvParser__ReadLine(qint32 n, const QStringList&) override { last = n; }
+        void OnReadLine(qint32 n, const QStringList&) override { last = n; }
     } counter;
     CsvParser parser;
     const Subscription counting = parser.AddListener(&counter);
