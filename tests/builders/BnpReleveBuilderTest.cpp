@@ -11,25 +11,15 @@ class BnpReleveBuilderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ReferenceDatabase::AddEmetteurEtCollectivite();
-        ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"),
-                               QStringLiteral("33333333333333"), QStringLiteral("Paris B 333"));
+        db.AddEmetteurEtCollectivite();
+        db.Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"), QStringLiteral("33333333333333"),
+               QStringLiteral("Paris B 333"));
     }
 
-    // A record of invoice `invoice` that adds a line.
-    static Line Record(const char* invoice = "K1")
-    {
-        Line l(123);
-        l.Set(0, "FIC01").Set(1, "20240131").Set(3, "Ville de Test").Set(15, "ID25").Set(16, "Service achats");
-        l.Set(28, "CONTRAT").Set(30, "1").Set(34, "Porteur").Set(37, "P37").Set(41, "Papeterie Martin");
-        l.Set(46, "20240115").Set(47, "1").Set(48, "EUR").Set(49, "120").Set(50, "EUR").Set(53, "MARCHE");
-        l.Set(54, "ENGAGE").Set(59, "20").Set(61, invoice).Set(62, "CMD").Set(69, "2").Set(70, "1,5");
-        l.Set(93, "Ramettes").Set(94, "PRD").Set(95, "2").Set(96, "50").Set(97, "20").Set(98, "1");
-        l.Set(101, "100").Set(102, "20").Set(103, "120").Set(105, "1").Set(106, "0,5");
-        return l;
-    }
+    // The sample record, of invoice `invoice`.
+    static Line Record(const char* invoice = "K1") { return BnpLine().Set(BnpColumn::NumFacture, invoice); }
 
-    ParseOutcome Parse(const QStringList& lines, const QString& firstLine = QStringLiteral("Numéro de fichier;Date"))
+    ParseOutcome Parse(const QStringList& lines, const QString& firstLine = kBnpHeader)
     {
         QStringList all{firstLine};
         all += lines;
@@ -46,7 +36,7 @@ protected:
         return ordres;
     }
 
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     RecordingLog log;
 };
 
@@ -122,9 +112,12 @@ TEST_F(BnpReleveBuilderTest, LineOneIsNeverRead)
 
 TEST_F(BnpReleveBuilderTest, RecordsOfTypesAfCcAndAbAddNothing)
 {
-    const ParseOutcome out = Parse({Record("K1").Set(29, "AF").Set(0, "ENTETE").Text(),
-                                    Record("K2").Set(29, "CC").Text(), Record("K3").Set(29, "AB").Text(),
-                                    Record("K4").Set(29, "cc").Text(), Record("K5").Set(29, "FA").Text()});
+    const ParseOutcome out =
+        Parse({Record("K1").Set(BnpColumn::TypeEnregistrement, "AF").Set(BnpColumn::Numero, "ENTETE").Text(),
+               Record("K2").Set(BnpColumn::TypeEnregistrement, "CC").Text(),
+               Record("K3").Set(BnpColumn::TypeEnregistrement, "AB").Text(),
+               Record("K4").Set(BnpColumn::TypeEnregistrement, "cc").Text(),
+               Record("K5").Set(BnpColumn::TypeEnregistrement, "FA").Text()});
 
     ASSERT_EQ(out.error, 0);
     // A skipped line 2 still gives the header.
@@ -149,8 +142,9 @@ TEST_F(BnpReleveBuilderTest, RecordsWithoutInvoiceNumberMakeAnInvoiceEach)
 
 TEST_F(BnpReleveBuilderTest, RecordWithoutLineIndicatorStartsItsInvoiceWithoutLine)
 {
-    const ParseOutcome out = Parse({Record("K1").Set(30, "0").Text(), Record("K1").Text(),
-                                    Record("K2").Set(30, "").Text(), Record("K2").Set(30, "2").Text()});
+    const ParseOutcome out = Parse({Record("K1").Set(BnpColumn::IndicateurLigne, "0").Text(), Record("K1").Text(),
+                                    Record("K2").Set(BnpColumn::IndicateurLigne, "").Text(),
+                                    Record("K2").Set(BnpColumn::IndicateurLigne, "2").Text()});
 
     ASSERT_EQ(out.releve->Factures().Count(), 2);
     auto it = out.releve->Factures().begin();
@@ -167,7 +161,11 @@ TEST_F(BnpReleveBuilderTest, CrMarksACreditWithTheBnpSigns)
     };
     for (const Case c : {Case{"CR", -1}, Case{"", 1}, Case{"cr", 1}, Case{"DB", 1}}) {
         SCOPED_TRACE(c.mark);
-        const ParseOutcome out = Parse({Record().Set(32, c.mark).Set(49, "100").Set(59, "20").Text()});
+        const ParseOutcome out = Parse({Record()
+                                            .Set(BnpColumn::Avoir, c.mark)
+                                            .Set(BnpColumn::TotalTTC, "100")
+                                            .Set(BnpColumn::TotalTVA, "20")
+                                            .Text()});
         const Facture& f = First(out);
         EXPECT_EQ(f.TypeFact, TypeFactFacture);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantTVA, c.sign * 20);
@@ -184,7 +182,8 @@ TEST_F(BnpReleveBuilderTest, CrMarksACreditWithTheBnpSigns)
 
 TEST_F(BnpReleveBuilderTest, EqualCurrenciesReadNoDivisor)
 {
-    const ParseOutcome out = Parse({Record().Set(47, "x").Set(98, "").Text()});
+    const ParseOutcome out =
+        Parse({Record().Set(BnpColumn::DiviseurRemise, "x").Set(BnpColumn::DiviseurRemiseLigne, "").Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
     EXPECT_DOUBLE_EQ(First(out).MtRemise, 2);
@@ -195,8 +194,15 @@ TEST_F(BnpReleveBuilderTest, EqualCurrenciesReadNoDivisor)
 TEST_F(BnpReleveBuilderTest, OtherCurrencyConvertsTheDiscountsAndRoundsTiesToEven)
 {
     Line r = Record();
-    r.Set(48, "USD").Set(49, "110").Set(69, "10").Set(47, "100");
-    r.Set(101, "50").Set(105, "5").Set(98, "40").Set(95, "2").Set(96, "x");
+    r.Set(BnpColumn::DeviseTransaction, "USD")
+        .Set(BnpColumn::TotalTTC, "110")
+        .Set(BnpColumn::Remise, "10")
+        .Set(BnpColumn::DiviseurRemise, "100");
+    r.Set(BnpColumn::MontantHT, "50")
+        .Set(BnpColumn::RemiseLigne, "5")
+        .Set(BnpColumn::DiviseurRemiseLigne, "40")
+        .Set(BnpColumn::Quantite, "2")
+        .Set(BnpColumn::MtUnitHT, "x");
     const ParseOutcome out = Parse({r.Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
@@ -207,14 +213,16 @@ TEST_F(BnpReleveBuilderTest, OtherCurrencyConvertsTheDiscountsAndRoundsTiesToEve
     EXPECT_DOUBLE_EQ(l.MtUnitHT, 28.12);
 
     // A credit's negative quantity gives a negative unit price.
-    const ParseOutcome credit = Parse({r.Set(32, "CR").Text()});
+    const ParseOutcome credit = Parse({r.Set(BnpColumn::Avoir, "CR").Text()});
     EXPECT_DOUBLE_EQ(First(credit).Lignes().at(0)->MtUnitHT, -28.12);
 }
 
 TEST_F(BnpReleveBuilderTest, IssueDateAndReferenceAreOptional)
 {
     for (const char* date : {"0", ""}) {
-        const ParseOutcome out = Parse({Record().Set(46, date).Set(62, "").Text()});
+        SCOPED_TRACE(date);
+        const ParseOutcome out =
+            Parse({Record().Set(BnpColumn::DateEmission, date).Set(BnpColumn::NumeroPiece, "").Text()});
         ASSERT_EQ(out.error, 0);
         EXPECT_TRUE(First(out).DateEmission.isNull());
         EXPECT_TRUE(First(out).References().isEmpty());
@@ -230,13 +238,16 @@ TEST_F(BnpReleveBuilderTest, NewSupplierTakesTownCountryAndSiret)
     };
     for (const Case c : {Case{"DEU", 109}, Case{"deu", 109}, Case{"XYZ", -1}, Case{"", -1}}) {
         SCOPED_TRACE(c.pays);
-        ReferenceDatabase fresh;
-        ReferenceDatabase::AddEmetteurEtCollectivite();
+        TemporaryDatabase fresh;
+        fresh.AddEmetteurEtCollectivite();
         RecordingLog freshLog;
-        const QString file = WriteFile(
-            QDir(fresh.Folder()).filePath(QStringLiteral("b.csv")),
-            CsvBytes({QStringLiteral("x"),
-                      Record().Set(41, "Lieferant").Set(42, "Berlin").Set(43, c.pays).Set(63, "DE999").Text()}));
+        const QString file = WriteFile(QDir(fresh.Folder()).filePath(QStringLiteral("b.csv")),
+                                       CsvBytes({QStringLiteral("x"), Record()
+                                                                          .Set(BnpColumn::Fournisseur, "Lieferant")
+                                                                          .Set(BnpColumn::Ville, "Berlin")
+                                                                          .Set(BnpColumn::Pays, c.pays)
+                                                                          .Set(BnpColumn::Siret, "DE999")
+                                                                          .Text()}));
         BnpReleveBuilder builder;
         ParseWith(builder, file, freshLog);
 
@@ -262,7 +273,12 @@ TEST_F(BnpReleveBuilderTest, StoredSupplierKeepsWhatTheRecordLeavesEmpty)
     stored->Adresse().CodePays = 109;
     Connection::Shared().AddTiers(*stored);
 
-    ParseOutcome out = Parse({Record().Set(41, "Quincaillerie").Set(42, "").Set(43, "").Set(63, "").Text()});
+    ParseOutcome out = Parse({Record()
+                                  .Set(BnpColumn::Fournisseur, "Quincaillerie")
+                                  .Set(BnpColumn::Ville, "")
+                                  .Set(BnpColumn::Pays, "")
+                                  .Set(BnpColumn::Siret, "")
+                                  .Text()});
     TiersPtr f = First(out).Tiers().at(0);
     EXPECT_EQ(f->Adresse().Ville, QStringLiteral("Lyon"));
     EXPECT_EQ(f->Adresse().CodePays, 109);
@@ -270,7 +286,12 @@ TEST_F(BnpReleveBuilderTest, StoredSupplierKeepsWhatTheRecordLeavesEmpty)
     EXPECT_EQ(out.error, 0);
 
     // An unknown country puts the supplier in France, where SIRET and RCS are required.
-    out = Parse({Record().Set(41, "Quincaillerie").Set(42, "Villeurbanne").Set(43, "ZZZ").Set(63, "666").Text()});
+    out = Parse({Record()
+                     .Set(BnpColumn::Fournisseur, "Quincaillerie")
+                     .Set(BnpColumn::Ville, "Villeurbanne")
+                     .Set(BnpColumn::Pays, "ZZZ")
+                     .Set(BnpColumn::Siret, "666")
+                     .Text()});
     f = First(out).Tiers().at(0);
     EXPECT_EQ(f->Adresse().Ville, QStringLiteral("Villeurbanne"));
     EXPECT_EQ(f->Adresse().CodePays, -1);
@@ -293,16 +314,16 @@ struct FailureCase
 TEST_F(BnpReleveBuilderTest, BadValueStopsTheFileAtItsRecord)
 {
     const FailureCase cases[] = {
-        {"statement date", 1, "2024AB31", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
+        {"statement date", BnpColumn::DateReleve, "2024AB31", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
          "BnpReleveBuilder.myCsvParser__ReadLine (line 160)"},
-        {"impossible statement date", 1, "20240230", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
-         "BnpReleveBuilder.myCsvParser__ReadLine (line 160)"},
-        {"issue date", 46, "2024011", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
+        {"impossible statement date", BnpColumn::DateReleve, "20240230",
+         "Incompatibilité de type (Ligne dans Csv: 2) (13)", "BnpReleveBuilder.myCsvParser__ReadLine (line 160)"},
+        {"issue date", BnpColumn::DateEmission, "2024011", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
          "BnpReleveBuilder.myCsvParser__ReadLine (line 340)\r\nBnpReleveBuilder.ReadFacture (line 60)"},
-        {"empty total", 49, "", "Mauvais format de nombre. (Ligne dans Csv: 2) (516)",
+        {"empty total", BnpColumn::TotalTTC, "", "Mauvais format de nombre. (Ligne dans Csv: 2) (516)",
          "BnpReleveBuilder.myCsvParser__ReadLine (line 340)\r\nBnpReleveBuilder.ReadFacture (line 670)\r\n"
          "LibUtils.StrToDbl (line 60)"},
-        {"empty line discount", 105, "", "Mauvais format de nombre. (Ligne dans Csv: 2) (516)",
+        {"empty line discount", BnpColumn::RemiseLigne, "", "Mauvais format de nombre. (Ligne dans Csv: 2) (516)",
          "BnpReleveBuilder.myCsvParser__ReadLine (line 460)\r\nBnpReleveBuilder.ReadLigneFacture (line 180)\r\n"
          "LibUtils.StrToDbl (line 60)"},
     };
@@ -328,14 +349,15 @@ TEST_F(BnpReleveBuilderTest, ZeroDivisorInAConversionFailsWithDivisionByZero)
         const char* trace;
     };
     const Case cases[] = {
-        {"invoice divisor", 47, "0", "BnpReleveBuilder.ReadFacture (line 720)"},
-        {"line divisor", 98, "0", "BnpReleveBuilder.ReadLigneFacture (line 230)"},
-        {"zero quantity", 95, "0", "BnpReleveBuilder.ReadLigneFacture (line 240)"},
+        {"invoice divisor", BnpColumn::DiviseurRemise, "0", "BnpReleveBuilder.ReadFacture (line 720)"},
+        {"line divisor", BnpColumn::DiviseurRemiseLigne, "0", "BnpReleveBuilder.ReadLigneFacture (line 230)"},
+        {"zero quantity", BnpColumn::Quantite, "0", "BnpReleveBuilder.ReadLigneFacture (line 240)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.entries.clear();
-        const ParseOutcome out = Parse({Record().Set(48, "USD").Set(c.column, c.value).Text()});
+        const ParseOutcome out =
+            Parse({Record().Set(BnpColumn::DeviseTransaction, "USD").Set(c.column, c.value).Text()});
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
         ASSERT_FALSE(log.entries.empty());
         EXPECT_EQ(log.Lines()[0], "E Division par zéro (Ligne dans Csv: 2) (11)");
