@@ -12,8 +12,7 @@ protected:
     void SetUp() override
     {
         db.AddEmetteurEtCollectivite();
-        db.Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"), QStringLiteral("33333333333333"),
-               QStringLiteral("Paris B 333"));
+        AddPapeterieMartin(db);
     }
 
     // The sample transaction, of invoice `invoice`.
@@ -21,13 +20,9 @@ protected:
 
     ParseOutcome Parse(const QStringList& lines, const QString& header = kAmexHeader)
     {
-        QStringList all{header};
-        all += lines;
-        const QString file = WriteFile(QDir(db.Folder()).filePath(QStringLiteral("amex.csv")), CsvBytes(all));
         AmexReleveBuilder builder;
-        return ParseWith(builder, file, log);
+        return ParseStatement(builder, db, QStringLiteral("amex.csv"), header, lines, log);
     }
-    static const Facture& First(const ParseOutcome& out) { return **out.releve->Factures().begin(); }
 
     TemporaryDatabase db;
     RecordingLog log;
@@ -79,7 +74,7 @@ TEST_F(AmexReleveBuilderTest, InvoiceAndLineTakeTheirColumns)
     const ParseOutcome out = Parse({Transaction().Set(AmexColumn::ContratCFI, "CTR001").Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
-    const Facture& f = First(out);
+    const Facture& f = FirstFacture(out);
     EXPECT_EQ(f.NumFacture, QStringLiteral("F1"));
     EXPECT_EQ(f.TypeFact, TypeFactFacture);
     EXPECT_EQ(f.DateEmission.date(), QDate(2024, 1, 12));
@@ -152,7 +147,7 @@ TEST_F(AmexReleveBuilderTest, CapitalAMarksACredit)
         log.entries.clear();
         const ParseOutcome out = Parse({Transaction().Set(AmexColumn::Avoir, mark).Text()});
         const double sign = QLatin1String(mark) == QLatin1String("A") ? -1 : 1;
-        const Facture& f = First(out);
+        const Facture& f = FirstFacture(out);
         EXPECT_EQ(f.TypeFact, TypeFactFacture);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantHT, sign * 100);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantTVA, sign * 19.6);
@@ -182,7 +177,7 @@ TEST_F(AmexReleveBuilderTest, CardHolderNameIsFirstNameSlashLastName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column13);
         const ParseOutcome out = Parse({Transaction().Set(AmexColumn::NomPorteur, c.column13).Text()});
-        const QList<TiersPtr>& parties = First(out).Tiers();
+        const QList<TiersPtr>& parties = FirstFacture(out).Tiers();
         ASSERT_EQ(parties.size(), 2); // supplier, card holder
         const Tiers& holder = *parties.at(1);
         EXPECT_EQ(holder.typTiers, TypTiersLigne);
@@ -198,7 +193,7 @@ TEST_F(AmexReleveBuilderTest, NoCfiForAShortContractOrThePublicBodysName)
         SCOPED_TRACE(column10);
         const ParseOutcome out = Parse({Transaction().Set(AmexColumn::ContratCFI, column10).Text()});
         EXPECT_EQ(out.error, 0);
-        const QList<TiersPtr>& parties = First(out).Tiers();
+        const QList<TiersPtr>& parties = FirstFacture(out).Tiers();
         ASSERT_EQ(parties.size(), 2);
         EXPECT_EQ(parties.at(0)->typTiers, TypTiersFournisseur);
         EXPECT_EQ(parties.at(1)->typTiers, TypTiersLigne);
@@ -213,7 +208,7 @@ TEST_F(AmexReleveBuilderTest, StoredCompleteCfiComesFirstWithItsNumberAsIdentifi
 
     EXPECT_EQ(out.error, 0);
     EXPECT_TRUE(log.Lines().empty());
-    const QList<TiersPtr>& parties = First(out).Tiers();
+    const QList<TiersPtr>& parties = FirstFacture(out).Tiers();
     ASSERT_EQ(parties.size(), 3);
     EXPECT_EQ(parties.at(0)->typTiers, TypTiersCFI);
     EXPECT_EQ(parties.at(0)->Nom, QStringLiteral("Service finances"));
@@ -262,9 +257,7 @@ TEST_F(AmexReleveBuilderTest, NewCfiWhoseNameIsTakenStopsTheFile)
 
 TEST_F(AmexReleveBuilderTest, OnlyLinesOfMoreThanFortyFieldsGiveTheSuppliersSiretAndAddress)
 {
-    auto stored = std::make_shared<Tiers>();
-    stored->typTiers = TypTiersFournisseur;
-    stored->Nom = QStringLiteral("Quincaillerie");
+    const TiersPtr stored = NewTiers(TypTiersFournisseur, QStringLiteral("Quincaillerie"));
     stored->Siret = QStringLiteral("55555555555555");
     stored->RCS = QStringLiteral("RCS");
     stored->Adresse().Adr1 = QStringLiteral("Adr1 base");
@@ -283,14 +276,14 @@ TEST_F(AmexReleveBuilderTest, OnlyLinesOfMoreThanFortyFieldsGiveTheSuppliersSire
     shortLine.Set(AmexColumn::Fournisseur, "Quincaillerie");
     ParseOutcome out = Parse({shortLine.Text()});
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
-    TiersPtr f = First(out).Tiers().at(0);
+    TiersPtr f = FirstFacture(out).Tiers().at(0);
     EXPECT_EQ(f->Siret, QStringLiteral("55555555555555"));
     EXPECT_EQ(f->Adresse().Adr1, QStringLiteral("Adr1 base"));
     EXPECT_EQ(f->Adresse().Adr3, QStringLiteral("Adr3 base"));
 
     out = Parse({Transaction().Set(AmexColumn::Fournisseur, "Quincaillerie").Text()});
     ASSERT_EQ(out.error, 0);
-    f = First(out).Tiers().at(0);
+    f = FirstFacture(out).Tiers().at(0);
     EXPECT_EQ(f->Siret, QStringLiteral("44444444444444"));
     EXPECT_EQ(f->Adresse().Adr1, QStringLiteral("1 rue A"));
     EXPECT_EQ(f->Adresse().Adr2, QStringLiteral("Bat B"));
@@ -350,7 +343,7 @@ TEST_F(AmexReleveBuilderTest, BadValueStopsTheFileAtItsLine)
 TEST_F(AmexReleveBuilderTest, AmountsMayHoldBlanks)
 {
     const ParseOutcome out = Parse({Transaction().Set(AmexColumn::MontantHT, "1 234,56").Text()});
-    EXPECT_DOUBLE_EQ(First(out).Lignes().at(0)->MontantHT, 1234.56);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).Lignes().at(0)->MontantHT, 1234.56);
 }
 
 // A new supplier's SIRET and address come from columns 41 to 43: a line that

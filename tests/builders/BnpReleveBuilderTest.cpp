@@ -12,8 +12,7 @@ protected:
     void SetUp() override
     {
         db.AddEmetteurEtCollectivite();
-        db.Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"), QStringLiteral("33333333333333"),
-               QStringLiteral("Paris B 333"));
+        AddPapeterieMartin(db);
     }
 
     // The sample record, of invoice `invoice`.
@@ -21,13 +20,9 @@ protected:
 
     ParseOutcome Parse(const QStringList& lines, const QString& firstLine = kBnpHeader)
     {
-        QStringList all{firstLine};
-        all += lines;
-        const QString file = WriteFile(QDir(db.Folder()).filePath(QStringLiteral("bnp.csv")), CsvBytes(all));
         BnpReleveBuilder builder;
-        return ParseWith(builder, file, log);
+        return ParseStatement(builder, db, QStringLiteral("bnp.csv"), firstLine, lines, log);
     }
-    static const Facture& First(const ParseOutcome& out) { return **out.releve->Factures().begin(); }
     static std::vector<int> Ordres(const Facture& f)
     {
         std::vector<int> ordres;
@@ -53,7 +48,7 @@ TEST_F(BnpReleveBuilderTest, LineTwoGivesTheHeaderAndRenamesThePublicBodyInMemor
     EXPECT_EQ(r.Devise, QStringLiteral("EUR"));
     ASSERT_EQ(r.Tiers().size(), 1);
     EXPECT_EQ(r.Tiers().at(0)->Nom, QStringLiteral("Ville de Test"));
-    EXPECT_EQ(First(out).Debiteur, r.Tiers().at(0));
+    EXPECT_EQ(FirstFacture(out).Debiteur, r.Tiers().at(0));
     EXPECT_EQ(Connection::Shared().GetCollectivite()->Nom, QStringLiteral("Commune de Test"));
 }
 
@@ -61,7 +56,7 @@ TEST_F(BnpReleveBuilderTest, InvoiceAndLineTakeTheirColumns)
 {
     const ParseOutcome out = Parse({Record().Text()});
 
-    const Facture& f = First(out);
+    const Facture& f = FirstFacture(out);
     EXPECT_EQ(f.NumFacture, QStringLiteral("K1"));
     EXPECT_EQ(f.TypeFact, TypeFactFacture);
     EXPECT_EQ(f.DateEmission.date(), QDate(2024, 1, 15));
@@ -107,7 +102,7 @@ TEST_F(BnpReleveBuilderTest, LineOneIsNeverRead)
     const ParseOutcome out = Parse({Record("K2").Text()}, Record("K1").Text());
 
     ASSERT_EQ(out.releve->Factures().Count(), 1);
-    EXPECT_EQ(First(out).NumFacture, QStringLiteral("K2"));
+    EXPECT_EQ(FirstFacture(out).NumFacture, QStringLiteral("K2"));
 }
 
 TEST_F(BnpReleveBuilderTest, RecordsOfTypesAfCcAndAbAddNothing)
@@ -166,7 +161,7 @@ TEST_F(BnpReleveBuilderTest, CrMarksACreditWithTheBnpSigns)
                                             .Set(BnpColumn::TotalTTC, "100")
                                             .Set(BnpColumn::TotalTVA, "20")
                                             .Text()});
-        const Facture& f = First(out);
+        const Facture& f = FirstFacture(out);
         EXPECT_EQ(f.TypeFact, TypeFactFacture);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantTVA, c.sign * 20);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantTTC, 100);
@@ -186,9 +181,9 @@ TEST_F(BnpReleveBuilderTest, EqualCurrenciesReadNoDivisor)
         Parse({Record().Set(BnpColumn::DiviseurRemise, "x").Set(BnpColumn::DiviseurRemiseLigne, "").Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
-    EXPECT_DOUBLE_EQ(First(out).MtRemise, 2);
-    EXPECT_DOUBLE_EQ(First(out).Lignes().at(0)->MtRemise, 1);
-    EXPECT_DOUBLE_EQ(First(out).Lignes().at(0)->MtUnitHT, 50);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).MtRemise, 2);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).Lignes().at(0)->MtRemise, 1);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).Lignes().at(0)->MtUnitHT, 50);
 }
 
 TEST_F(BnpReleveBuilderTest, OtherCurrencyConvertsTheDiscountsAndRoundsTiesToEven)
@@ -206,15 +201,15 @@ TEST_F(BnpReleveBuilderTest, OtherCurrencyConvertsTheDiscountsAndRoundsTiesToEve
     const ParseOutcome out = Parse({r.Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
-    EXPECT_DOUBLE_EQ(First(out).MtRemise, 11);
-    const LigneFacture& l = *First(out).Lignes().at(0);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).MtRemise, 11);
+    const LigneFacture& l = *FirstFacture(out).Lignes().at(0);
     EXPECT_DOUBLE_EQ(l.MtRemise, 6.25);
     // (6.25 + 50) / 2 = 28.125, a tie.
     EXPECT_DOUBLE_EQ(l.MtUnitHT, 28.12);
 
     // A credit's negative quantity gives a negative unit price.
     const ParseOutcome credit = Parse({r.Set(BnpColumn::Avoir, "CR").Text()});
-    EXPECT_DOUBLE_EQ(First(credit).Lignes().at(0)->MtUnitHT, -28.12);
+    EXPECT_DOUBLE_EQ(FirstFacture(credit).Lignes().at(0)->MtUnitHT, -28.12);
 }
 
 TEST_F(BnpReleveBuilderTest, IssueDateAndReferenceAreOptional)
@@ -224,8 +219,8 @@ TEST_F(BnpReleveBuilderTest, IssueDateAndReferenceAreOptional)
         const ParseOutcome out =
             Parse({Record().Set(BnpColumn::DateEmission, date).Set(BnpColumn::NumeroPiece, "").Text()});
         ASSERT_EQ(out.error, 0);
-        EXPECT_TRUE(First(out).DateEmission.isNull());
-        EXPECT_TRUE(First(out).References().isEmpty());
+        EXPECT_TRUE(FirstFacture(out).DateEmission.isNull());
+        EXPECT_TRUE(FirstFacture(out).References().isEmpty());
     }
 }
 
@@ -241,15 +236,12 @@ TEST_F(BnpReleveBuilderTest, NewSupplierTakesTownCountryAndSiret)
         TemporaryDatabase fresh;
         fresh.AddEmetteurEtCollectivite();
         RecordingLog freshLog;
-        const QString file = WriteFile(QDir(fresh.Folder()).filePath(QStringLiteral("b.csv")),
-                                       CsvBytes({QStringLiteral("x"), Record()
-                                                                          .Set(BnpColumn::Fournisseur, "Lieferant")
-                                                                          .Set(BnpColumn::Ville, "Berlin")
-                                                                          .Set(BnpColumn::Pays, c.pays)
-                                                                          .Set(BnpColumn::Siret, "DE999")
-                                                                          .Text()}));
+        const Line record = Record().Set({{BnpColumn::Fournisseur, "Lieferant"},
+                                          {BnpColumn::Ville, "Berlin"},
+                                          {BnpColumn::Pays, c.pays},
+                                          {BnpColumn::Siret, "DE999"}});
         BnpReleveBuilder builder;
-        ParseWith(builder, file, freshLog);
+        ParseStatement(builder, fresh, QStringLiteral("b.csv"), QStringLiteral("x"), {record.Text()}, freshLog);
 
         const TiersPtr added = Connection::Shared().GetFournisseur(QStringLiteral("Lieferant"));
         ASSERT_TRUE(added);
@@ -262,9 +254,7 @@ TEST_F(BnpReleveBuilderTest, NewSupplierTakesTownCountryAndSiret)
 
 TEST_F(BnpReleveBuilderTest, StoredSupplierKeepsWhatTheRecordLeavesEmpty)
 {
-    auto stored = std::make_shared<Tiers>();
-    stored->typTiers = TypTiersFournisseur;
-    stored->Nom = QStringLiteral("Quincaillerie");
+    const TiersPtr stored = NewTiers(TypTiersFournisseur, QStringLiteral("Quincaillerie"));
     stored->Siret = QStringLiteral("55555555555555");
     stored->RCS = QStringLiteral("RCS");
     stored->Adresse().Adr1 = QStringLiteral("Zone B");
@@ -279,7 +269,7 @@ TEST_F(BnpReleveBuilderTest, StoredSupplierKeepsWhatTheRecordLeavesEmpty)
                                   .Set(BnpColumn::Pays, "")
                                   .Set(BnpColumn::Siret, "")
                                   .Text()});
-    TiersPtr f = First(out).Tiers().at(0);
+    TiersPtr f = FirstFacture(out).Tiers().at(0);
     EXPECT_EQ(f->Adresse().Ville, QStringLiteral("Lyon"));
     EXPECT_EQ(f->Adresse().CodePays, 109);
     EXPECT_EQ(f->Siret, QStringLiteral("55555555555555"));
@@ -292,7 +282,7 @@ TEST_F(BnpReleveBuilderTest, StoredSupplierKeepsWhatTheRecordLeavesEmpty)
                      .Set(BnpColumn::Pays, "ZZZ")
                      .Set(BnpColumn::Siret, "666")
                      .Text()});
-    f = First(out).Tiers().at(0);
+    f = FirstFacture(out).Tiers().at(0);
     EXPECT_EQ(f->Adresse().Ville, QStringLiteral("Villeurbanne"));
     EXPECT_EQ(f->Adresse().CodePays, -1);
     EXPECT_EQ(f->Siret, QStringLiteral("666"));

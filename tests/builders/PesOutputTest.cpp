@@ -34,11 +34,11 @@ protected:
               "75015", "Paris");
     }
 
-    // Parses `lines` with `builder`, writes the PES file and compares it with the expected one.
-    void ExpectPesFile(IReleveBuilder& builder, const QStringList& lines, const char* expectedName)
+    // Parses `firstLine` then `lines` with `builder`, writes the PES file and compares it with the expected one.
+    void ExpectPesFile(IReleveBuilder& builder, const QString& firstLine, const QStringList& lines,
+                       const char* expectedName)
     {
-        const QString csv = WriteFile(QDir(db.Folder()).filePath(QStringLiteral("releve.csv")), CsvBytes(lines));
-        const ParseOutcome out = ParseWith(builder, csv, log);
+        const ParseOutcome out = ParseStatement(builder, db, QStringLiteral("releve.csv"), firstLine, lines, log);
         ASSERT_EQ(out.error, 0) << out.source.toStdString();
         EXPECT_TRUE(log.Lines().empty());
 
@@ -126,9 +126,8 @@ TEST_F(PesOutputTest, AmexStatement)
                 {Libelle, "Retour"}});
 
     AmexReleveBuilder builder;
-    ExpectPesFile(builder,
-                  {QStringLiteral("SEQUENCE_ID;DATE_RELEVE;NUMERO"), first.Text(), second.Text(), credit.Text()},
-                  "amex-expected.xml");
+    ExpectPesFile(builder, QStringLiteral("SEQUENCE_ID;DATE_RELEVE;NUMERO"),
+                  {first.Text(), second.Text(), credit.Text()}, "amex-expected.xml");
 }
 
 TEST_F(PesOutputTest, BnpStatement)
@@ -213,10 +212,8 @@ TEST_F(PesOutputTest, BnpStatement)
                 {MontantTTC, "12"}});
 
     BnpReleveBuilder builder;
-    ExpectPesFile(builder,
-                  {QStringLiteral("Numéro de fichier;Date de traitement"), hotel.Text(), breakfast.Text(),
-                   skipped.Text(), credit.Text()},
-                  "bnp-expected.xml");
+    ExpectPesFile(builder, QStringLiteral("Numéro de fichier;Date de traitement"),
+                  {hotel.Text(), breakfast.Text(), skipped.Text(), credit.Text()}, "bnp-expected.xml");
 }
 
 } // namespace

@@ -65,16 +65,7 @@ protected:
     // Parses the header line then `lines` with a new builder.
     ParseOutcome Parse(const QStringList& lines, const QString& name = QStringLiteral("releve.csv"))
     {
-        QStringList all{L().header};
-        all += lines;
-        const QString file = WriteFile(QDir(db.Folder()).filePath(name), CsvBytes(all));
-        const IReleveBuilderPtr builder = L().make();
-        return ParseWith(*builder, file, log);
-    }
-    static TiersPtr AddFournisseur(const TemporaryDatabase& database)
-    {
-        return database.Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"), QStringLiteral("33333333333333"),
-                            QStringLiteral("Paris B 333"));
+        return ParseStatement(*L().make(), db, name, L().header, lines, log);
     }
     static TiersPtr Supplier(const Facture& f)
     {
@@ -97,7 +88,7 @@ protected:
 TEST_P(ReleveBuilderTest, CompletePartiesGetTheirIdentifiers)
 {
     db.AddEmetteurEtCollectivite();
-    AddFournisseur(db);
+    AddPapeterieMartin(db);
     const ParseOutcome out = Parse({Transaction("F1").Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
@@ -186,10 +177,9 @@ TEST_P(ReleveBuilderTest, IncompleteIssuerOrPublicBodyIsReportedAndKeptWithoutId
             fresh.Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("222"), QString());
         fresh.Add(c.type, QString::fromUtf8(c.nom), QString::fromUtf8(c.siret),
                   c.type == TypTiersEmetteur ? QStringLiteral("B") : QString(), c.withAddress);
-        AddFournisseur(fresh);
-        const QString file = WriteFile(QDir(fresh.Folder()).filePath(QStringLiteral("r.csv")),
-                                       CsvBytes({L().header, Transaction("F1").Text()}));
-        const ParseOutcome out = ParseWith(*L().make(), file, freshLog);
+        AddPapeterieMartin(fresh);
+        const ParseOutcome out = ParseStatement(*L().make(), fresh, QStringLiteral("r.csv"), L().header,
+                                                {Transaction("F1").Text()}, freshLog);
 
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
         EXPECT_EQ(freshLog.Lines(), std::vector<std::string>{c.message});
@@ -211,9 +201,7 @@ TEST_P(ReleveBuilderTest, IncompleteIssuerOrPublicBodyIsReportedAndKeptWithoutId
 
 TEST_P(ReleveBuilderTest, IssuerAbroadNeedsNoRcs)
 {
-    auto emetteur = std::make_shared<Tiers>();
-    emetteur->typTiers = TypTiersEmetteur;
-    emetteur->Nom = QStringLiteral("Card Issuer Ltd");
+    const TiersPtr emetteur = NewTiers(TypTiersEmetteur, QStringLiteral("Card Issuer Ltd"));
     emetteur->Siret = QStringLiteral("GB123");
     emetteur->Adresse().Adr1 = QStringLiteral("1 High Street");
     emetteur->Adresse().CP = QStringLiteral("EC1");
@@ -221,7 +209,7 @@ TEST_P(ReleveBuilderTest, IssuerAbroadNeedsNoRcs)
     emetteur->Adresse().CodePays = 132;
     Connection::Shared().AddTiers(*emetteur);
     db.Add(TypTiersCollectivite, QStringLiteral("Commune de Test"), QStringLiteral("22222222222222"), QString());
-    AddFournisseur(db);
+    AddPapeterieMartin(db);
 
     const ParseOutcome out = Parse({Transaction("F1").Text()});
 
@@ -274,7 +262,7 @@ TEST_P(ReleveBuilderTest, IncompleteSupplierIsReportedOncePerFile)
 TEST_P(ReleveBuilderTest, SupplierNameIgnoresLetterCaseAndTakesTheLinesSpelling)
 {
     db.AddEmetteurEtCollectivite();
-    AddFournisseur(db);
+    AddPapeterieMartin(db);
     const ParseOutcome out = Parse({Transaction("F1", "PAPETERIE MARTIN").Text()});
 
     EXPECT_EQ(out.error, 0);
@@ -290,7 +278,7 @@ TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)
 {
     db.AddEmetteurEtCollectivite();
     // The database's first supplier must not be taken for a line without name.
-    AddFournisseur(db);
+    AddPapeterieMartin(db);
     const ParseOutcome out =
         Parse({Transaction("F1", "").Text(), Transaction("F2", "   ").Text(), Transaction("F3").Text()});
 
@@ -309,7 +297,7 @@ TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)
 TEST_P(ReleveBuilderTest, LineWithTooFewFieldsStopsTheParseAtThatLine)
 {
     db.AddEmetteurEtCollectivite();
-    AddFournisseur(db);
+    AddPapeterieMartin(db);
     const ParseOutcome out = Parse({Transaction("F1").Text(), QStringLiteral("a;b;c"), Transaction("F3").Text()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
@@ -334,7 +322,7 @@ TEST_P(ReleveBuilderTest, EmptyLineAfterTheHeaderFails)
 TEST_P(ReleveBuilderTest, LineCounterOverflowsBeyond16Bits)
 {
     db.AddEmetteurEtCollectivite();
-    AddFournisseur(db);
+    AddPapeterieMartin(db);
     const QString line = Transaction("F1").Text();
     QStringList lines;
     for (int i = 0; i < 32768; ++i)

@@ -19,4 +19,19 @@ ParseOutcome ParseWith(IReleveBuilder& builder, const QString& file, RecordingLo
     return outcome;
 }
 
+ParseOutcome ParseStatement(IReleveBuilder& builder, const TemporaryDatabase& db, const QString& name,
+                            const QString& firstLine, const QStringList& lines, RecordingLog& log)
+{
+    const QString file = WriteFile(QDir(db.Folder()).filePath(name), CsvBytes(QStringList{firstLine} + lines));
+    return ParseWith(builder, file, log);
+}
+
+const Facture& FirstFacture(const ParseOutcome& out) { return **out.releve->Factures().begin(); }
+
+TiersPtr AddPapeterieMartin(const TemporaryDatabase& db)
+{
+    return db.Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"), QStringLiteral("33333333333333"),
+                  QStringLiteral("Paris B 333"));
+}
+
 } // namespace pivaro::testing

@@ -23,4 +23,14 @@ struct ParseOutcome
 
 ParseOutcome ParseWith(IReleveBuilder& builder, const QString& file, RecordingLog& log);
 
+// Writes `firstLine` then `lines` as the statement `name` of `db`'s folder, then parses it with `builder`.
+ParseOutcome ParseStatement(IReleveBuilder& builder, const TemporaryDatabase& db, const QString& name,
+                            const QString& firstLine, const QStringList& lines, RecordingLog& log);
+
+// The statement's first invoice.
+const Facture& FirstFacture(const ParseOutcome& out);
+
+// The supplier of the sample lines, stored complete.
+TiersPtr AddPapeterieMartin(const TemporaryDatabase& db);
+
 } // namespace pivaro::testing
