@@ -71,11 +71,11 @@ inline QStringList ReportTraces(const QString& reportPath)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList traces;
-    for (const QString& line : Windows1252::Decode(file.readAll()).split(QStringLiteral("\r\n"))) {
+    for (const QString& line : Windows1252::Decode(file.readAll()).split(kCrLf)) {
         if (line.startsWith(QStringLiteral("\t\t\t\tSource:\t")))
             traces.append(line.mid(12));
         else if (line.startsWith(QStringLiteral("\t\t\t\t\t")) && !traces.isEmpty())
-            traces.last() += QStringLiteral("\r\n") + line.mid(5);
+            traces.last() += kCrLf + line.mid(5);
     }
     return traces;
 }
