@@ -11,7 +11,7 @@ namespace {
 [[noreturn]] void NotADate() { RaisePlatformError(PlatformError::TypeMismatch); }
 
 // A whole number made of ASCII digits only (no sign, no blank).
-int WholeNumber(const QString& text)
+int WholeNumber(QStringView text)
 {
     if (text.isEmpty())
         NotADate();
@@ -30,7 +30,7 @@ QDateTime Combine(int year, int month, int day, int hour = 0, int minute = 0, in
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         NotADate();
-    return QDateTime(date, time);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 // The optional time after the date: nothing, or blanks then hh:mm[:ss].
@@ -38,12 +38,31 @@ QString TimePattern() { return QStringLiteral("(?: +([0-9]{1,2}):([0-9]{2})(?::(
 
 } // namespace
 
-QDateTime CDate(const QString& text)
+// Two ASCII digits at `at`, or -1.
+int TwoDigits(QStringView text, qsizetype at)
 {
+    const char16_t tens = text[at].unicode();
+    const char16_t units = text[at + 1].unicode();
+    if (tens < u'0' || tens > u'9' || units < u'0' || units > u'9')
+        return -1;
+    return (tens - u'0') * 10 + (units - u'0');
+}
+
+QDateTime CDate(QStringView text)
+{
+    // dd/mm/yyyy, the form of every date of a statement, read without the patterns below.
+    if (text.size() == 10 && text[2] == u'/' && text[5] == u'/') {
+        const int day = TwoDigits(text, 0);
+        const int month = TwoDigits(text, 3);
+        const int century = TwoDigits(text, 6);
+        const int year = TwoDigits(text, 8);
+        if (day >= 0 && month >= 0 && century >= 0 && year >= 0)
+            return Combine(century * 100 + year, month, day);
+    }
     static const QRegularExpression dayFirst(QStringLiteral("^([0-9]{1,2})([/.-])([0-9]{1,2})\\2([0-9]{4}|[0-9]{2})")
                                              + TimePattern());
     static const QRegularExpression isoDate(QStringLiteral("^([0-9]{4})-([0-9]{1,2})-([0-9]{1,2})") + TimePattern());
-    const QString trimmed = text.trimmed();
+    const QString trimmed = text.trimmed().toString();
     int year = 0, month = 0, day = 0;
     int firstTimeGroup = 0;
     QRegularExpressionMatch m = dayFirst.match(trimmed);
@@ -68,7 +87,7 @@ QDateTime CDate(const QString& text)
                    m.captured(firstTimeGroup + 2).toInt());
 }
 
-QDateTime FromYyyymmdd(const QString& text)
+QDateTime FromYyyymmdd(QStringView text)
 {
     if (text.size() < 8)
         NotADate();

@@ -2,6 +2,7 @@
 
 #include "base/LibErrors.h"
 
+#include <array>
 #include <cmath>
 
 namespace pivaro::LibUtils {
@@ -10,9 +11,20 @@ namespace {
 
 [[noreturn]] void RaiseBadNumber() { RaiseProgramError(ErrorNumber::BadNumberFormat); }
 
+// The powers of ten a statement's numbers need, computed once as std::pow gives them.
+constexpr int kTabledPowers = 64;
+const std::array<double, 2 * kTabledPowers + 1> kPowersOfTen = [] {
+    std::array<double, 2 * kTabledPowers + 1> powers{};
+    for (int p = -kTabledPowers; p <= kTabledPowers; ++p)
+        powers[static_cast<std::size_t>(p + kTabledPowers)] = std::pow(10.0, p);
+    return powers;
+}();
+
 // A power of ten too large for a double is an overflow, as the platform's "^" reports it.
-double PowerOfTen(double exponent)
+double PowerOfTen(int exponent)
 {
+    if (exponent >= -kTabledPowers && exponent <= kTabledPowers)
+        return kPowersOfTen[static_cast<std::size_t>(exponent + kTabledPowers)];
     const double power = std::pow(10.0, exponent);
     if (!std::isfinite(power))
         RaisePlatformError(PlatformError::Overflow);
@@ -21,7 +33,7 @@ double PowerOfTen(double exponent)
 
 } // namespace
 
-double StrToDbl(const QString& text, const QString& separator)
+double StrToDbl(QStringView text, QStringView separator)
 {
     Step step("LibUtils.StrToDbl");
     try {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace pivaro {
 
@@ -12,7 +13,7 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 namespace pivaro::LibUtils {
 
 // Decimal number with the given separator, read right to left; fails with 516.
-double StrToDbl(const QString& text, const QString& separator);
+double StrToDbl(QStringView text, QStringView separator);
 
 // Field `index` of a parsed line; fails with 9 beyond the last field.
 const QString& Field(const QStringList& fields, qsizetype index);

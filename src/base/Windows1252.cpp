@@ -27,13 +27,20 @@ char EncodeChar(char16_t c)
 
 } // namespace
 
-QString Decode(const QByteArray& bytes)
+QString Decode(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        *out++ = QChar(b >= 0x80 && b < 0xA0 ? kHighControls[b - 0x80] : char16_t(b));
+    // Latin-1 but for 0x80 to 0x9F, which are rare: Qt's fast Latin-1 decoder, then those few.
+    QString text = QString::fromLatin1(bytes);
+    qsizetype high = 0;
+    for (const char byte : bytes)
+        high += static_cast<unsigned char>(static_cast<unsigned char>(byte) - 0x80) < 0x20;
+    if (high > 0) {
+        QChar* out = text.data();
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b >= 0x80 && b < 0xA0)
+                out[i] = QChar(kHighControls[b - 0x80]);
+        }
     }
     return text;
 }

@@ -50,19 +50,19 @@ constexpr qsizetype kLongueurSiret = 14;
 
 } // namespace
 
-QDateTime AmexReleveBuilder::Date(const QStringList& lineContent, qsizetype column)
+QDateTime AmexReleveBuilder::Date(const CsvFields& lineContent, qsizetype column)
 {
     return LibDates::CDate(Champ(lineContent, column));
 }
 
-bool AmexReleveBuilder::EstAvoir(const QStringList& lineContent)
+bool AmexReleveBuilder::EstAvoir(const CsvFields& lineContent)
 {
     return Champ(lineContent, ColAvoir) == QLatin1String("A");
 }
 
 AmexReleveBuilder::AmexReleveBuilder() : ReleveBuilder(QStringLiteral("AmexReleveBuilder")) {}
 
-void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent)
+void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent)
 {
     step = 20;
     if (lineNum == 1) {
@@ -74,11 +74,12 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& 
         AjouteCollectiviteManquante(step, 60, QStringLiteral("Ma collectivité"));
         step = 140; SetDateReleve(step, 150, Date(lineContent, ColDateReleve));
         step = 170;
-        myReleve->Numero = Champ(lineContent, ColNumero) + myReleve->DateReleve.toString(QStringLiteral("yyyyMMdd"))
-                           + Champ(lineContent, ColContratCFI).left(kLongueurContrat);
-        step = 180; myReleve->Devise = Champ(lineContent, ColDevise);
+        myReleve->Numero = Champ(lineContent, ColNumero).toString()
+                           + myReleve->DateReleve.toString(QStringLiteral("yyyyMMdd"))
+                           + Champ(lineContent, ColContratCFI).left(kLongueurContrat).toString();
+        step = 180; myReleve->Devise = Champ(lineContent, ColDevise).toString();
     }
-    step = 210; const QString key = Champ(lineContent, ColNumFacture);
+    step = 210; const QStringView key = Champ(lineContent, ColNumFacture);
     step = 220; FacturePtr facture = myReleve->Factures().Find(key);
     step = 260;
     if (!facture) {
@@ -92,7 +93,7 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& 
     step = 350; facture->Lignes().append(ligne);
 }
 
-QHash<QString, qint16> AmexReleveBuilder::ReadColumnsHeaders(const QStringList& lineContent)
+QHash<QString, qint16> AmexReleveBuilder::ReadColumnsHeaders(const CsvFields& lineContent)
 {
     Step step(Routine("ReadColumnsHeaders"));
     try {
@@ -101,7 +102,7 @@ QHash<QString, qint16> AmexReleveBuilder::ReadColumnsHeaders(const QStringList& 
             step = 40;
             if (i > std::numeric_limits<qint16>::max())
                 RaisePlatformError(PlatformError::Overflow);
-            step = 50; const QString key = lineContent.at(i).toCaseFolded();
+            step = 50; const QString key = lineContent.at(i).toString().toCaseFolded();
             if (colonnes.contains(key))
                 RaisePlatformError(PlatformError::DuplicateKey);
             colonnes.insert(key, static_cast<qint16>(i));
@@ -112,19 +113,19 @@ QHash<QString, qint16> AmexReleveBuilder::ReadColumnsHeaders(const QStringList& 
     }
 }
 
-FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
+FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadFacture"));
     try {
         step = 20; auto facture = std::make_shared<Facture>();
-        step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture);
+        step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
         step = 40; facture->TypeFact = TypeFactFacture;
         step = 50; facture->DateEmission = Date(lineContent, ColDateEmission);
-        step = 60; facture->NumContrat = Champ(lineContent, ColContratCFI).left(kLongueurContrat);
-        step = 70; facture->NumMarche = Champ(lineContent, ColNumMarche);
-        step = 80; facture->NumEngagement = Champ(lineContent, ColNumEngagement);
+        step = 60; facture->NumContrat = Champ(lineContent, ColContratCFI).left(kLongueurContrat).toString();
+        step = 70; facture->NumMarche = Champ(lineContent, ColNumMarche).toString();
+        step = 80; facture->NumEngagement = Champ(lineContent, ColNumEngagement).toString();
         step = 90; facture->Debiteur = myCollectivite;
-        step = 100; const QString numCFI = Champ(lineContent, ColContratCFI).mid(kLongueurContrat);
+        step = 100; const QString numCFI = Champ(lineContent, ColContratCFI).mid(kLongueurContrat).toString();
         if (const TiersPtr cfi = ResolveCFI(step, numCFI)) {
             step = 370; facture->Tiers().append(cfi);
         }
@@ -134,9 +135,9 @@ FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
                                               [&](Tiers& t, bool isNew) {
                                                   if (!avecAdresse)
                                                       return;
-                                                  t.Siret = Champ(lineContent, ColSiret).left(kLongueurSiret);
-                                                  t.Adresse().Adr1 = Champ(lineContent, ColAdr1);
-                                                  t.Adresse().Adr2 = Champ(lineContent, ColAdr2);
+                                                  t.Siret = Champ(lineContent, ColSiret).left(kLongueurSiret).toString();
+                                                  t.Adresse().Adr1 = Champ(lineContent, ColAdr1).toString();
+                                                  t.Adresse().Adr2 = Champ(lineContent, ColAdr2).toString();
                                                   if (!isNew)
                                                       t.Adresse().Adr3.clear();
                                               });
@@ -147,18 +148,15 @@ FacturePtr AmexReleveBuilder::ReadFacture(const QStringList& lineContent)
         step = 790; const ReferencePiecePtr reference = ReferenceCommande(Champ(lineContent, ColNumeroPiece));
         step = 810; facture->References().append(reference);
 
-        step = 820; auto porteur = std::make_shared<Tiers>();
-        porteur->typTiers = TypTiersLigne;
-        step = 830; porteur->IdTiers = Champ(lineContent, ColIdPorteur);
-        step = 840;
+        step = 830; const QStringView idPorteur = Champ(lineContent, ColIdPorteur);
         // First name, slash, last name; further pieces are dropped.
-        const QStringList nom = Champ(lineContent, ColNomPorteur).split(QLatin1Char('/'));
-        step = 850;
+        step = 840; const QStringView nomPorteur = Champ(lineContent, ColNomPorteur);
+        const QList<QStringView> nom = nomPorteur.split(QLatin1Char('/'));
+        step = 850; TiersPtr porteur;
         if (nom.size() >= 2) {
-            porteur->Prenom = nom.at(0);
-            porteur->Nom = nom.at(1);
+            porteur = TiersDeLigne(TypTiersLigne, idPorteur, nom.at(1), nom.at(0));
         } else {
-            step = 890; porteur->Nom = Champ(lineContent, ColNomPorteur);
+            step = 890; porteur = TiersDeLigne(TypTiersLigne, idPorteur, nomPorteur);
         }
         step = 910; facture->Tiers().append(porteur);
 
@@ -179,7 +177,7 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
     step = 110;
     if (numCFI.isEmpty() || (myCollectivite && numCFI == myCollectivite->Nom))
         return nullptr;
-    step = 120; TiersPtr cfi = Connection::Shared().GetCFIParNum(numCFI);
+    step = 120; TiersPtr cfi = references_.GetCFIParNum(numCFI);
     if (!cfi) {
         step = 130; cfi = std::make_shared<Tiers>();
         cfi->typTiers = TypTiersCFI;
@@ -197,19 +195,19 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
         SignaleUneFois(myCFIsSignales, cfi->Siret,
                        MessageIncomplet(QStringLiteral("le CFI n°") + numCFI, QStringLiteral("le concernant"), infos));
     }
-    return cfi;
+    return references_.Share(cfi);
 }
 
-LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const QStringList& lineContent)
+LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadLigneFacture"));
     try {
         step = 20; auto ligne = std::make_shared<LigneFacture>();
         step = 30; ligne->Dates().append(Date(lineContent, ColDateTransaction));
-        step = 40; ligne->Imputation = Champ(lineContent, ColImputation);
-        step = 50; ligne->CodeProduit = Champ(lineContent, ColCodeProduit);
-        step = 60; ligne->Libelle = Champ(lineContent, ColLibelle);
-        step = 70; ligne->Unite = Champ(lineContent, ColUnite);
+        step = 40; ligne->Imputation = Champ(lineContent, ColImputation).toString();
+        step = 50; ligne->CodeProduit = Champ(lineContent, ColCodeProduit).toString();
+        step = 60; ligne->Libelle = Champ(lineContent, ColLibelle).toString();
+        step = 70; ligne->Unite = Champ(lineContent, ColUnite).toString();
         step = 80; ligne->MtUnitHT = Number(lineContent, ColMtUnitHT);
         step = 90; ligne->TauxTVA = Number(lineContent, ColTauxTVA);
         step = 100; const bool avoir = EstAvoir(lineContent);

@@ -14,18 +14,18 @@ public:
     AmexReleveBuilder();
 
 private:
-    void ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent) override;
+    void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) override;
     // Header text (case-folded) to position; a repeated header fails.
-    QHash<QString, qint16> ReadColumnsHeaders(const QStringList& lineContent);
-    FacturePtr ReadFacture(const QStringList& lineContent);
-    LigneFacturePtr ReadLigneFacture(const QStringList& lineContent);
+    QHash<QString, qint16> ReadColumnsHeaders(const CsvFields& lineContent);
+    FacturePtr ReadFacture(const CsvFields& lineContent);
+    LigneFacturePtr ReadLigneFacture(const CsvFields& lineContent);
     // The invoice's financial centre, found or added; nullptr when it has none.
     TiersPtr ResolveCFI(Step& step, const QString& numCFI);
 
     // Column `column` read as a date in the regional format.
-    static QDateTime Date(const QStringList& lineContent, qsizetype column);
+    static QDateTime Date(const CsvFields& lineContent, qsizetype column);
     // Exactly the capital letter "A" in column 17 marks a credit.
-    static bool EstAvoir(const QStringList& lineContent);
+    static bool EstAvoir(const CsvFields& lineContent);
 
     QHash<QString, qint16> myColonnes;
     QSet<QString> myCFIsSignales; // case-folded numbers

@@ -50,7 +50,7 @@ enum Col : qsizetype {
 };
 
 // Record types that carry no transaction.
-bool EstIgnore(const QString& type)
+bool EstIgnore(QStringView type)
 {
     return type == QLatin1String("AF") || type == QLatin1String("CC") || type == QLatin1String("AB");
 }
@@ -59,22 +59,22 @@ bool EstIgnore(const QString& type)
 
 BnpReleveBuilder::BnpReleveBuilder() : ReleveBuilder(QStringLiteral("BnpReleveBuilder")) {}
 
-bool BnpReleveBuilder::EstAvoir(const QStringList& lineContent)
+bool BnpReleveBuilder::EstAvoir(const CsvFields& lineContent)
 {
     return Champ(lineContent, ColAvoir) == QLatin1String("CR");
 }
 
-bool BnpReleveBuilder::MemesDevises(const QStringList& lineContent)
+bool BnpReleveBuilder::MemesDevises(const CsvFields& lineContent)
 {
     return Champ(lineContent, ColDeviseTransaction) == Champ(lineContent, ColDeviseReleve);
 }
 
-qint16 BnpReleveBuilder::CodePays(const QString& alpha3)
+qint16 BnpReleveBuilder::CodePays(QStringView alpha3)
 {
-    return alpha3.isEmpty() ? qint16(-1) : Connection::Shared().GetCodeInsee3FromAlpha3(alpha3);
+    return alpha3.isEmpty() ? qint16(-1) : references_.GetCodeInsee3FromAlpha3(alpha3.toString());
 }
 
-void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent)
+void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent)
 {
     step = 20;
     if (lineNum == 1)
@@ -83,18 +83,18 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& l
     if (lineNum == 2) {
         step = 50;
         if (myCollectivite) {
-            step = 110; myCollectivite->Nom = Champ(lineContent, ColCollectivite);
+            step = 110; myCollectivite->Nom = Champ(lineContent, ColCollectivite).toString();
         } else {
             AjouteCollectiviteManquante(step, 50, Champ(lineContent, ColCollectivite));
         }
-        step = 150; myReleve->Numero = Champ(lineContent, ColNumero);
+        step = 150; myReleve->Numero = Champ(lineContent, ColNumero).toString();
         step = 160; SetDateReleve(step, 180, LibDates::FromYyyymmdd(Champ(lineContent, ColDateReleve)));
-        step = 200; myReleve->Devise = Champ(lineContent, ColDeviseReleve);
+        step = 200; myReleve->Devise = Champ(lineContent, ColDeviseReleve).toString();
     }
     step = 230;
     if (EstIgnore(Champ(lineContent, ColTypeEnregistrement)))
         return;
-    step = 250; const QString key = Champ(lineContent, ColNumFacture);
+    step = 250; const QStringView key = Champ(lineContent, ColNumFacture);
     FacturePtr facture;
     step = 290;
     if (!key.isEmpty())
@@ -110,7 +110,7 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& l
             myReleve->Factures().Add(facture, facture->NumFacture);
         step = 410; numLigne = 0;
     }
-    step = 440; const QString indicateur = Champ(lineContent, ColIndicateurLigne);
+    step = 440; const QStringView indicateur = Champ(lineContent, ColIndicateurLigne);
     if (indicateur.isEmpty() || indicateur == QLatin1String("0"))
         return;
     step = 450; const qint16 ordre = NextNumLigne();
@@ -119,40 +119,40 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const QStringList& l
     step = 480; facture->Lignes().append(ligne);
 }
 
-FacturePtr BnpReleveBuilder::ReadFacture(const QStringList& lineContent)
+FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadFacture"));
     try {
         step = 20; auto facture = std::make_shared<Facture>();
-        step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture);
+        step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
         step = 40; facture->TypeFact = TypeFactFacture;
-        step = 50; const QString dateEmission = Champ(lineContent, ColDateEmission);
+        step = 50; const QStringView dateEmission = Champ(lineContent, ColDateEmission);
         if (!dateEmission.isEmpty() && dateEmission != QLatin1String("0")) {
             step = 60; facture->DateEmission = LibDates::FromYyyymmdd(dateEmission);
         }
-        step = 90; facture->NumContrat = Champ(lineContent, ColNumContrat);
-        step = 100; facture->NumMarche = Champ(lineContent, ColNumMarche);
-        step = 110; facture->NumEngagement = Champ(lineContent, ColNumEngagement);
+        step = 90; facture->NumContrat = Champ(lineContent, ColNumContrat).toString();
+        step = 100; facture->NumMarche = Champ(lineContent, ColNumMarche).toString();
+        step = 110; facture->NumEngagement = Champ(lineContent, ColNumEngagement).toString();
         step = 120; facture->Debiteur = myCollectivite;
 
         const TiersPtr f = ResolveFournisseur(step, {130, 140, 160, 230, 270, 340}, Champ(lineContent, ColFournisseur),
                                               [&](Tiers& t, bool isNew) {
-                                                  const QString ville = Champ(lineContent, ColVille);
-                                                  const QString pays = Champ(lineContent, ColPays);
-                                                  const QString siret = Champ(lineContent, ColSiret);
+                                                  const QStringView ville = Champ(lineContent, ColVille);
+                                                  const QStringView pays = Champ(lineContent, ColPays);
+                                                  const QStringView siret = Champ(lineContent, ColSiret);
                                                   // A stored supplier keeps what the line leaves empty.
                                                   if (isNew || !ville.isEmpty())
-                                                      t.Adresse().Ville = ville;
+                                                      t.Adresse().Ville = ville.toString();
                                                   if (isNew || !pays.isEmpty())
                                                       t.Adresse().CodePays = CodePays(pays);
                                                   if (isNew || !siret.isEmpty())
-                                                      t.Siret = siret;
+                                                      t.Siret = siret.toString();
                                               });
         step = 470;
         if (f)
             facture->Tiers().append(f);
 
-        step = 480; const QString numeroPiece = Champ(lineContent, ColNumeroPiece);
+        step = 480; const QStringView numeroPiece = Champ(lineContent, ColNumeroPiece);
         if (!numeroPiece.isEmpty()) {
             step = 490; const ReferencePiecePtr reference = ReferenceCommande(numeroPiece);
             step = 510; facture->References().append(reference);
@@ -187,13 +187,13 @@ FacturePtr BnpReleveBuilder::ReadFacture(const QStringList& lineContent)
     }
 }
 
-LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const QStringList& lineContent)
+LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadLigneFacture"));
     try {
         step = 20; auto ligne = std::make_shared<LigneFacture>();
-        step = 30; ligne->CodeProduit = Champ(lineContent, ColCodeProduit);
-        step = 40; ligne->Libelle = Champ(lineContent, ColLibelle);
+        step = 30; ligne->CodeProduit = Champ(lineContent, ColCodeProduit).toString();
+        step = 40; ligne->Libelle = Champ(lineContent, ColLibelle).toString();
         step = 50; ligne->MontantHT = Number(lineContent, ColMontantHT);
         step = 60; const bool avoir = EstAvoir(lineContent);
         ligne->Quantite = Signed(Number(lineContent, ColQuantite), avoir);

@@ -12,16 +12,16 @@ public:
     BnpReleveBuilder();
 
 private:
-    void ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent) override;
-    FacturePtr ReadFacture(const QStringList& lineContent);
-    LigneFacturePtr ReadLigneFacture(const QStringList& lineContent);
+    void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) override;
+    FacturePtr ReadFacture(const CsvFields& lineContent);
+    LigneFacturePtr ReadLigneFacture(const CsvFields& lineContent);
 
     // Exactly "CR" in column 32 marks a credit.
-    static bool EstAvoir(const QStringList& lineContent);
+    static bool EstAvoir(const CsvFields& lineContent);
     // Column 48 (transaction) and column 50 (statement), letter case counted.
-    static bool MemesDevises(const QStringList& lineContent);
+    static bool MemesDevises(const CsvFields& lineContent);
     // The INSEE code of an ISO alpha-3 country code, -1 for an empty one.
-    static qint16 CodePays(const QString& alpha3);
+    qint16 CodePays(QStringView alpha3);
 };
 
 } // namespace pivaro

@@ -2,7 +2,6 @@
 
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
-#include "base/LibUtils.h"
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
 
@@ -58,18 +57,18 @@ void CsvFormatDetector::RefuseEmptyFile()
     RaiseProgramError(ErrorNumber::CsvParseFailed);
 }
 
-void CsvFormatDetector::OnReadLine(qint32, const QStringList& lineContent)
+void CsvFormatDetector::OnReadLine(qint32, const CsvFields& lineContent)
 {
     Step step("CsvFormatDetector.myCsvParser__ReadLine");
     try {
         step = 20; lineRead_ = true;
-        const QString& first = LibUtils::Field(lineContent, 0);
+        const QStringView first = lineContent.at(0);
         if (first == QLatin1String("SEQUENCE_ID")) {
             step = 30; logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv AMEX détecté."));
             step = 40; builder_ = std::make_shared<AmexReleveBuilder>();
         } else {
             step = 50;
-            if (first == QStringLiteral("Numéro de fichier") || lineContent.size() == kChampsBnp) {
+            if (first == u"Numéro de fichier" || lineContent.size() == kChampsBnp) {
                 step = 60; logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv BNP détecté."));
                 step = 70; builder_ = std::make_shared<BnpReleveBuilder>();
             } else {

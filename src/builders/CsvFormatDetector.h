@@ -26,7 +26,7 @@ public:
     IReleveBuilderPtr GetReleveBuilder() const { return builder_; }
 
 private:
-    void OnReadLine(qint32 lineNum, const QStringList& lineContent) override;
+    void OnReadLine(qint32 lineNum, const CsvFields& lineContent) override;
     // Logs 515 and fails with 513, as for an unrecognised first line.
     [[noreturn]] void RefuseEmptyFile();
 

@@ -38,6 +38,7 @@ void ReleveBuilder::OnBeginParse()
 {
     Step step(Routine("myCsvParser__BeginParse"));
     try {
+        references_ = ReferenceCache();
         step = 20; myReleve = std::make_shared<Releve>();
         step = 40; myReleve->TypeFact = TypeFactCarteAchat;
         step = 50; myReleve->Emeteur = Connection::Shared().GetEmetteur();
@@ -57,7 +58,7 @@ void ReleveBuilder::OnBeginParse()
     }
 }
 
-void ReleveBuilder::OnReadLine(qint32 lineNum, const QStringList& lineContent)
+void ReleveBuilder::OnReadLine(qint32 lineNum, const CsvFields& lineContent)
 {
     Step step(Routine("myCsvParser__ReadLine"));
     try {
@@ -109,7 +110,7 @@ bool ReleveBuilder::ControlePartie(Step& step, int firstStep, const TiersPtr& t,
     return true;
 }
 
-void ReleveBuilder::AjouteCollectiviteManquante(Step& step, int firstStep, const QString& nom)
+void ReleveBuilder::AjouteCollectiviteManquante(Step& step, int firstStep, QStringView nom)
 {
     step = firstStep;
     if (myCollectivite)
@@ -117,7 +118,7 @@ void ReleveBuilder::AjouteCollectiviteManquante(Step& step, int firstStep, const
     step = firstStep + 10;
     auto collectivite = std::make_shared<Tiers>();
     collectivite->typTiers = TypTiersCollectivite;
-    collectivite->Nom = nom;
+    collectivite->Nom = nom.toString();
     step = firstStep + 40;
     Connection::Shared().AddTiers(*collectivite);
     myCollectivite = collectivite;
@@ -135,7 +136,7 @@ void ReleveBuilder::SetDateReleve(Step& step, int anneeStep, const QDateTime& da
     myReleve->NumSequence = static_cast<qint16>(date.date().month());
 }
 
-TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, const QString& nom,
+TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, QStringView nom,
                                            const CopieFournisseur& copie)
 {
     step = etapes.lookup;
@@ -145,12 +146,13 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         SetErrorOccurs();
         return nullptr;
     }
-    TiersPtr f = Connection::Shared().GetFournisseur(nom);
+    const QString name = nom.toString();
+    TiersPtr f = references_.GetFournisseur(name);
     if (!f) {
         step = etapes.create;
         f = std::make_shared<Tiers>();
         f->typTiers = TypTiersFournisseur;
-        f->Nom = nom;
+        f->Nom = name;
         step = etapes.copy;
         copie(*f, true);
         step = etapes.missing;
@@ -161,7 +163,7 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         LogWarning(QStringLiteral("=> Le fournisseur a été ajouté au référentiel."));
     } else {
         step = etapes.update;
-        f->Nom = nom;
+        f->Nom = name;
         copie(*f, false);
     }
     step = etapes.check;
@@ -175,24 +177,25 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
             myFournisseursSignales, f->Nom,
             MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"), infos));
     }
-    return f;
+    return references_.Share(f);
 }
 
-ReferencePiecePtr ReleveBuilder::ReferenceCommande(const QString& numero)
+ReferencePiecePtr ReleveBuilder::ReferenceCommande(QStringView numero)
 {
     auto reference = std::make_shared<ReferencePiece>();
     reference->TypePiece = TypeFactCommande;
-    reference->NumeroPiece = numero;
+    reference->NumeroPiece = numero.toString();
     return reference;
 }
 
-TiersPtr ReleveBuilder::TiersDeLigne(qint32 type, const QString& idTiers, const QString& nom)
+TiersPtr ReleveBuilder::TiersDeLigne(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom)
 {
     auto tiers = std::make_shared<Tiers>();
     tiers->typTiers = type;
-    tiers->IdTiers = idTiers;
-    tiers->Nom = nom;
-    return tiers;
+    tiers->IdTiers = idTiers.toString();
+    tiers->Nom = nom.toString();
+    tiers->Prenom = prenom.toString();
+    return references_.Share(tiers);
 }
 
 void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message)
@@ -243,14 +246,11 @@ void ReleveBuilder::LogWarning(const QString& message)
 
 void ReleveBuilder::SetErrorOccurs() { myCsvParser_->ErrorOccurs = true; }
 
-const QString& ReleveBuilder::Champ(const QStringList& lineContent, qsizetype column)
-{
-    return LibUtils::Field(lineContent, column);
-}
+QStringView ReleveBuilder::Champ(const CsvFields& lineContent, qsizetype column) { return lineContent.at(column); }
 
-double ReleveBuilder::Number(const QStringList& lineContent, qsizetype column)
+double ReleveBuilder::Number(const CsvFields& lineContent, qsizetype column)
 {
-    return LibUtils::StrToDbl(Champ(lineContent, column), QStringLiteral(","));
+    return LibUtils::StrToDbl(Champ(lineContent, column), u",");
 }
 
 double ReleveBuilder::Signed(double value, bool credit)

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/LibErrors.h"
 #include "builders/IReleveBuilder.h"
+#include "builders/ReferenceCache.h"
 #include "csv/CsvParser.h"
 #include "model/Constantes.h"
 #include "model/Releve.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 #include <memory>
 
@@ -33,14 +35,14 @@ protected:
     explicit ReleveBuilder(QString className);
 
     // One line of the file; `step` is the line handler's, which the layout numbers.
-    virtual void ReadLine(Step& step, qint32 lineNum, const QStringList& lineContent) = 0;
+    virtual void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) = 0;
 
     // className + "." + routine, the name of a routine in traces.
     QString Routine(const char* routine) const;
 
     // Line 2: creates the public body when the database has none (steps
     // firstStep to firstStep + 50).
-    void AjouteCollectiviteManquante(Step& step, int firstStep, const QString& nom);
+    void AjouteCollectiviteManquante(Step& step, int firstStep, QStringView nom);
     // Line 2: the statement date, then its year and month (steps anneeStep, anneeStep + 10).
     void SetDateReleve(Step& step, int anneeStep, const QDateTime& date);
 
@@ -59,13 +61,13 @@ protected:
     // The supplier named `nom` on the current line, found or added to the
     // database, checked and reported once when incomplete; nullptr when the
     // line names no supplier (then logged, and the file fails).
-    TiersPtr ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, const QString& nom,
+    TiersPtr ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, QStringView nom,
                                 const CopieFournisseur& copie);
 
     // A reference to the order ("COMMANDE") numbered `numero`.
-    static ReferencePiecePtr ReferenceCommande(const QString& numero);
+    static ReferencePiecePtr ReferenceCommande(QStringView numero);
     // A party named on the line (types 11 and 25): never stored nor checked.
-    static TiersPtr TiersDeLigne(qint32 type, const QString& idTiers, const QString& nom);
+    TiersPtr TiersDeLigne(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom = {});
 
     // Reports an incomplete party unless `key` is in `signales` already.
     void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message);
@@ -81,8 +83,8 @@ protected:
     void SetErrorOccurs();
 
     // Column `column` of the line: its text, or its number (decimal comma).
-    static const QString& Champ(const QStringList& lineContent, qsizetype column);
-    static double Number(const QStringList& lineContent, qsizetype column);
+    static QStringView Champ(const CsvFields& lineContent, qsizetype column);
+    static double Number(const CsvFields& lineContent, qsizetype column);
     static double Signed(double value, bool credit);
     // a / b; fails with 11 when b is zero, with 6 when the result overflows.
     static double Divide(double a, double b);
@@ -94,10 +96,11 @@ protected:
     RelevePtr myReleve;
     TiersPtr myCollectivite;
     qint16 numLigne = 0;
+    ReferenceCache references_;
 
 private:
     void OnBeginParse() override;
-    void OnReadLine(qint32 lineNum, const QStringList& lineContent) override;
+    void OnReadLine(qint32 lineNum, const CsvFields& lineContent) override;
     // Issuer or public body: logs it absent or incomplete (steps firstStep to
     // firstStep + 50) and sets ErrorOccurs; true when it is complete.
     bool ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent, const QString& sujet,

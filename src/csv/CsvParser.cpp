@@ -28,27 +28,40 @@ public:
 
     bool AtEnd() { return !Fill(); }
 
-    // The next line, without its terminator.
-    QByteArray ReadLine()
+    // The next line, without its terminator; valid until the next call. A line
+    // within the chunk is a view of it, one across chunks is gathered apart.
+    QByteArrayView ReadLine()
     {
-        QByteArray line;
+        QByteArrayView line;
+        bool gathered = false;
+        pending_.resize(0);
         while (Fill()) {
             const char* begin = buffer_.constData() + pos_;
             const qsizetype available = size_ - pos_;
             const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', available));
             const qsizetype taken = cr ? cr - begin : available;
-            if (line.size() + taken > kMaxLineBytes)
-                RaisePlatformError(PlatformError::OutOfStringSpace);
-            line.append(begin, taken);
+            if (gathered || !cr) {
+                if (pending_.size() + taken > kMaxLineBytes)
+                    RaisePlatformError(PlatformError::OutOfStringSpace);
+                pending_.append(begin, taken);
+                gathered = true;
+            } else {
+                line = QByteArrayView(begin, taken);
+            }
             Consume(taken);
             if (cr) {
                 Consume(1);
+                // The LF may be in the next chunk, which replaces this one.
+                if (!gathered && pos_ == size_) {
+                    pending_.append(line);
+                    gathered = true;
+                }
                 if (Fill() && buffer_.at(pos_) == '\n')
                     Consume(1);
                 break;
             }
         }
-        return line;
+        return gathered ? QByteArrayView(pending_) : line;
     }
 
     qint64 Consumed() const { return consumed_; }
@@ -76,6 +89,7 @@ private:
 
     QFile& file_;
     QByteArray buffer_;
+    QByteArray pending_;
     qsizetype pos_ = 0;
     qsizetype size_ = 0;
     qint64 consumed_ = 0;
@@ -90,15 +104,6 @@ void OpenForReading(QFile& file)
     errno = 0;
     if (!file.open(QIODevice::ReadOnly))
         RaiseFileError(file.fileName(), errno);
-}
-
-QStringList SplitLine(const QString& line, const QString& separator)
-{
-    if (line.isEmpty())
-        return {};
-    if (separator.isEmpty())
-        return {line};
-    return line.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
 // Listeners may attach or detach others while an event is delivered.
@@ -140,6 +145,7 @@ void CsvParser::Parse(const QString& file)
         if (!Cancel) {
             step = 100; LineReader reader(input);
             qint32 lineNum = 0;
+            CsvFields fields;
             for (;;) {
                 step = 110;
                 if (reader.AtEnd()) {
@@ -150,8 +156,8 @@ void CsvParser::Parse(const QString& file)
                 if (lineNum == std::numeric_limits<qint32>::max())
                     RaisePlatformError(PlatformError::Overflow);
                 ++lineNum;
-                step = 130; const QByteArray bytes = reader.ReadLine();
-                step = 170; const QStringList fields = SplitLine(Windows1252::Decode(bytes), FieldsSeparator);
+                step = 130; const QByteArrayView bytes = reader.ReadLine();
+                step = 170; fields.Assign(Windows1252::Decode(bytes), FieldsSeparator);
                 step = 190; Notify(listeners_, [&](CsvParserListener& l) { l.OnReadLine(lineNum, fields); });
                 step = 200;
                 if (Cancel)

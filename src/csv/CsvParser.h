@@ -1,6 +1,7 @@
 #pragma once
 #include "base/LogEvents.h"
 #include "base/ProgressEvent.h"
+#include "csv/CsvFields.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,7 @@ class CsvParserListener
 public:
     virtual ~CsvParserListener() = default;
     virtual void OnBeginParse() {}
-    virtual void OnReadLine(qint32 lineNum, const QStringList& lineContent)
+    virtual void OnReadLine(qint32 lineNum, const CsvFields& lineContent)
     {
         (void)lineNum;
         (void)lineContent;
@@ -23,7 +24,7 @@ public:
 };
 
 // Reads a ';'-separated Windows-1252 text file line by line and hands each
-// line, cut into fields, to its listeners.
+// line, cut into fields, to its listeners; only the current line is held.
 class CsvParser
 {
 public:

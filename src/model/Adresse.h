@@ -20,6 +20,8 @@ public:
 
     // True when nothing at all is set (texts compared untrimmed).
     bool IsEmpty() const;
+
+    bool operator==(const Adresse&) const = default;
 };
 
 } // namespace pivaro

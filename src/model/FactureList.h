@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 namespace pivaro {
@@ -16,7 +17,7 @@ public:
     void Add(const FacturePtr& facture, const QString& key);
     void AddWithoutKey(const FacturePtr& facture);
     // The invoice held under `key`, or nullptr.
-    FacturePtr Find(const QString& key) const;
+    FacturePtr Find(QStringView key) const;
     qsizetype Count() const { return static_cast<qsizetype>(items_.size()); }
 
     std::vector<FacturePtr>::const_iterator begin() const { return items_.begin(); }
@@ -25,6 +26,10 @@ public:
 private:
     std::vector<FacturePtr> items_;
     QHash<QString, FacturePtr> byKey_;
+    // The key last added or found, as given: the lines of an invoice follow
+    // one another, so most lookups ask for it again.
+    mutable QString lastKey_;
+    mutable FacturePtr lastFound_;
 };
 
 } // namespace pivaro

@@ -48,6 +48,8 @@ public:
     // outInfosManquantes with the missing labels ("Nom", "Adresse", "Siret", "Rcs").
     bool ControleInformationsRequises(QStringList& outInfosManquantes) const;
 
+    bool operator==(const Tiers&) const = default;
+
 private:
     pivaro::Adresse adresse_;
 };

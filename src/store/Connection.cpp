@@ -9,13 +9,12 @@
 #include <cerrno>
 #include <limits>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace pivaro {
 
 namespace {
-
-// How long a call waits for another program (a batch, a window) holding the file.
-constexpr int kBusyTimeoutMs = 5000;
 
 // Columns of TIERS in the order every read selects them.
 #define PIVARO_TIERS_COLUMNS                                                                                           \
@@ -26,9 +25,12 @@ enum TiersColumn { ColId, ColType, ColNom, ColSiret, ColRcs, ColAdr1, ColAdr2, C
 // whatever order the unique index happens to deliver.
 constexpr const char* kSelectTiersByType =
     "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 ORDER BY TS_ID";
-// The folded key, or the name itself for a row whose key another tool filled with lower().
-constexpr const char* kSelectTiersByName = "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 "
-                                           "AND (TS_NOM_CLE = ?2 OR TS_NOM = ?3 COLLATE NOCASE) ORDER BY TS_ID";
+// The rows that may bear a name: those whose key is its folded form, and those
+// without key (renamed by another tool, or two names that fold alike). Both
+// halves are searches of the (TS_TYPE, TS_NOM_CLE) index; the caller checks TS_NOM.
+constexpr const char* kSelectTiersByKey = "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 "
+                                          "AND TS_NOM_CLE = ?2 UNION ALL SELECT " PIVARO_TIERS_COLUMNS
+                                          " FROM TIERS WHERE TS_TYPE = ?1 AND TS_NOM_CLE IS NULL ORDER BY 1";
 constexpr const char* kSelectTiersBySiret = "SELECT " PIVARO_TIERS_COLUMNS " FROM TIERS WHERE TS_TYPE = ?1 "
                                             "AND TS_SIRET = ?2 COLLATE NOCASE ORDER BY TS_ID";
 constexpr const char* kInsertTiers =
@@ -38,12 +40,22 @@ constexpr const char* kUpdateTiers =
     "UPDATE TIERS SET TS_TYPE = ?1, TS_NOM = ?2, TS_NOM_CLE = ?3, TS_SIRET = ?4, TS_RCS = ?5, TS_ADR1 = ?6, "
     "TS_ADR2 = ?7, TS_ADR3 = ?8, TS_CP = ?9, TS_VILLE = ?10, TS_CODEPAYS = ?11 WHERE TS_ID = ?12";
 constexpr const char* kDeleteTiers = "DELETE FROM TIERS WHERE TS_ID = ?1";
+constexpr const char* kSelectNameKeys = "SELECT TS_ID, TS_NOM, TS_NOM_CLE FROM TIERS ORDER BY TS_ID";
+constexpr const char* kClearNameKey = "UPDATE TIERS SET TS_NOM_CLE = NULL WHERE TS_ID = ?1";
+constexpr const char* kSetNameKey = "UPDATE TIERS SET TS_NOM_CLE = ?2 WHERE TS_ID = ?1";
+constexpr const char* kDataVersion = "PRAGMA data_version";
 constexpr const char* kSelectParam = "SELECT PE_VALEUR FROM PARAMETRE WHERE PE_CLE = ?1 COLLATE NOCASE";
 constexpr const char* kUpdateParam = "UPDATE PARAMETRE SET PE_VALEUR = ?2 WHERE PE_CLE = ?1 COLLATE NOCASE";
 constexpr const char* kInsertParam = "INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES (?1, ?2)";
 constexpr const char* kSelectCountry = "SELECT PS_INSEE3 FROM REFERENTIELPAYS WHERE PS_ALPHA3 = ?1 COLLATE NOCASE";
 constexpr const char* kCountPivaroTables = "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                            "AND name COLLATE NOCASE IN ('TIERS', 'PARAMETRE', 'REFERENTIELPAYS')";
+
+QString DuplicateDescription(const Tiers& t)
+{
+    return QStringLiteral("Un tiers du même type portant le même nom (") + t.Nom
+           + QStringLiteral(") existe déjà dans le référentiel.");
+}
 
 // The columns that an insert and an update write, parameters 1 to 11.
 void BindTiersColumns(SqliteStatement& stmt, const Tiers& t)
@@ -64,8 +76,55 @@ void BindTiersColumns(SqliteStatement& stmt, const Tiers& t)
         stmt.BindNull(11);
     else
         stmt.Bind(11, static_cast<qint64>(adresse.CodePays));
-    stmt.SetDuplicateDescription(QStringLiteral("Un tiers du même type portant le même nom (") + t.Nom
-                                 + QStringLiteral(") existe déjà dans le référentiel."));
+    stmt.SetDuplicateDescription(DuplicateDescription(t));
+}
+
+// A row whose TS_NOM_CLE is not the folded form of its TS_NOM.
+struct StaleKey
+{
+    qint64 id;
+    QString key; // null for a row without name
+};
+
+std::vector<StaleKey> StaleKeys(sqlite3* db, StatementCache& statements)
+{
+    std::vector<StaleKey> stale;
+    SqliteStatement stmt(db, kSelectNameKeys, statements);
+    while (stmt.Next()) {
+        const SqliteRow row = stmt.Row();
+        const QString key = row.IsNull(1) ? QString() : row.Text(1).toCaseFolded();
+        const bool hasKey = !row.IsNull(2);
+        if (key.isNull() ? hasKey : (!hasKey || row.Text(2) != key))
+            stale.push_back({row.Integer(0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()),
+                             key});
+    }
+    return stale;
+}
+
+// Writes the keys, inside the caller's transaction. A key that another row of
+// the same type holds already (two names that differ only by letter case,
+// written by another tool) stays null: the program refuses such a pair, and
+// the lookups still see the row.
+void FixKeys(sqlite3* db, StatementCache& statements, const std::vector<StaleKey>& stale)
+{
+    for (const StaleKey& row : stale) {
+        SqliteStatement clear(db, kClearNameKey, statements);
+        clear.Bind(1, row.id);
+        clear.Next();
+    }
+    for (const StaleKey& row : stale) {
+        if (row.key.isNull())
+            continue;
+        SqliteStatement set(db, kSetNameKey, statements);
+        set.Bind(1, row.id);
+        set.Bind(2, row.key);
+        try {
+            set.Next();
+        } catch (const PivaroError& e) {
+            if (e.Number != SQLITE_CONSTRAINT_UNIQUE)
+                throw;
+        }
+    }
 }
 
 QString NativePath(const QString& file) { return QDir::toNativeSeparators(file); }
@@ -92,7 +151,10 @@ void CheckPivaroSchema(sqlite3* db, const QString& file)
 
 } // namespace
 
-Connection::Connection() : statements_(std::make_unique<StatementCache>()) {}
+Connection::Connection(std::chrono::milliseconds busyTimeout)
+    : busyTimeout_(busyTimeout), statements_(std::make_unique<StatementCache>())
+{
+}
 
 Connection::~Connection()
 {
@@ -120,8 +182,8 @@ void Connection::Connect(const QString& file)
     sqlite3* db = nullptr;
     try {
         step = 10; Disconnect();
-        step = 20;
         // The file must be there: SQLite would take a missing or empty name for a new database.
+        step = 20;
         if (file.isEmpty())
             RaisePlatformError(PlatformError::FileNotFound);
         const QFileInfo info(file);
@@ -139,17 +201,18 @@ void Connection::Connect(const QString& file)
             RaiseDatabaseError(db, db ? sqlite3_extended_errcode(db) : rc);
         }
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
         step = 40; CheckPivaroSchema(db, file);
-        step = 50;
         // SQLite quietly opens a file it may not write read-only; the program must write to it,
         // and the journal beside it.
+        step = 50;
         if (sqlite3_db_readonly(db, "main") == 1 || !QFileInfo(info.absolutePath()).isWritable())
             throw PivaroError(PlatformError::PermissionDenied,
                               QStringLiteral("La base de données ") + NativePath(file)
                                   + QStringLiteral(" ne peut pas être modifiée : le fichier ou son dossier "
                                                    "est en lecture seule."));
         step = 60; db_ = db;
+        keysChecked_ = false;
     } catch (...) {
         sqlite3_close_v2(db);
         PropagateError(step);
@@ -159,19 +222,16 @@ void Connection::Connect(const QString& file)
 void Connection::Disconnect()
 {
     Step step("Connection.Disconnect");
-    try {
+    WithTrace(step, [&] {
         step = 10;
-        if (db_) {
-            step = 20; sqlite3* db = db_;
-            db_ = nullptr;
-            statements_->Clear();
-            const int rc = sqlite3_close_v2(db);
-            if (rc != SQLITE_OK)
-                RaiseDatabaseError(nullptr, rc);
-        }
-    } catch (...) {
-        PropagateError(step);
-    }
+        if (!db_)
+            return;
+        step = 20; sqlite3* db = std::exchange(db_, nullptr);
+        statements_->Clear();
+        const int rc = sqlite3_close_v2(db);
+        if (rc != SQLITE_OK)
+            RaiseDatabaseError(nullptr, rc);
+    });
 }
 
 TiersPtr Connection::FirstTiers(SqliteStatement& stmt)
@@ -191,27 +251,72 @@ QList<TiersPtr> Connection::GetTiersList(qint32 type)
     return list;
 }
 
+TiersPtr Connection::FirstNamed(qint32 type, const QString& folded)
+{
+    SqliteStatement stmt(Db(), kSelectTiersByKey, *statements_);
+    stmt.Bind(1, static_cast<qint64>(type));
+    stmt.Bind(2, folded);
+    while (stmt.Next()) {
+        const SqliteRow row = stmt.Row();
+        if (!row.IsNull(ColNom) && row.Text(ColNom).toCaseFolded() == folded)
+            return GetTiersFromRecordSet(stmt.Handle());
+    }
+    return nullptr;
+}
+
+qint64 Connection::DataVersion()
+{
+    SqliteStatement stmt(Db(), kDataVersion, *statements_);
+    if (!stmt.Next())
+        RaisePlatformError(PlatformError::InvalidCall);
+    return stmt.Row().Integer(0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+bool Connection::CheckNameKeys()
+{
+    // Read before the table, so that a change made in between is seen next time.
+    const qint64 version = DataVersion();
+    if (keysChecked_ && version == keysVersion_)
+        return false;
+    if (!StaleKeys(Db(), *statements_).empty()) {
+        if (sqlite3_get_autocommit(db_) == 0) {
+            FixKeys(db_, *statements_, StaleKeys(db_, *statements_));
+        } else {
+            WriteTransaction write(db_);
+            FixKeys(db_, *statements_, StaleKeys(db_, *statements_));
+            write.Commit();
+        }
+    }
+    keysChecked_ = true;
+    keysVersion_ = version;
+    return true;
+}
+
 TiersPtr Connection::GetTiers(qint32 type, const QString& name)
 {
     Step step("Connection.GetTiers");
-    try {
-        step = 10; const bool byName = !name.isEmpty();
-        SqliteStatement stmt(Db(), byName ? kSelectTiersByName : kSelectTiersByType, *statements_);
-        step = 20; stmt.Bind(1, static_cast<qint64>(type));
-        if (byName) {
-            stmt.Bind(2, name.toCaseFolded());
-            stmt.Bind(3, name);
+    return WithTrace(step, [&]() -> TiersPtr {
+        step = 10;
+        if (name.isEmpty()) {
+            SqliteStatement stmt(Db(), kSelectTiersByType, *statements_);
+            step = 20; stmt.Bind(1, static_cast<qint64>(type));
+            step = 30; return FirstTiers(stmt);
         }
-        step = 30; return FirstTiers(stmt);
-    } catch (...) {
-        PropagateError(step);
-    }
+        const QString folded = name.toCaseFolded();
+        step = 30; TiersPtr found = FirstNamed(type, folded);
+        // Not found under its key: the key may be out of date.
+        step = 40;
+        if (!found && CheckNameKeys()) {
+            step = 50; found = FirstNamed(type, folded);
+        }
+        return found;
+    });
 }
 
 TiersPtr Connection::GetTiersFromRecordSet(sqlite3_stmt* row)
 {
     Step step("Connection.GetTiersFromRecordSet");
-    try {
+    return WithTrace(step, [&] {
         step = 10; const SqliteRow r(row);
         auto t = std::make_shared<Tiers>();
         constexpr qint64 int32Min = std::numeric_limits<qint32>::min();
@@ -232,125 +337,106 @@ TiersPtr Connection::GetTiersFromRecordSet(sqlite3_stmt* row)
             adresse.CodePays = static_cast<qint16>(
                 r.Integer(ColCodePays, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
         return t;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 TiersPtr Connection::GetEmetteur()
 {
     Step step("Connection.GetEmetteur");
-    try {
-        step = 10; return GetTiers(TypTiersEmetteur, QString());
-    } catch (...) {
-        PropagateError(step);
-    }
+    return WithTrace(step, [&] { step = 10; return GetTiers(TypTiersEmetteur, QString()); });
 }
 
 TiersPtr Connection::GetCollectivite()
 {
     Step step("Connection.GetCollectivite");
-    try {
-        step = 10; return GetTiers(TypTiersCollectivite, QString());
-    } catch (...) {
-        PropagateError(step);
-    }
+    return WithTrace(step, [&] { step = 10; return GetTiers(TypTiersCollectivite, QString()); });
 }
 
 TiersPtr Connection::GetCFI(const QString& Nom)
 {
     Step step("Connection.GetCFI");
-    try {
-        step = 10; return GetTiers(TypTiersCFI, Nom);
-    } catch (...) {
-        PropagateError(step);
-    }
+    return WithTrace(step, [&] { step = 10; return GetTiers(TypTiersCFI, Nom); });
 }
 
 TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
 {
     Step step("Connection.GetCFIParNum");
-    try {
+    return WithTrace(step, [&] {
         step = 10; SqliteStatement stmt(Db(), kSelectTiersBySiret, *statements_);
         step = 20; stmt.Bind(1, static_cast<qint64>(TypTiersCFI));
         stmt.Bind(2, NumCFI);
         step = 30; return FirstTiers(stmt);
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 QList<TiersPtr> Connection::GetCFIs()
 {
     Step step("Connection.GetCFIs");
-    try {
-        step = 10; return GetTiersList(TypTiersCFI);
-    } catch (...) {
-        PropagateError(step);
-    }
+    return WithTrace(step, [&] { step = 10; return GetTiersList(TypTiersCFI); });
 }
 
 TiersPtr Connection::GetFournisseur(const QString& Nom)
 {
     Step step("Connection.GetFournisseur");
-    try {
-        step = 10; return GetTiers(TypTiersFournisseur, Nom);
-    } catch (...) {
-        PropagateError(step);
-    }
+    return WithTrace(step, [&] { step = 10; return GetTiers(TypTiersFournisseur, Nom); });
 }
 
 QList<TiersPtr> Connection::GetFournisseurs()
 {
     Step step("Connection.GetFournisseurs");
-    try {
-        step = 10; return GetTiersList(TypTiersFournisseur);
-    } catch (...) {
-        PropagateError(step);
-    }
+    return WithTrace(step, [&] { step = 10; return GetTiersList(TypTiersFournisseur); });
 }
 
+// Inserts and updates check the keys inside their own write transaction, so
+// that the unique index refuses every name that folds like another of its type.
 void Connection::AddTiers(const Tiers& t)
 {
     Step step("Connection.AddTiers");
-    try {
-        step = 10; SqliteStatement stmt(Db(), kInsertTiers, *statements_);
+    WithTrace(step, [&] {
+        step = 10; WriteTransaction write(Db());
+        CheckNameKeys();
+        SqliteStatement stmt(db_, kInsertTiers, *statements_);
         step = 20; BindTiersColumns(stmt, t);
         step = 30; stmt.Next();
-    } catch (...) {
-        PropagateError(step);
-    }
+        write.Commit();
+    });
 }
 
 void Connection::UpdateTiers(const Tiers& t)
 {
     Step step("Connection.UpdateTiers");
-    try {
-        step = 10; SqliteStatement stmt(Db(), kUpdateTiers, *statements_);
+    WithTrace(step, [&] {
+        step = 10; WriteTransaction write(Db());
+        CheckNameKeys();
+        SqliteStatement stmt(db_, kUpdateTiers, *statements_);
         step = 20; BindTiersColumns(stmt, t);
         stmt.Bind(12, static_cast<qint64>(t.InternalId));
         step = 30; stmt.Next();
-    } catch (...) {
-        PropagateError(step);
-    }
+        // The schema's trigger clears the key of a row renamed with the key unchanged
+        // (a change of letter case only): write it again.
+        SqliteStatement key(db_, kSetNameKey, *statements_);
+        key.Bind(1, static_cast<qint64>(t.InternalId));
+        key.Bind(2, t.Nom.toCaseFolded());
+        key.SetDuplicateDescription(DuplicateDescription(t));
+        key.Next();
+        write.Commit();
+    });
 }
 
 void Connection::DeleteTiers(const Tiers& t)
 {
     Step step("Connection.DeleteTiers");
-    try {
+    WithTrace(step, [&] {
         step = 10; SqliteStatement stmt(Db(), kDeleteTiers, *statements_);
         step = 20; stmt.Bind(1, static_cast<qint64>(t.InternalId));
         step = 30; stmt.Next();
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void Connection::SetParam(const QString& paramKey, const QString& paramValue)
 {
     Step step("Connection.SetParam");
-    try {
+    WithTrace(step, [&] {
         step = 10; sqlite3* db = Db();
         {
             SqliteStatement update(db, kUpdateParam, *statements_);
@@ -365,33 +451,28 @@ void Connection::SetParam(const QString& paramKey, const QString& paramValue)
         insert.Bind(1, paramKey);
         insert.Bind(2, paramValue);
         step = 50; insert.Next();
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 QString Connection::GetParam(const QString& paramKey, const QString& defaultValue)
 {
     Step step("Connection.GetParam");
-    try {
+    return WithTrace(step, [&] {
         step = 10; SqliteStatement stmt(Db(), kSelectParam, *statements_);
         stmt.Bind(1, paramKey);
         step = 20;
         if (!stmt.Next())
             return defaultValue;
-        step = 30;
         // A value that another tool left null reads as an empty one.
-        const SqliteRow row = stmt.Row();
+        step = 30; const SqliteRow row = stmt.Row();
         return row.IsNull(0) ? QString() : row.Text(0);
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 qint16 Connection::GetCodeInsee3FromAlpha3(const QString& alpha3)
 {
     Step step("Connection.GetCodeInsee3FromAlpha3");
-    try {
+    return WithTrace(step, [&]() -> qint16 {
         step = 10; SqliteStatement stmt(Db(), kSelectCountry, *statements_);
         stmt.Bind(1, alpha3);
         step = 20;
@@ -402,9 +483,7 @@ qint16 Connection::GetCodeInsee3FromAlpha3(const QString& alpha3)
             return -1;
         return static_cast<qint16>(
             row.Integer(0, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 } // namespace pivaro

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 struct sqlite3;
@@ -14,10 +15,17 @@ class SqliteStatement;
 class StatementCache;
 
 // The only access to the reference database "pivaro.mdb" (SQLite).
+//
+// Names compare by their QString::toCaseFolded() forms. TS_NOM_CLE holds that
+// form so that a lookup by name is one index search, but other tools write
+// TIERS too (sqlite3 folds ASCII only, and a rename leaves the key as it was):
+// a row answers to a name only when its TS_NOM folds to it, and the keys are
+// made right again whenever another program may have written the table.
 class Connection
 {
 public:
-    Connection();
+    // `busyTimeout`: how long a call waits for another program holding the file.
+    explicit Connection(std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -49,11 +57,21 @@ private:
     QList<TiersPtr> GetTiersList(qint32 type);
     // The first row of a bound statement as a Tiers, or nullptr.
     TiersPtr FirstTiers(SqliteStatement& stmt);
+    // The first row of type `type` whose name folds to `folded`, or nullptr.
+    TiersPtr FirstNamed(qint32 type, const QString& folded);
+    // Makes every TS_NOM_CLE the folded TS_NOM again when another program may
+    // have changed TIERS since the last check; false when nothing was looked at.
+    bool CheckNameKeys();
+    // The database's change counter as this connection sees it.
+    qint64 DataVersion();
     // The open database; fails when Connect has not succeeded.
     sqlite3* Db() const;
 
+    const std::chrono::milliseconds busyTimeout_;
     sqlite3* db_ = nullptr;
     std::unique_ptr<StatementCache> statements_;
+    bool keysChecked_ = false;
+    qint64 keysVersion_ = 0; // DataVersion() when the keys were last checked
 };
 
 } // namespace pivaro

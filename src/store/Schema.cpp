@@ -14,8 +14,11 @@ namespace pivaro::Schema {
 
 namespace {
 
-// TS_NOM_CLE holds the folded name that Connection writes; the trigger fills
-// it for a row that another tool inserts without it (lower() folds ASCII only).
+// TS_NOM_CLE holds the folded name that Connection writes. For the rows of
+// other tools, the triggers give a row inserted without key the ASCII lower
+// case of its name, and take the key off a row renamed without it, so that an
+// old key never stands in the way; Connection makes such keys right (SQL alone
+// folds ASCII only).
 constexpr const char* kSchema = R"sql(
 CREATE TABLE TIERS (
     TS_ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -36,6 +39,11 @@ CREATE TRIGGER TIERS_NOM_CLE_DEFAUT AFTER INSERT ON TIERS
 WHEN NEW.TS_NOM_CLE IS NULL
 BEGIN
     UPDATE TIERS SET TS_NOM_CLE = lower(NEW.TS_NOM) WHERE TS_ID = NEW.TS_ID;
+END;
+CREATE TRIGGER TIERS_NOM_CLE_RENOMME AFTER UPDATE OF TS_NOM ON TIERS
+WHEN NEW.TS_NOM IS NOT OLD.TS_NOM AND NEW.TS_NOM_CLE IS OLD.TS_NOM_CLE
+BEGIN
+    UPDATE TIERS SET TS_NOM_CLE = NULL WHERE TS_ID = NEW.TS_ID;
 END;
 CREATE TABLE PARAMETRE (
     PE_CLE TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,

@@ -28,12 +28,40 @@ qint64 CheckedRange(qint64 value, qint64 low, qint64 high)
 
 } // namespace
 
+QString DatabaseErrorDescription(int rc, const QString& sqliteMessage)
+{
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("Un autre programme utilise la base de données de référence : réessayez quand "
+                                  "il aura terminé.");
+        case SQLITE_READONLY:
+            return QStringLiteral("La base de données de référence est en lecture seule : elle ne peut pas être "
+                                  "modifiée.");
+        case SQLITE_FULL: return QStringLiteral("Le disque de la base de données de référence est plein.");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return QStringLiteral("La base de données de référence est endommagée ou n'est pas une base de "
+                                  "données.");
+        case SQLITE_IOERR:
+            return QStringLiteral("Erreur de lecture ou d'écriture du fichier de la base de données de référence.");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("Le fichier de la base de données de référence ne peut pas être ouvert.");
+        case SQLITE_NOMEM: return PlatformErrorDescription(PlatformError::OutOfMemory);
+        case SQLITE_CONSTRAINT:
+            return QStringLiteral("La base de données de référence refuse l'enregistrement : une de ses règles "
+                                  "n'est pas respectée.");
+        default:
+            return QStringLiteral("Erreur de la base de données de référence : ") + sqliteMessage;
+    }
+}
+
 void RaiseDatabaseError(sqlite3* db, int rc)
 {
-    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     if (message.isEmpty())
         message = QString::fromUtf8(sqlite3_errstr(rc));
-    throw PivaroError(rc, message);
+    throw PivaroError(rc, DatabaseErrorDescription(rc, message));
 }
 
 void ExecuteScript(sqlite3* db, const char* sql)
@@ -90,7 +118,21 @@ void StatementCache::Clear()
     statements_.clear();
 }
 
-void SqliteStatement::Bind(int index, const QString& text)
+WriteTransaction::WriteTransaction(sqlite3* db) : db_(db) { ExecuteScript(db_, "BEGIN IMMEDIATE"); }
+
+WriteTransaction::~WriteTransaction()
+{
+    if (db_)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void WriteTransaction::Commit()
+{
+    ExecuteScript(db_, "COMMIT");
+    db_ = nullptr;
+}
+
+void SqliteStatement::Bind(int index, QStringView text)
 {
     const QByteArray utf8 = text.toUtf8();
     // constData() of an empty array is "", so an empty text is not bound as null.

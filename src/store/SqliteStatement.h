@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 #include <unordered_map>
 
 struct sqlite3;
@@ -59,7 +60,7 @@ public:
 
     // Parameters are numbered from 1. Texts are bound as they are: an empty
     // text stays an empty text, never a null.
-    void Bind(int index, const QString& text);
+    void Bind(int index, QStringView text);
     void Bind(int index, qint64 value);
     void BindNull(int index);
 
@@ -79,9 +80,29 @@ private:
     QString duplicateDescription_;
 };
 
-// Throws the failure `rc` of the database `db`: SQLite's extended result
-// code with its message.
+// The French description of SQLite's result code `rc` (primary or extended),
+// for the failures a user can meet; SQLite's own message for the others.
+QString DatabaseErrorDescription(int rc, const QString& sqliteMessage);
+
+// Throws the failure `rc` of the database `db`: SQLite's extended result code
+// as the number, its French description.
 [[noreturn]] void RaiseDatabaseError(sqlite3* db, int rc);
+
+// A write transaction, begun at once (it waits for another program's write
+// like any statement) and rolled back unless committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(sqlite3* db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    void Commit();
+
+private:
+    sqlite3* db_;
+};
 
 // Runs SQL text without parameters and without result (schema, pragmas).
 void ExecuteScript(sqlite3* db, const char* sql);

@@ -42,10 +42,10 @@ public:
         if (onBegin)
             onBegin(parser_);
     }
-    void OnReadLine(qint32 lineNum, const QStringList& lineContent) override
+    void OnReadLine(qint32 lineNum, const CsvFields& lineContent) override
     {
         events.append(QStringLiteral("Line %1").arg(lineNum));
-        lines.push_back(lineContent);
+        lines.push_back(lineContent.ToStringList());
         if (onLine)
             onLine(parser_, lineNum);
     }
@@ -392,7 +392,7 @@ TEST_F(CsvParserTest, MemoryDoesNotGrowWithTheFile)
     struct Counter : CsvParserListener
     {
         qint32 last = 0;
-        void OnReadLine(qint32 n, const QStringList&) override { last = n; }
+        void OnReadLine(qint32 n, const CsvFields&) override { last = n; }
     } counter;
     CsvParser parser;
     const Subscription counting = parser.AddListener(&counter);

@@ -1,0 +1,34 @@
+#pragma once
+#include "model/Tiers.h"
+
+#include <QHash>
+#include <QString>
+
+namespace pivaro {
+
+// The reference data of one statement file, each row read from the shared
+// Connection once per file: a builder lives for one file and empties its
+// cache when a parse begins, so a party that another program changes between
+// two files is read afresh for the next one. A lookup hands out a copy of the
+// row, which the builder may change for its statement. An absent party is not
+// kept: the builder adds it to the database, where its next lookup finds it.
+class ReferenceCache
+{
+public:
+    // As Connection's lookups of the same name.
+    TiersPtr GetFournisseur(const QString& nom);
+    TiersPtr GetCFIParNum(const QString& numCFI);
+    qint16 GetCodeInsee3FromAlpha3(const QString& alpha3);
+
+    // `t`, or an equal party handed out before in this file: a statement then
+    // holds one object for each party that recurs unchanged on its invoices.
+    TiersPtr Share(const TiersPtr& t);
+
+private:
+    QHash<QString, TiersPtr> fournisseurs_; // by folded name
+    QHash<QString, TiersPtr> cfis_;         // by number, as given
+    QHash<QString, qint16> codesPays_;      // by alpha-3 code, as given
+    QHash<QString, TiersPtr> shared_;       // by type, identifier and name
+};
+
+} // namespace pivaro

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <vector>
+
+namespace pivaro {
+
+// The fields of one line, numbered from 0: views into the line's text, so
+// that a line is cut without a string for each field. They stay valid while
+// the ReadLine event that delivers them lasts; a listener copies what it keeps.
+class CsvFields
+{
+public:
+    CsvFields() = default;
+    // `line` cut at every `separator`; an empty line has no field at all.
+    CsvFields(QString line, QStringView separator) { Assign(std::move(line), separator); }
+    void Assign(QString line, QStringView separator);
+
+    qsizetype size() const { return static_cast<qsizetype>(bounds_.size()) - 1; }
+    bool isEmpty() const { return size() == 0; }
+    // Field `index`; fails with the platform's subscript error (9) beyond the last field.
+    QStringView at(qsizetype index) const;
+    QStringList ToStringList() const;
+
+private:
+    QString line_;
+    qsizetype separatorSize_ = 0;
+    // Field i runs from bounds_[i] to bounds_[i + 1] - separatorSize_.
+    std::vector<qsizetype> bounds_{0};
+};
+
+} // namespace pivaro
