@@ -31,7 +31,11 @@ void ReleveBuilder::SetCsvParser(std::shared_ptr<CsvParser> parser)
 
 QString ReleveBuilder::Routine(const char* routine) const
 {
-    return className_ + QLatin1Char('.') + QLatin1String(routine);
+    // Asked for on every line: each name is made once.
+    QString& name = routines_[routine];
+    if (name.isNull())
+        name = className_ + QLatin1Char('.') + QLatin1String(routine);
+    return name;
 }
 
 void ReleveBuilder::OnBeginParse()

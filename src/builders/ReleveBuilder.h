@@ -7,6 +7,7 @@
 #include "model/Releve.h"
 #include "model/Tiers.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -112,6 +113,7 @@ private:
 
     QSet<QString> myFournisseursSignales; // case-folded names
     const QString className_;
+    mutable QHash<const char*, QString> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "common/XmlCheck.h"
 
 #include "pes/PESXmlProducer.h"
+#include "pes/PesXmlElements.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST_F(ReleveFile, DocumentTextIsTheFileWithoutDeclaration)
     const RelevePtr releve = fx::FullReleve();
     producer.BuildReleveFile(*releve, path);
     const QByteArray declaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    EXPECT_EQ(declaration + PESXmlProducer::AToUTF8(producer.BuildReleveXML(*releve, QStringLiteral("PESFacture"))),
+    EXPECT_EQ(declaration + PesXmlText::AToUTF8(PesXmlElements::BuildReleveXML(*releve, QStringLiteral("PESFacture"))),
               ReadFile(path));
 }
 

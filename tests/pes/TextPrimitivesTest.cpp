@@ -1,5 +1,5 @@
 #include "common/ErrorExpectations.h"
-#include "pes/PESXmlProducer.h"
+#include "pes/PesXmlText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <limits>
 
-using pivaro::PESXmlProducer;
+namespace PesXmlText = pivaro::PesXmlText;
 using pivaro::PivaroError;
 using pivaro::testing::CatchError;
 
@@ -28,7 +28,7 @@ class FormatNumFixTest : public ::testing::TestWithParam<NumCase>
 TEST_P(FormatNumFixTest, WritesTheNumberWithThePattern)
 {
     const NumCase& c = GetParam();
-    EXPECT_EQ(PESXmlProducer::FormatNumFix(c.value, QString::fromLatin1(c.pattern)).toStdString(), c.expected);
+    EXPECT_EQ(PesXmlText::FormatNumFix(c.value, QString::fromLatin1(c.pattern)).toStdString(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, FormatNumFixTest,
@@ -51,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Halves, FormatNumFixTest,
 
 TEST(FormatNumFix, WritesZeroForAValueThatIsNotANumber)
 {
-    EXPECT_EQ(PESXmlProducer::FormatNumFix(std::numeric_limits<double>::quiet_NaN(), QStringLiteral("0.##")),
+    EXPECT_EQ(PesXmlText::FormatNumFix(std::numeric_limits<double>::quiet_NaN(), QStringLiteral("0.##")),
               QStringLiteral("0"));
-    EXPECT_EQ(PESXmlProducer::FormatNumFix(-std::numeric_limits<double>::infinity(), QStringLiteral("0.0")),
+    EXPECT_EQ(PesXmlText::FormatNumFix(-std::numeric_limits<double>::infinity(), QStringLiteral("0.0")),
               QStringLiteral("0.0"));
 }
 
@@ -61,7 +61,7 @@ TEST(FormatNumFix, RefusesAPatternItDoesNotKnowWithItsName)
 {
     for (const char* pattern : {"", "#.##", "0.#0", "0,##", "00.##"}) {
         SCOPED_TRACE(pattern);
-        const PivaroError e = CatchError([&] { PESXmlProducer::FormatNumFix(1, QString::fromLatin1(pattern)); });
+        const PivaroError e = CatchError([&] { PesXmlText::FormatNumFix(1, QString::fromLatin1(pattern)); });
         EXPECT_EQ(e.Number, 5);
         EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.FormatNumFix (line 10)\r\nPivaro"));
     }
@@ -69,18 +69,18 @@ TEST(FormatNumFix, RefusesAPatternItDoesNotKnowWithItsName)
 
 TEST(FormatInteger, WritesDigitsAndNothingForZero)
 {
-    EXPECT_EQ(PESXmlProducer::FormatInteger(0), QString());
-    EXPECT_EQ(PESXmlProducer::FormatInteger(7), QStringLiteral("7"));
-    EXPECT_EQ(PESXmlProducer::FormatInteger(2024), QStringLiteral("2024"));
-    EXPECT_EQ(PESXmlProducer::FormatInteger(123456), QStringLiteral("123456")); // beyond the pattern's "#" count
-    EXPECT_EQ(PESXmlProducer::FormatInteger(-5), QStringLiteral("-5"));
+    EXPECT_EQ(PesXmlText::FormatInteger(0), QString());
+    EXPECT_EQ(PesXmlText::FormatInteger(7), QStringLiteral("7"));
+    EXPECT_EQ(PesXmlText::FormatInteger(2024), QStringLiteral("2024"));
+    EXPECT_EQ(PesXmlText::FormatInteger(123456), QStringLiteral("123456")); // beyond the pattern's "#" count
+    EXPECT_EQ(PesXmlText::FormatInteger(-5), QStringLiteral("-5"));
 }
 
 TEST(FormatDate, WritesYearMonthDayAndTheZeroDateWhenNotSet)
 {
-    EXPECT_EQ(PESXmlProducer::FormatDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59))), QStringLiteral("2024-03-05"));
-    EXPECT_EQ(PESXmlProducer::FormatDate(QDateTime(QDate(999, 12, 1), QTime(0, 0))), QStringLiteral("0999-12-01"));
-    EXPECT_EQ(PESXmlProducer::FormatDate(QDateTime()), QStringLiteral("1899-12-30"));
+    EXPECT_EQ(PesXmlText::FormatDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59))), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(PesXmlText::FormatDate(QDateTime(QDate(999, 12, 1), QTime(0, 0))), QStringLiteral("0999-12-01"));
+    EXPECT_EQ(PesXmlText::FormatDate(QDateTime()), QStringLiteral("1899-12-30"));
 }
 
 struct EscapeCase
@@ -100,7 +100,7 @@ TEST(EscapeXML, ReplacesTheFiveEntitiesAndNothingElse)
     };
     for (const EscapeCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(PESXmlProducer::EscapeXML(c.text), c.expected);
+        EXPECT_EQ(PesXmlText::EscapeXML(c.text), c.expected);
     }
 }
 
@@ -111,29 +111,29 @@ TEST(EscapeXML, PutsABlankForWhatXmlForbids)
     for (char16_t c : forbidden) {
         SCOPED_TRACE(int(c));
         const QString text = QStringLiteral("a") + QChar(c) + QStringLiteral("b");
-        EXPECT_EQ(PESXmlProducer::EscapeXML(text), QStringLiteral("a b"));
+        EXPECT_EQ(PesXmlText::EscapeXML(text), QStringLiteral("a b"));
     }
     const QString pair = QString::fromUcs4(U"\U0001F600");
-    EXPECT_EQ(PESXmlProducer::EscapeXML(pair + QStringLiteral("&")), pair + QStringLiteral("&amp;"));
+    EXPECT_EQ(PesXmlText::EscapeXML(pair + QStringLiteral("&")), pair + QStringLiteral("&amp;"));
     // A pair the wrong way round is two lone halves.
     const QString reversed = QString(pair.at(1)) + pair.at(0);
-    EXPECT_EQ(PESXmlProducer::EscapeXML(reversed), QStringLiteral("  "));
+    EXPECT_EQ(PesXmlText::EscapeXML(reversed), QStringLiteral("  "));
 }
 
 TEST(BuildTagXML, WritesAnEmptyElementWithTheEscapedValue)
 {
-    EXPECT_EQ(PESXmlProducer::BuildTagXML(QStringLiteral("Nom"), QStringLiteral("V"), QStringLiteral("A&B")),
+    EXPECT_EQ(PesXmlText::BuildTagXML(QStringLiteral("Nom"), QStringLiteral("V"), QStringLiteral("A&B")),
               QStringLiteral("<Nom V=\"A&amp;B\"/>"));
-    EXPECT_EQ(PESXmlProducer::BuildTagXML(QStringLiteral("Objet"), QStringLiteral("V"), QString()),
+    EXPECT_EQ(PesXmlText::BuildTagXML(QStringLiteral("Objet"), QStringLiteral("V"), QString()),
               QStringLiteral("<Objet V=\"\"/>"));
 }
 
 TEST(AToUTF8, EncodesWithoutByteOrderMark)
 {
-    const QByteArray bytes = PESXmlProducer::AToUTF8(QStringLiteral("Réglé"));
+    const QByteArray bytes = PesXmlText::AToUTF8(QStringLiteral("Réglé"));
     EXPECT_EQ(bytes, QByteArray("R\xC3\xA9gl\xC3\xA9"));
-    EXPECT_EQ(PESXmlProducer::AToUTF8(QString::fromUcs4(U"\U0001F600")), QByteArray("\xF0\x9F\x98\x80"));
-    EXPECT_EQ(PESXmlProducer::AToUTF8(QString()), QByteArray());
+    EXPECT_EQ(PesXmlText::AToUTF8(QString::fromUcs4(U"\U0001F600")), QByteArray("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(PesXmlText::AToUTF8(QString()), QByteArray());
 }
 
 } // namespace

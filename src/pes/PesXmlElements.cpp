@@ -1,0 +1,422 @@
+#include "pes/PesXmlElements.h"
+
+#include "base/LibErrors.h"
+#include "model/Constantes.h"
+
+namespace pivaro::PesXmlElements {
+
+namespace {
+
+template <class T> const T& Required(const std::shared_ptr<T>& object)
+{
+    if (!object)
+        RaisePlatformError(PlatformError::ObjectNotSet);
+    return *object;
+}
+
+// A text value cut to its first `maxLength` UTF-16 code units, before escaping.
+QStringView Cut(const QString& text, qsizetype maxLength) { return QStringView(text).left(maxLength); }
+
+bool IsSet(const QDateTime& date) { return !date.isNull(); }
+
+QString TypeName(qint32 code) { return Constantes::GetLibelleTypeFact(code); }
+
+// An element written by `write`, as text.
+template <class Write> QString AsText(Write write)
+{
+    XmlText text;
+    write(text);
+    return QString::fromUtf8(text.Bytes());
+}
+
+} // namespace
+
+void WriteReleveHeader(XmlText& out, const Releve& releve)
+{
+    Step step("PESXmlProducer.BuildReleveHeaderXML");
+    WithTrace(step, [&] {
+        step = 10; out.Number(u"IdVer", releve.IdVer, kPattern0_0);
+        step = 20; out.Integer(u"Annee", releve.Annee);
+        step = 30;
+        if (releve.NumSequence != -1)
+            out.Integer(u"NumSequence", releve.NumSequence);
+        step = 40;
+        if (releve.TypeFact != -1)
+            out.Value(u"TypeFact", TypeName(releve.TypeFact));
+        step = 50;
+        if (!releve.Numero.isEmpty())
+            out.Value(u"NumeroReleve", Cut(releve.Numero, 25), u"\r\n");
+        step = 60;
+        if (IsSet(releve.DateReleve))
+            out.Date(u"Date", releve.DateReleve);
+        step = 70;
+        if (releve.Emeteur) {
+            WriteTiers(out, *releve.Emeteur, u"Emetteur");
+            out.Raw(u"\n");
+        }
+        step = 80;
+        for (const TiersPtr& tiers : releve.Tiers()) {
+            WriteTiers(out, Required(tiers), u"Tiers");
+            out.Raw(u"\n");
+        }
+        step = 90;
+        if (!releve.Devise.isEmpty())
+            out.Value(u"Devise", releve.Devise, QStringView());
+    });
+}
+
+void WriteFacture(XmlText& out, const Facture& facture, QStringView elementName)
+{
+    Step step("PESXmlProducer.BuildFactureXML");
+    WithTrace(step, [&] {
+        out.Start(elementName);
+        step = 10;
+        if (facture.TypeFact != -1)
+            out.Value(u"TypeFact", TypeName(facture.TypeFact));
+        step = 20; out.Date(u"DateEmission", facture.DateEmission);
+        step = 30;
+        if (IsSet(facture.DateReglement))
+            out.Date(u"DateReglement", facture.DateReglement);
+        step = 40; out.Value(u"NumeroFacture", Cut(facture.NumFacture, 50));
+        step = 50;
+        if (!facture.NumContrat.isEmpty())
+            out.Value(u"NumeroContrat", Cut(facture.NumContrat, 50));
+        step = 60;
+        if (!facture.NumMarche.isEmpty())
+            out.Value(u"NumeroMarche", Cut(facture.NumMarche, 50));
+        step = 70;
+        if (!facture.NumEngagement.isEmpty())
+            out.Value(u"NumeroEngagement", Cut(facture.NumEngagement, 50));
+        step = 80;
+        for (const ReferencePiecePtr& reference : facture.References()) {
+            WriteReference(out, Required(reference), u"Reference");
+            out.Raw(u"\n");
+        }
+        step = 90;
+        if (facture.Debiteur) {
+            WriteTiers(out, *facture.Debiteur, u"Debiteur");
+            out.Raw(u"\n");
+        }
+        step = 100;
+        for (const TiersPtr& tiers : facture.Tiers()) {
+            WriteTiers(out, Required(tiers), u"Tiers");
+            out.Raw(u"\n");
+        }
+        step = 110; out.Value(u"Objet", Cut(facture.Objet, 160));
+        step = 120;
+        for (const LigneFacturePtr& ligne : facture.Lignes()) {
+            WriteLigneFacture(out, Required(ligne), u"LigneFacture");
+            out.Raw(u"\n");
+        }
+        step = 130;
+        if (facture.MtRemise != 0)
+            out.Number(u"MtRemise", facture.MtRemise, kPattern0_00);
+        step = 140;
+        if (facture.TauxRemise != 0)
+            out.Number(u"TauxRemise", facture.TauxRemise, kPattern0_000);
+        step = 150;
+        for (const DetailTvaPtr& detail : facture.DetailsTVA()) {
+            WriteDetailTva(out, Required(detail), u"DetailTVA");
+            out.Raw(u"\n");
+        }
+        step = 160; WriteTotalFacture(out, Required(facture.TotalAPayer), u"TotalAPayer");
+        out.Raw(u"\n");
+        step = 170; out.Value(u"ModalitesReglement", Cut(facture.ModalitesReglement, 250));
+        step = 180;
+        if (!facture.TexteGenerateur.isEmpty())
+            out.Value(u"TexteGenerateur", Cut(facture.TexteGenerateur, 160));
+        step = 190;
+        if (!facture.ConditionsGen.isEmpty())
+            out.Value(u"ConditionsGen", Cut(facture.ConditionsGen, 250));
+        out.End(elementName);
+    });
+}
+
+void WriteReference(XmlText& out, const ReferencePiece& reference, QStringView elementName)
+{
+    Step step("PESXmlProducer.BuildReferenceXML");
+    WithTrace(step, [&] {
+        out.Start(elementName);
+        step = 10;
+        if (reference.TypePiece != -1)
+            out.Value(u"TypePiece", TypeName(reference.TypePiece));
+        step = 20;
+        if (!reference.NumeroPiece.isEmpty())
+            out.Value(u"NumeroPiece", Cut(reference.NumeroPiece, 50));
+        step = 30;
+        if (reference.NumLigne != -1)
+            out.Integer(u"NumLigne", reference.NumLigne);
+        out.End(elementName);
+    });
+}
+
+void WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementName)
+{
+    Step step("PESXmlProducer.BuildDetailTvaXML");
+    WithTrace(step, [&] {
+        out.Start(elementName);
+        step = 10; out.Number(u"TauxTVA", detail.TauxTVA, kPattern0_00);
+        step = 20; out.Number(u"MtBaseHT", detail.MtBaseHT, kPattern0_00);
+        step = 30; out.Number(u"MtTVA", detail.MtTVA, kPattern0_00);
+        out.End(elementName);
+    });
+}
+
+void WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elementName)
+{
+    Step step("PESXmlProducer.BuildTotalFactureXML");
+    WithTrace(step, [&] {
+        out.Start(elementName);
+        step = 10; out.Number(u"MtTotalHT", total.MontantHT, kPattern0_00);
+        step = 20; out.Number(u"MtTotalTVA", total.MontantTVA, kPattern0_00);
+        step = 30; out.Number(u"MtTotalTTC", total.MontantTTC, kPattern0_00);
+        out.End(elementName);
+    });
+}
+
+void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elementName)
+{
+    Step step("PESXmlProducer.BuildLigneFactureXML");
+    WithTrace(step, [&] {
+        out.Start(elementName);
+        step = 10;
+        if (ligne.Periode) {
+            out.Date(u"DateDebut", ligne.DateDebut);
+            out.Date(u"DateFin", ligne.DateFin);
+        } else {
+            for (const QDateTime& date : ligne.Dates())
+                out.Date(u"Date", date);
+        }
+        step = 20; out.Value(u"CodeProduit", Cut(ligne.CodeProduit, 24));
+        step = 30;
+        if (!ligne.CodeNature.isEmpty())
+            out.Value(u"CodeNature", Cut(ligne.CodeNature, 24));
+        step = 40;
+        if (!ligne.CodeFonction.isEmpty())
+            out.Value(u"CodeFonction", Cut(ligne.CodeFonction, 24));
+        step = 50;
+        if (!ligne.Imputation.isEmpty())
+            out.Value(u"NumeroImputation", Cut(ligne.Imputation, 50));
+        step = 60; out.Value(u"Libelle", Cut(ligne.Libelle, 100));
+        step = 70;
+        if (ligne.TypeLigne != 0) {
+            if (ligne.MtBase != 0)
+                out.Number(u"MtBase", ligne.MtBase, kPattern0_00);
+        } else {
+            if (!ligne.Unite.isEmpty())
+                out.Value(u"Unite", Cut(ligne.Unite, 38));
+            if (ligne.Quantite != 0)
+                out.Number(u"Quantite", ligne.Quantite, kPattern0_00);
+            if (ligne.MtUnitHT != 0)
+                out.Number(u"MtUnitaire", ligne.MtUnitHT, kPattern0_0000);
+        }
+        step = 80;
+        if (ligne.taux != 0)
+            out.Number(u"Taux", ligne.taux, kPattern0_000);
+        step = 90;
+        if (ligne.MtRemise != 0)
+            out.Number(u"MtRemise", ligne.MtRemise, kPattern0_00);
+        step = 100;
+        if (ligne.TauxRemise != 0)
+            out.Number(u"TauxRemise", ligne.TauxRemise, kPattern0_000);
+        step = 110; out.Number(u"MtHT", ligne.MontantHT, kPattern0_00);
+        out.Number(u"TauxTVA", ligne.TauxTVA, kPattern0_00);
+        out.Number(u"MtTVA", ligne.MontantTVA, kPattern0_00);
+        out.Number(u"MtTTC", ligne.MontantTTC, kPattern0_00);
+        step = 120;
+        for (const TiersPtr& tiers : ligne.Tiers()) {
+            WriteTiers(out, Required(tiers), u"Tiers");
+            out.Raw(u"\n");
+        }
+        step = 130; out.Integer(u"Ordre", ligne.Ordre);
+        step = 140;
+        if (ligne.OrdreEdition != -1)
+            out.Integer(u"OrdreEdition", ligne.OrdreEdition);
+        step = 150;
+        for (const QString& commentaire : ligne.Commentaires())
+            out.Value(u"Commentaire", Cut(commentaire, 100));
+        out.End(elementName);
+    });
+}
+
+void WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName)
+{
+    Step step("PESXmlProducer.BuildTiersXML");
+    WithTrace(step, [&] {
+        out.Start(elementName);
+        step = 10;
+        if (tiers.typTiers != -1)
+            out.PlainInteger(u"TypeTiersFacture", tiers.typTiers);
+        // The first identity element stands on the line of the group's start tag.
+        step = 20; out.Raw(u"<InfoTiers>");
+        step = 30;
+        if (!tiers.IdTiers.isEmpty())
+            out.Value(u"IdTiers", Cut(tiers.IdTiers, 30));
+        step = 40;
+        if (IsSet(tiers.DteMalade))
+            out.Date(u"DteMalade", tiers.DteMalade);
+        step = 50;
+        if (!tiers.NatIdTiers.isEmpty())
+            out.Value(u"NatIdTiers", tiers.NatIdTiers);
+        step = 60;
+        if (IsSet(tiers.DteIdTiers))
+            out.Date(u"DteIdTiers", tiers.DteIdTiers);
+        step = 70;
+        if (!tiers.RefTiers.isEmpty())
+            out.Value(u"RefTiers", Cut(tiers.RefTiers, 30));
+        step = 80;
+        if (!tiers.CatTiers.isEmpty())
+            out.Value(u"CatTiers", tiers.CatTiers);
+        step = 90;
+        if (!tiers.NatJur.isEmpty())
+            out.Value(u"NatJur", tiers.NatJur);
+        step = 100;
+        if (!tiers.Civilite.isEmpty())
+            out.Value(u"Civilite", Cut(tiers.Civilite, 10));
+        step = 110; out.Value(u"Nom", Cut(tiers.Nom, 40));
+        step = 120;
+        if (!tiers.ComplNom.isEmpty())
+            out.Value(u"ComplNom", Cut(tiers.ComplNom, 40));
+        step = 130;
+        if (!tiers.Prenom.isEmpty())
+            out.Value(u"Prenom", Cut(tiers.Prenom, 38));
+        step = 140; out.Raw(u"</InfoTiers>\n");
+        step = 150;
+        if (!tiers.Adresse().IsEmpty()) {
+            WriteAdresse(out, tiers.Adresse(), u"Adresse");
+            out.Raw(u"\n");
+        }
+        step = 160;
+        if (tiers.CptBancaire) {
+            WriteCompteBancaire(out, *tiers.CptBancaire, u"CpteBancaire");
+            out.Raw(u"\n");
+        }
+        step = 170;
+        if (!tiers.NumTva.isEmpty())
+            out.Value(u"NumTVA", Cut(tiers.NumTva, 24));
+        step = 180;
+        if (!tiers.Service.isEmpty())
+            out.Value(u"Service", Cut(tiers.Service, 24));
+        out.End(elementName);
+    });
+}
+
+void WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName)
+{
+    Step step("PESXmlProducer.BuildAdresseXML");
+    WithTrace(step, [&] {
+        out.Start(elementName);
+        step = 10; out.PlainInteger(u"TypAdr", adresse.TypeAdresse);
+        step = 20;
+        if (!adresse.Adr1.isEmpty())
+            out.Value(u"Adr1", Cut(adresse.Adr1, 38));
+        step = 30;
+        if (!adresse.Adr2.isEmpty())
+            out.Value(u"Adr2", Cut(adresse.Adr2, 38));
+        step = 40;
+        if (!adresse.Adr3.isEmpty())
+            out.Value(u"Adr3", Cut(adresse.Adr3, 38));
+        step = 50; out.Value(u"CP", Cut(adresse.CP, 5));
+        step = 60;
+        if (!adresse.Ville.isEmpty())
+            out.Value(u"Ville", Cut(adresse.Ville, 38));
+        step = 70; out.Value(u"CodRes", adresse.CodeRes ? u"1" : u"0");
+        step = 80;
+        if (adresse.CodePays != -1)
+            out.Integer(u"CodPays", adresse.CodePays);
+        step = 90;
+        if (IsSet(adresse.DteAdr))
+            out.Date(u"DteAdr", adresse.DteAdr);
+        out.End(elementName);
+    });
+}
+
+void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QStringView elementName)
+{
+    Step step("PESXmlProducer.BuildCompteBancaireXML");
+    WithTrace(step, [&] {
+        out.Start(elementName);
+        step = 10;
+        if (!compte.IdPays.isEmpty())
+            out.Value(u"IdPayInt", Cut(compte.IdPays, 4));
+        step = 20;
+        if (!compte.IdBanque.isEmpty())
+            out.Value(u"IdBancInt", Cut(compte.IdBanque, 11));
+        step = 30; out.Value(u"CodeEtab", Cut(compte.CodeEtablissement, 5));
+        step = 40; out.Value(u"CodeGuic", Cut(compte.CodeGuichet, 5));
+        step = 50; out.Value(u"IdCpte", Cut(compte.IdCompte, 11));
+        step = 60; out.Integer(u"CleRib", compte.CleRib);
+        step = 70;
+        if (!compte.LibelleBanque.isEmpty())
+            out.Value(u"LibBanc", Cut(compte.LibelleBanque, 24));
+        step = 80; out.Value(u"TitCpte", Cut(compte.Titulaire, 32));
+        step = 90;
+        if (IsSet(compte.DateBanque))
+            out.Date(u"DteBanc", compte.DateBanque);
+        out.End(elementName);
+    });
+}
+
+QString BuildReleveXML(const Releve& releve, const QString& rootName)
+{
+    Step step("PESXmlProducer.BuildReleveXML");
+    return WithTrace(step, [&] {
+        XmlText text;
+        step = 10; text.Start(rootName);
+        step = 20; WriteReleveHeader(text, releve);
+        step = 30;
+        for (const FacturePtr& facture : releve.Factures()) {
+            WriteFacture(text, Required(facture), u"FactureIndiv");
+            text.Raw(u"\n");
+        }
+        step = 40; text.End(rootName);
+        return QString::fromUtf8(text.Bytes());
+    });
+}
+
+QString BuildReleveHeaderXML(const Releve& releve)
+{
+    return AsText([&](XmlText& out) { WriteReleveHeader(out, releve); });
+}
+
+QString BuildFactureXML(const Facture& facture, const QString& elementName)
+{
+    return AsText([&](XmlText& out) { WriteFacture(out, facture, elementName); });
+}
+
+QString BuildReferenceXML(const ReferencePiece& reference, const QString& elementName)
+{
+    return AsText([&](XmlText& out) { WriteReference(out, reference, elementName); });
+}
+
+QString BuildDetailTvaXML(const DetailTva& detail, const QString& elementName)
+{
+    return AsText([&](XmlText& out) { WriteDetailTva(out, detail, elementName); });
+}
+
+QString BuildTotalFactureXML(const TotalFacture& total, const QString& elementName)
+{
+    return AsText([&](XmlText& out) { WriteTotalFacture(out, total, elementName); });
+}
+
+QString BuildLigneFactureXML(const LigneFacture& ligne, const QString& elementName)
+{
+    return AsText([&](XmlText& out) { WriteLigneFacture(out, ligne, elementName); });
+}
+
+QString BuildTiersXML(const Tiers& tiers, const QString& elementName)
+{
+    return AsText([&](XmlText& out) { WriteTiers(out, tiers, elementName); });
+}
+
+QString BuildAdresseXML(const Adresse& adresse, const QString& elementName)
+{
+    return AsText([&](XmlText& out) { WriteAdresse(out, adresse, elementName); });
+}
+
+QString BuildCompteBancaireXML(const CompteBancaire& compte, const QString& elementName)
+{
+    return AsText([&](XmlText& out) { WriteCompteBancaire(out, compte, elementName); });
+}
+
+} // namespace pivaro::PesXmlElements

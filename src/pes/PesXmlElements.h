@@ -1,0 +1,37 @@
+#pragma once
+// The element builders of the PES Facture document, behind PESXmlProducer.
+// Each writes its element into an XmlText, without a line break after the end
+// tag, and passes a failure on under its routine name. The Build forms give
+// the same text as a string, for the checks of one element at a time.
+#include "model/Releve.h"
+#include "pes/PesXmlText.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace pivaro::PesXmlElements {
+
+// The children of the root before the invoices, without start and end tags.
+void WriteReleveHeader(XmlText& out, const Releve& releve);
+void WriteFacture(XmlText& out, const Facture& facture, QStringView elementName);
+void WriteReference(XmlText& out, const ReferencePiece& reference, QStringView elementName);
+void WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementName);
+void WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elementName);
+void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elementName);
+void WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName);
+void WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName);
+void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QStringView elementName);
+
+// The whole document as text, without XML declaration.
+QString BuildReleveXML(const Releve& releve, const QString& rootName);
+QString BuildReleveHeaderXML(const Releve& releve);
+QString BuildFactureXML(const Facture& facture, const QString& elementName);
+QString BuildReferenceXML(const ReferencePiece& reference, const QString& elementName);
+QString BuildDetailTvaXML(const DetailTva& detail, const QString& elementName);
+QString BuildTotalFactureXML(const TotalFacture& total, const QString& elementName);
+QString BuildLigneFactureXML(const LigneFacture& ligne, const QString& elementName);
+QString BuildTiersXML(const Tiers& tiers, const QString& elementName);
+QString BuildAdresseXML(const Adresse& adresse, const QString& elementName);
+QString BuildCompteBancaireXML(const CompteBancaire& compte, const QString& elementName);
+
+} // namespace pivaro::PesXmlElements
