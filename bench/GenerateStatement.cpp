@@ -141,6 +141,7 @@ struct Product
     std::string unite;
     long priceCents;
     int vat; // hundredths
+    std::string imputation; // the budget line the product is charged to
 };
 
 std::vector<Product> Catalogue(Random& random)
@@ -154,8 +155,10 @@ std::vector<Product> Catalogue(Random& random)
     std::vector<Product> products;
     for (int i = 0; i < 400; ++i) {
         const std::string& item = random.Pick(items);
+        // A budget of some sixty lines, as a public body's chart of accounts has.
+        const std::string imputation = "60" + Digits(60 + random.Below(20), 2) + "-" + Digits(random.Below(3) * 100, 3);
         products.push_back({"REF-" + Digits(i, 5), item + " n° " + std::to_string(i % 37 + 1), random.Pick(units),
-                            50 + random.Below(40000), random.Pick(rates)});
+                            50 + random.Below(40000), random.Pick(rates), imputation});
     }
     return products;
 }
@@ -278,7 +281,7 @@ void WriteAmex(std::ostream& csv, long records, const std::vector<Party>& suppli
             f[35] = line.product->libelle;
             f[36] = "5111";
             f[37] = supplier.ville;
-            f[38] = "60" + Digits(60 + random.Below(20), 2) + "-" + Digits(random.Below(1000), 3);
+            f[38] = line.product->imputation;
             f[39] = supplier.cp;
             f[40] = "FRA";
             f[41] = supplier.siret;

@@ -121,9 +121,9 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
         step = 40; facture->TypeFact = TypeFactFacture;
         step = 50; facture->DateEmission = Date(lineContent, ColDateEmission);
-        step = 60; facture->NumContrat = Champ(lineContent, ColContratCFI).left(kLongueurContrat).toString();
-        step = 70; facture->NumMarche = Champ(lineContent, ColNumMarche).toString();
-        step = 80; facture->NumEngagement = Champ(lineContent, ColNumEngagement).toString();
+        step = 60; facture->NumContrat = shared_.Text(Champ(lineContent, ColContratCFI).left(kLongueurContrat));
+        step = 70; facture->NumMarche = shared_.Text(Champ(lineContent, ColNumMarche));
+        step = 80; facture->NumEngagement = shared_.Text(Champ(lineContent, ColNumEngagement));
         step = 90; facture->Debiteur = myCollectivite;
         step = 100; const QString numCFI = Champ(lineContent, ColContratCFI).mid(kLongueurContrat).toString();
         if (const TiersPtr cfi = ResolveCFI(step, numCFI)) {
@@ -195,7 +195,7 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
         SignaleUneFois(myCFIsSignales, cfi->Siret,
                        MessageIncomplet(QStringLiteral("le CFI n°") + numCFI, QStringLiteral("le concernant"), infos));
     }
-    return references_.Share(cfi);
+    return shared_.Tiers(cfi);
 }
 
 LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
@@ -203,11 +203,11 @@ LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent
     Step step(Routine("ReadLigneFacture"));
     try {
         step = 20; auto ligne = std::make_shared<LigneFacture>();
-        step = 30; ligne->Dates().append(Date(lineContent, ColDateTransaction));
-        step = 40; ligne->Imputation = Champ(lineContent, ColImputation).toString();
-        step = 50; ligne->CodeProduit = Champ(lineContent, ColCodeProduit).toString();
-        step = 60; ligne->Libelle = Champ(lineContent, ColLibelle).toString();
-        step = 70; ligne->Unite = Champ(lineContent, ColUnite).toString();
+        step = 30; ligne->Dates() = shared_.Dates(Date(lineContent, ColDateTransaction));
+        step = 40; ligne->Imputation = shared_.Text(Champ(lineContent, ColImputation));
+        step = 50; ligne->CodeProduit = shared_.Text(Champ(lineContent, ColCodeProduit));
+        step = 60; ligne->Libelle = shared_.Text(Champ(lineContent, ColLibelle));
+        step = 70; ligne->Unite = shared_.Text(Champ(lineContent, ColUnite));
         step = 80; ligne->MtUnitHT = Number(lineContent, ColMtUnitHT);
         step = 90; ligne->TauxTVA = Number(lineContent, ColTauxTVA);
         step = 100; const bool avoir = EstAvoir(lineContent);

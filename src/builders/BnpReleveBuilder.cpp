@@ -130,9 +130,9 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
         if (!dateEmission.isEmpty() && dateEmission != QLatin1String("0")) {
             step = 60; facture->DateEmission = LibDates::FromYyyymmdd(dateEmission);
         }
-        step = 90; facture->NumContrat = Champ(lineContent, ColNumContrat).toString();
-        step = 100; facture->NumMarche = Champ(lineContent, ColNumMarche).toString();
-        step = 110; facture->NumEngagement = Champ(lineContent, ColNumEngagement).toString();
+        step = 90; facture->NumContrat = shared_.Text(Champ(lineContent, ColNumContrat));
+        step = 100; facture->NumMarche = shared_.Text(Champ(lineContent, ColNumMarche));
+        step = 110; facture->NumEngagement = shared_.Text(Champ(lineContent, ColNumEngagement));
         step = 120; facture->Debiteur = myCollectivite;
 
         const TiersPtr f = ResolveFournisseur(step, {130, 140, 160, 230, 270, 340}, Champ(lineContent, ColFournisseur),
@@ -192,8 +192,8 @@ LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
     Step step(Routine("ReadLigneFacture"));
     try {
         step = 20; auto ligne = std::make_shared<LigneFacture>();
-        step = 30; ligne->CodeProduit = Champ(lineContent, ColCodeProduit).toString();
-        step = 40; ligne->Libelle = Champ(lineContent, ColLibelle).toString();
+        step = 30; ligne->CodeProduit = shared_.Text(Champ(lineContent, ColCodeProduit));
+        step = 40; ligne->Libelle = shared_.Text(Champ(lineContent, ColLibelle));
         step = 50; ligne->MontantHT = Number(lineContent, ColMontantHT);
         step = 60; const bool avoir = EstAvoir(lineContent);
         ligne->Quantite = Signed(Number(lineContent, ColQuantite), avoir);

@@ -42,14 +42,4 @@ qint16 ReferenceCache::GetCodeInsee3FromAlpha3(const QString& alpha3)
     return code;
 }
 
-TiersPtr ReferenceCache::Share(const TiersPtr& t)
-{
-    const QString key = QString::number(t->typTiers) + QLatin1Char('\n') + t->IdTiers + QLatin1Char('\n') + t->Nom;
-    TiersPtr& known = shared_[key];
-    if (known && *known == *t)
-        return known;
-    known = t;
-    return t;
-}
-
 } // namespace pivaro

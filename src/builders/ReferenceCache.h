@@ -20,15 +20,10 @@ public:
     TiersPtr GetCFIParNum(const QString& numCFI);
     qint16 GetCodeInsee3FromAlpha3(const QString& alpha3);
 
-    // `t`, or an equal party handed out before in this file: a statement then
-    // holds one object for each party that recurs unchanged on its invoices.
-    TiersPtr Share(const TiersPtr& t);
-
 private:
     QHash<QString, TiersPtr> fournisseurs_; // by folded name
     QHash<QString, TiersPtr> cfis_;         // by number, as given
     QHash<QString, qint16> codesPays_;      // by alpha-3 code, as given
-    QHash<QString, TiersPtr> shared_;       // by type, identifier and name
 };
 
 } // namespace pivaro

@@ -43,6 +43,7 @@ void ReleveBuilder::OnBeginParse()
     Step step(Routine("myCsvParser__BeginParse"));
     try {
         references_ = ReferenceCache();
+        shared_ = SharedValues();
         step = 20; myReleve = std::make_shared<Releve>();
         step = 40; myReleve->TypeFact = TypeFactCarteAchat;
         step = 50; myReleve->Emeteur = Connection::Shared().GetEmetteur();
@@ -181,7 +182,7 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
             myFournisseursSignales, f->Nom,
             MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"), infos));
     }
-    return references_.Share(f);
+    return shared_.Tiers(f);
 }
 
 ReferencePiecePtr ReleveBuilder::ReferenceCommande(QStringView numero)
@@ -199,7 +200,7 @@ TiersPtr ReleveBuilder::TiersDeLigne(qint32 type, QStringView idTiers, QStringVi
     tiers->IdTiers = idTiers.toString();
     tiers->Nom = nom.toString();
     tiers->Prenom = prenom.toString();
-    return references_.Share(tiers);
+    return shared_.Tiers(tiers);
 }
 
 void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message)

@@ -2,6 +2,7 @@
 #include "base/LibErrors.h"
 #include "builders/IReleveBuilder.h"
 #include "builders/ReferenceCache.h"
+#include "builders/SharedValues.h"
 #include "csv/CsvParser.h"
 #include "model/Constantes.h"
 #include "model/Releve.h"
@@ -98,6 +99,7 @@ protected:
     TiersPtr myCollectivite;
     qint16 numLigne = 0;
     ReferenceCache references_;
+    SharedValues shared_;
 
 private:
     void OnBeginParse() override;

@@ -69,12 +69,13 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
     Step step("PESXmlProducer.BuildReleveInFile");
     WithTrace(step, [&] {
         XmlText piece;
+        PesXmlElements::Writer writer;
         step = 10; progressEvt_.ReportProgress(kProgressTitle, 0);
         step = 20; piece.Raw(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
         WritePiece(file, piece);
         step = 30; piece.Start(rootName);
         WritePiece(file, piece);
-        step = 40; PesXmlElements::WriteReleveHeader(piece, releve);
+        step = 40; writer.WriteReleveHeader(piece, releve);
         WritePiece(file, piece);
         step = 50; progressEvt_.ReportProgress(kProgressTitle, 10);
         step = 60; const qsizetype count = releve.Factures().Count();
@@ -84,7 +85,7 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
         for (const FacturePtr& facture : releve.Factures()) {
             if (!facture)
                 RaisePlatformError(PlatformError::ObjectNotSet);
-            PesXmlElements::WriteFacture(piece, *facture, u"FactureIndiv");
+            writer.WriteFacture(piece, *facture, u"FactureIndiv");
             piece.Raw(u"\n");
             WritePiece(file, piece);
             progress += increment;

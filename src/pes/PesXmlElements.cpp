@@ -25,13 +25,14 @@ QString TypeName(qint32 code) { return Constantes::GetLibelleTypeFact(code); }
 template <class Write> QString AsText(Write write)
 {
     XmlText text;
-    write(text);
+    Writer writer;
+    write(writer, text);
     return QString::fromUtf8(text.Bytes());
 }
 
 } // namespace
 
-void WriteReleveHeader(XmlText& out, const Releve& releve)
+void Writer::WriteReleveHeader(XmlText& out, const Releve& releve)
 {
     Step step("PESXmlProducer.BuildReleveHeaderXML");
     WithTrace(step, [&] {
@@ -65,7 +66,7 @@ void WriteReleveHeader(XmlText& out, const Releve& releve)
     });
 }
 
-void WriteFacture(XmlText& out, const Facture& facture, QStringView elementName)
+void Writer::WriteFacture(XmlText& out, const Facture& facture, QStringView elementName)
 {
     Step step("PESXmlProducer.BuildFactureXML");
     WithTrace(step, [&] {
@@ -132,7 +133,7 @@ void WriteFacture(XmlText& out, const Facture& facture, QStringView elementName)
     });
 }
 
-void WriteReference(XmlText& out, const ReferencePiece& reference, QStringView elementName)
+void Writer::WriteReference(XmlText& out, const ReferencePiece& reference, QStringView elementName)
 {
     Step step("PESXmlProducer.BuildReferenceXML");
     WithTrace(step, [&] {
@@ -150,7 +151,7 @@ void WriteReference(XmlText& out, const ReferencePiece& reference, QStringView e
     });
 }
 
-void WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementName)
+void Writer::WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementName)
 {
     Step step("PESXmlProducer.BuildDetailTvaXML");
     WithTrace(step, [&] {
@@ -162,7 +163,7 @@ void WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementNa
     });
 }
 
-void WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elementName)
+void Writer::WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elementName)
 {
     Step step("PESXmlProducer.BuildTotalFactureXML");
     WithTrace(step, [&] {
@@ -174,7 +175,7 @@ void WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elem
     });
 }
 
-void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elementName)
+void Writer::WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elementName)
 {
     Step step("PESXmlProducer.BuildLigneFactureXML");
     WithTrace(step, [&] {
@@ -239,7 +240,21 @@ void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elem
     });
 }
 
-void WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName)
+void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName)
+{
+    PartyKey key{&tiers, elementName.toString()};
+    const auto known = parties_.find(key);
+    if (known != parties_.end()) {
+        out.Append(known->second);
+        return;
+    }
+    XmlText text;
+    WriteNewTiers(text, tiers, elementName);
+    out.Append(text.Bytes());
+    parties_.emplace(std::move(key), text.Bytes().toByteArray());
+}
+
+void Writer::WriteNewTiers(XmlText& out, const Tiers& tiers, QStringView elementName)
 {
     Step step("PESXmlProducer.BuildTiersXML");
     WithTrace(step, [&] {
@@ -301,7 +316,7 @@ void WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName)
     });
 }
 
-void WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName)
+void Writer::WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName)
 {
     Step step("PESXmlProducer.BuildAdresseXML");
     WithTrace(step, [&] {
@@ -331,7 +346,7 @@ void WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName)
     });
 }
 
-void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QStringView elementName)
+void Writer::WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QStringView elementName)
 {
     Step step("PESXmlProducer.BuildCompteBancaireXML");
     WithTrace(step, [&] {
@@ -362,11 +377,12 @@ QString BuildReleveXML(const Releve& releve, const QString& rootName)
     Step step("PESXmlProducer.BuildReleveXML");
     return WithTrace(step, [&] {
         XmlText text;
+        Writer writer;
         step = 10; text.Start(rootName);
-        step = 20; WriteReleveHeader(text, releve);
+        step = 20; writer.WriteReleveHeader(text, releve);
         step = 30;
         for (const FacturePtr& facture : releve.Factures()) {
-            WriteFacture(text, Required(facture), u"FactureIndiv");
+            writer.WriteFacture(text, Required(facture), u"FactureIndiv");
             text.Raw(u"\n");
         }
         step = 40; text.End(rootName);
@@ -376,47 +392,47 @@ QString BuildReleveXML(const Releve& releve, const QString& rootName)
 
 QString BuildReleveHeaderXML(const Releve& releve)
 {
-    return AsText([&](XmlText& out) { WriteReleveHeader(out, releve); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteReleveHeader(out, releve); });
 }
 
 QString BuildFactureXML(const Facture& facture, const QString& elementName)
 {
-    return AsText([&](XmlText& out) { WriteFacture(out, facture, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteFacture(out, facture, elementName); });
 }
 
 QString BuildReferenceXML(const ReferencePiece& reference, const QString& elementName)
 {
-    return AsText([&](XmlText& out) { WriteReference(out, reference, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteReference(out, reference, elementName); });
 }
 
 QString BuildDetailTvaXML(const DetailTva& detail, const QString& elementName)
 {
-    return AsText([&](XmlText& out) { WriteDetailTva(out, detail, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteDetailTva(out, detail, elementName); });
 }
 
 QString BuildTotalFactureXML(const TotalFacture& total, const QString& elementName)
 {
-    return AsText([&](XmlText& out) { WriteTotalFacture(out, total, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteTotalFacture(out, total, elementName); });
 }
 
 QString BuildLigneFactureXML(const LigneFacture& ligne, const QString& elementName)
 {
-    return AsText([&](XmlText& out) { WriteLigneFacture(out, ligne, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteLigneFacture(out, ligne, elementName); });
 }
 
 QString BuildTiersXML(const Tiers& tiers, const QString& elementName)
 {
-    return AsText([&](XmlText& out) { WriteTiers(out, tiers, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteTiers(out, tiers, elementName); });
 }
 
 QString BuildAdresseXML(const Adresse& adresse, const QString& elementName)
 {
-    return AsText([&](XmlText& out) { WriteAdresse(out, adresse, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteAdresse(out, adresse, elementName); });
 }
 
 QString BuildCompteBancaireXML(const CompteBancaire& compte, const QString& elementName)
 {
-    return AsText([&](XmlText& out) { WriteCompteBancaire(out, compte, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteCompteBancaire(out, compte, elementName); });
 }
 
 } // namespace pivaro::PesXmlElements

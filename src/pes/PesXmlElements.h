@@ -8,19 +8,45 @@
 
 #include <QString>
 #include <QStringView>
+#include <unordered_map>
 
 namespace pivaro::PesXmlElements {
 
-// The children of the root before the invoices, without start and end tags.
-void WriteReleveHeader(XmlText& out, const Releve& releve);
-void WriteFacture(XmlText& out, const Facture& facture, QStringView elementName);
-void WriteReference(XmlText& out, const ReferencePiece& reference, QStringView elementName);
-void WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementName);
-void WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elementName);
-void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elementName);
-void WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName);
-void WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName);
-void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QStringView elementName);
+// Writes the elements of one document. A party that recurs (one object on
+// many invoices, as the builders share them) is written once, then copied:
+// the producer never changes the statement while it writes it.
+class Writer
+{
+public:
+    // The children of the root before the invoices, without start and end tags.
+    void WriteReleveHeader(XmlText& out, const Releve& releve);
+    void WriteFacture(XmlText& out, const Facture& facture, QStringView elementName);
+    void WriteReference(XmlText& out, const ReferencePiece& reference, QStringView elementName);
+    void WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementName);
+    void WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elementName);
+    void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elementName);
+    void WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName);
+    void WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName);
+    void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QStringView elementName);
+
+private:
+    void WriteNewTiers(XmlText& out, const Tiers& tiers, QStringView elementName);
+
+    struct PartyKey
+    {
+        const Tiers* tiers;
+        QString elementName;
+        bool operator==(const PartyKey&) const = default;
+    };
+    struct PartyKeyHash
+    {
+        std::size_t operator()(const PartyKey& key) const
+        {
+            return qHashMulti(0, reinterpret_cast<quintptr>(key.tiers), key.elementName);
+        }
+    };
+    std::unordered_map<PartyKey, QByteArray, PartyKeyHash> parties_;
+};
 
 // The whole document as text, without XML declaration.
 QString BuildReleveXML(const Releve& releve, const QString& rootName);

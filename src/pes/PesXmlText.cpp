@@ -249,6 +249,8 @@ char* XmlText::Room(qsizetype size)
 
 void XmlText::Raw(QStringView markup) { Utf8(markup); }
 
+void XmlText::Append(QByteArrayView bytes) { Done(std::copy(bytes.begin(), bytes.end(), Room(bytes.size()))); }
+
 void XmlText::Utf8(QStringView text) { Done(WriteUtf8(text, Room(3 * text.size()))); }
 
 void XmlText::Escaped(QStringView text) { Done(WriteEscaped(text, Room(6 * text.size()))); }

@@ -45,6 +45,8 @@ public:
     // "yyyy-mm-dd"; a date that is not set gives the zero date 1899-12-30.
     void Date(QStringView element, const QDateTime& date);
 
+    // Bytes of another XmlText.
+    void Append(QByteArrayView bytes);
     // The text as UTF-8; a lone half of a surrogate pair becomes U+FFFD.
     void Utf8(QStringView text);
     // The text with the entities for & > < ' " ; what XML 1.0 forbids becomes a blank.
