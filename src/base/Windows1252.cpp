@@ -29,20 +29,26 @@ char EncodeChar(char16_t c)
 
 QString Decode(QByteArrayView bytes)
 {
-    // Latin-1 but for 0x80 to 0x9F, which are rare: Qt's fast Latin-1 decoder, then those few.
-    QString text = QString::fromLatin1(bytes);
-    qsizetype high = 0;
-    for (const char byte : bytes)
-        high += static_cast<unsigned char>(static_cast<unsigned char>(byte) - 0x80) < 0x20;
-    if (high > 0) {
-        QChar* out = text.data();
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            if (b >= 0x80 && b < 0xA0)
-                out[i] = QChar(kHighControls[b - 0x80]);
-        }
-    }
+    QString text;
+    Decode(bytes, text);
     return text;
+}
+
+void Decode(QByteArrayView bytes, QString& text)
+{
+    // Latin-1 but for 0x80 to 0x9F, which are rare: Qt's fast Latin-1 widening, then those few.
+    text = QLatin1StringView(bytes.data(), bytes.size());
+    unsigned high = 0;
+    for (const char byte : bytes)
+        high |= static_cast<unsigned char>(byte - 0x80) < 0x20;
+    if (high == 0)
+        return;
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b < 0xA0)
+            out[i] = kHighControls[b - 0x80];
+    }
 }
 
 QByteArray Encode(const QString& text)

@@ -135,9 +135,9 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
                                               [&](Tiers& t, bool isNew) {
                                                   if (!avecAdresse)
                                                       return;
-                                                  t.Siret = Champ(lineContent, ColSiret).left(kLongueurSiret).toString();
-                                                  t.Adresse().Adr1 = Champ(lineContent, ColAdr1).toString();
-                                                  t.Adresse().Adr2 = Champ(lineContent, ColAdr2).toString();
+                                                  t.Siret = shared_.Text(Champ(lineContent, ColSiret).left(kLongueurSiret));
+                                                  t.Adresse().Adr1 = shared_.Text(Champ(lineContent, ColAdr1));
+                                                  t.Adresse().Adr2 = shared_.Text(Champ(lineContent, ColAdr2));
                                                   if (!isNew)
                                                       t.Adresse().Adr3.clear();
                                               });
@@ -177,7 +177,8 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
     step = 110;
     if (numCFI.isEmpty() || (myCollectivite && numCFI == myCollectivite->Nom))
         return nullptr;
-    step = 120; TiersPtr cfi = references_.GetCFIParNum(numCFI);
+    step = 120; const std::shared_ptr<const Tiers> stored = references_.GetCFIParNum(numCFI);
+    TiersPtr cfi = stored ? std::make_shared<Tiers>(*stored) : nullptr;
     if (!cfi) {
         step = 130; cfi = std::make_shared<Tiers>();
         cfi->typTiers = TypTiersCFI;

@@ -142,11 +142,11 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
                                                   const QStringView siret = Champ(lineContent, ColSiret);
                                                   // A stored supplier keeps what the line leaves empty.
                                                   if (isNew || !ville.isEmpty())
-                                                      t.Adresse().Ville = ville.toString();
+                                                      t.Adresse().Ville = shared_.Text(ville);
                                                   if (isNew || !pays.isEmpty())
                                                       t.Adresse().CodePays = CodePays(pays);
                                                   if (isNew || !siret.isEmpty())
-                                                      t.Siret = siret.toString();
+                                                      t.Siret = shared_.Text(siret);
                                               });
         step = 470;
         if (f)

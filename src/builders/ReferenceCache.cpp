@@ -6,28 +6,40 @@ namespace pivaro {
 
 namespace {
 
-TiersPtr Copy(const TiersPtr& row) { return row ? std::make_shared<Tiers>(*row) : nullptr; }
-
 // The row of `key`, read by `lookup` the first time.
 template <class Lookup> TiersPtr Cached(QHash<QString, TiersPtr>& rows, const QString& key, Lookup lookup)
 {
     auto found = rows.constFind(key);
     if (found != rows.constEnd())
-        return Copy(found.value());
+        return found.value();
     TiersPtr row = lookup();
     if (row)
         rows.insert(key, row);
-    return Copy(row);
+    return row;
 }
 
 } // namespace
 
-TiersPtr ReferenceCache::GetFournisseur(const QString& nom)
+std::shared_ptr<const Tiers> ReferenceCache::GetFournisseur(const QString& nom)
 {
-    return Cached(fournisseurs_, nom.toCaseFolded(), [&] { return Connection::Shared().GetFournisseur(nom); });
+    // A statement writes a supplier's name the same way on every line: that
+    // name finds the row without folding it again.
+    const auto known = byNameAsGiven_.constFind(nom);
+    if (known != byNameAsGiven_.constEnd())
+        return known.value();
+    const QString folded = nom.toCaseFolded();
+    TiersPtr row = fournisseurs_.value(folded);
+    if (!row) {
+        row = Connection::Shared().GetFournisseur(nom);
+        if (!row)
+            return nullptr;
+        fournisseurs_.insert(folded, row);
+    }
+    byNameAsGiven_.insert(nom, row);
+    return row;
 }
 
-TiersPtr ReferenceCache::GetCFIParNum(const QString& numCFI)
+std::shared_ptr<const Tiers> ReferenceCache::GetCFIParNum(const QString& numCFI)
 {
     return Cached(cfis_, numCFI, [&] { return Connection::Shared().GetCFIParNum(numCFI); });
 }

@@ -44,6 +44,7 @@ void ReleveBuilder::OnBeginParse()
     try {
         references_ = ReferenceCache();
         shared_ = SharedValues();
+        fournisseursLus_.clear();
         step = 20; myReleve = std::make_shared<Releve>();
         step = 40; myReleve->TypeFact = TypeFactCarteAchat;
         step = 50; myReleve->Emeteur = Connection::Shared().GetEmetteur();
@@ -151,9 +152,11 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         SetErrorOccurs();
         return nullptr;
     }
-    const QString name = nom.toString();
-    TiersPtr f = references_.GetFournisseur(name);
-    if (!f) {
+    const QString name = shared_.Text(nom);
+    const std::shared_ptr<const Tiers> stored = references_.GetFournisseur(name);
+    TiersPtr f;
+    Tiers read;
+    if (!stored) {
         step = etapes.create;
         f = std::make_shared<Tiers>();
         f->typTiers = TypTiersFournisseur;
@@ -168,8 +171,14 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         LogWarning(QStringLiteral("=> Le fournisseur a été ajouté au référentiel."));
     } else {
         step = etapes.update;
-        f->Nom = name;
-        copie(*f, false);
+        read = *stored;
+        read.Nom = name;
+        copie(read, false);
+        // Filled from the line as on an earlier invoice: the party is that invoice's.
+        const auto known = fournisseursLus_.constFind(name);
+        if (known != fournisseursLus_.constEnd() && known->first == read)
+            return known->second;
+        f = std::make_shared<Tiers>(read);
     }
     step = etapes.check;
     QStringList infos;
@@ -182,7 +191,9 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
             myFournisseursSignales, f->Nom,
             MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"), infos));
     }
-    return shared_.Tiers(f);
+    if (stored)
+        fournisseursLus_.insert(name, {std::move(read), f});
+    return f;
 }
 
 ReferencePiecePtr ReleveBuilder::ReferenceCommande(QStringView numero)
@@ -197,9 +208,9 @@ TiersPtr ReleveBuilder::TiersDeLigne(qint32 type, QStringView idTiers, QStringVi
 {
     auto tiers = std::make_shared<Tiers>();
     tiers->typTiers = type;
-    tiers->IdTiers = idTiers.toString();
-    tiers->Nom = nom.toString();
-    tiers->Prenom = prenom.toString();
+    tiers->IdTiers = shared_.Text(idTiers);
+    tiers->Nom = shared_.Text(nom);
+    tiers->Prenom = shared_.Text(prenom);
     return shared_.Tiers(tiers);
 }
 

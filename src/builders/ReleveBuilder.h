@@ -114,6 +114,8 @@ private:
     QString ContexteLigne() const;
 
     QSet<QString> myFournisseursSignales; // case-folded names
+    // Each stored supplier of this file as the line filled it, and the party made of it.
+    QHash<QString, std::pair<Tiers, TiersPtr>> fournisseursLus_;
     const QString className_;
     mutable QHash<const char*, QString> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;

@@ -8,17 +8,52 @@ namespace {
 // table: past this many, a new text is handed out without being kept.
 constexpr std::size_t kMaxTexts = 1 << 16;
 
+// Spreads the bits of Qt's hash over the table's slots.
+std::size_t Mixed(std::size_t hash)
+{
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 33;
+    return hash;
+}
+
 } // namespace
 
 QString SharedValues::Text(QStringView value)
 {
-    const auto found = texts_.find(value);
-    if (found != texts_.end())
-        return *found;
-    QString text = value.toString();
-    if (texts_.size() < kMaxTexts)
-        texts_.insert(text);
-    return text;
+    if (texts_.empty())
+        texts_.resize(1024);
+    const std::size_t hash = Mixed(qHash(value, QHashSeed::globalSeed()));
+    const std::size_t mask = texts_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        TextSlot& slot = texts_[i];
+        if (!slot.used) {
+            QString text = value.toString();
+            if (textCount_ < kMaxTexts) {
+                slot = {true, hash, text};
+                if (++textCount_ * 2 > texts_.size())
+                    GrowTexts();
+            }
+            return text;
+        }
+        if (slot.hash == hash && slot.text == value)
+            return slot.text;
+    }
+}
+
+void SharedValues::GrowTexts()
+{
+    std::vector<TextSlot> grown(texts_.size() * 2);
+    const std::size_t mask = grown.size() - 1;
+    for (TextSlot& slot : texts_) {
+        if (!slot.used)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (grown[i].used)
+            i = (i + 1) & mask;
+        grown[i] = std::move(slot);
+    }
+    texts_ = std::move(grown);
 }
 
 QList<QDateTime> SharedValues::Dates(const QDateTime& date)

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringView>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace pivaro {
 
@@ -29,16 +29,15 @@ public:
     TiersPtr Tiers(const TiersPtr& t);
 
 private:
-    struct TextHash
+    // The texts, in a table of open addressing: a lookup reads one slot, and
+    // compares texts only when their hashes agree.
+    struct TextSlot
     {
-        using is_transparent = void;
-        std::size_t operator()(QStringView text) const { return qHash(text); }
+        bool used = false;
+        std::size_t hash = 0;
+        QString text;
     };
-    struct TextEqual
-    {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const { return a == b; }
-    };
+    void GrowTexts();
 
     // A party is known by its type, identifier and name; the last one of each is kept.
     struct TiersKey
@@ -53,7 +52,8 @@ private:
         std::size_t operator()(const TiersKey& key) const { return qHashMulti(0, key.type, key.idTiers, key.nom); }
     };
 
-    std::unordered_set<QString, TextHash, TextEqual> texts_;
+    std::vector<TextSlot> texts_;
+    std::size_t textCount_ = 0;
     QHash<std::pair<qint64, int>, QList<QDateTime>> dates_; // by instant and time spec
     std::unordered_map<TiersKey, TiersPtr, TiersKeyHash> tiers_;
 };

@@ -1,29 +1,31 @@
 #include "csv/CsvFields.h"
 
 #include "base/LibErrors.h"
+#include "base/Windows1252.h"
+
+#include <cstring>
 
 namespace pivaro {
 
-void CsvFields::Assign(QString line, QStringView separator)
+void CsvFields::Assign(QByteArrayView bytes, QStringView separator)
 {
-    line_ = std::move(line);
+    Windows1252::Decode(bytes, line_);
     separatorSize_ = separator.size();
     bounds_.clear();
-    if (line_.isEmpty()) {
-        bounds_.push_back(0);
-        return;
-    }
     bounds_.push_back(0);
-    if (separatorSize_ == 1) {
-        const char16_t cut = separator.front().unicode();
-        const auto* text = reinterpret_cast<const char16_t*>(line_.constData());
-        const qsizetype size = line_.size();
-        for (qsizetype i = 0; i < size; ++i) {
-            if (text[i] == cut)
-                bounds_.push_back(i + 1);
-        }
-    } else if (separatorSize_ > 1) {
-        for (qsizetype i = line_.indexOf(separator); i >= 0; i = line_.indexOf(separator, i + separatorSize_))
+    if (line_.isEmpty())
+        return;
+    if (separatorSize_ == 1 && separator.front().unicode() < 0x80) {
+        // An ASCII separator is the same byte in the file: found in the bytes,
+        // where the C library searches fast. A byte is a character, so offsets agree.
+        const char cut = static_cast<char>(separator.front().unicode());
+        const char* begin = bytes.data();
+        const char* end = begin + bytes.size();
+        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, cut, end - p))) != nullptr; ++p)
+            bounds_.push_back(p - begin + 1);
+    } else if (separatorSize_ > 0) {
+        const QStringView text(line_);
+        for (qsizetype i = text.indexOf(separator); i >= 0; i = text.indexOf(separator, i + separatorSize_))
             bounds_.push_back(i + separatorSize_);
     }
     bounds_.push_back(line_.size() + separatorSize_);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -13,9 +14,9 @@ class CsvFields
 {
 public:
     CsvFields() = default;
-    // `line` cut at every `separator`; an empty line has no field at all.
-    CsvFields(QString line, QStringView separator) { Assign(std::move(line), separator); }
-    void Assign(QString line, QStringView separator);
+    // A line of a Windows-1252 file, decoded, cut at every `separator`; an
+    // empty line has no field at all.
+    void Assign(QByteArrayView bytes, QStringView separator);
 
     qsizetype size() const { return static_cast<qsizetype>(bounds_.size()) - 1; }
     bool isEmpty() const { return size() == 0; }

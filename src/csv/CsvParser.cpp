@@ -1,7 +1,6 @@
 #include "csv/CsvParser.h"
 
 #include "base/LibErrors.h"
-#include "base/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,7 +156,7 @@ void CsvParser::Parse(const QString& file)
                     RaisePlatformError(PlatformError::Overflow);
                 ++lineNum;
                 step = 130; const QByteArrayView bytes = reader.ReadLine();
-                step = 170; fields.Assign(Windows1252::Decode(bytes), FieldsSeparator);
+                step = 170; fields.Assign(bytes, FieldsSeparator);
                 step = 190; Notify(listeners_, [&](CsvParserListener& l) { l.OnReadLine(lineNum, fields); });
                 step = 200;
                 if (Cancel)

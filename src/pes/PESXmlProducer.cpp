@@ -71,9 +71,10 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
         XmlText piece;
         PesXmlElements::Writer writer;
         step = 10; progressEvt_.ReportProgress(kProgressTitle, 0);
-        step = 20; piece.Raw(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        step = 20; piece.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
         WritePiece(file, piece);
-        step = 30; piece.Start(rootName);
+        const QByteArray root = rootName.toUtf8();
+        step = 30; piece.Start(root);
         WritePiece(file, piece);
         step = 40; writer.WriteReleveHeader(piece, releve);
         WritePiece(file, piece);
@@ -85,13 +86,13 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
         for (const FacturePtr& facture : releve.Factures()) {
             if (!facture)
                 RaisePlatformError(PlatformError::ObjectNotSet);
-            writer.WriteFacture(piece, *facture, u"FactureIndiv");
-            piece.Raw(u"\n");
+            writer.WriteFacture(piece, *facture, "FactureIndiv");
+            piece.Raw("\n");
             WritePiece(file, piece);
             progress += increment;
             progressEvt_.ReportProgress(kProgressTitle, static_cast<double>(progress));
         }
-        step = 80; piece.End(rootName);
+        step = 80; piece.End(root);
         WritePiece(file, piece);
         step = 90; progressEvt_.ReportProgress(kProgressTitle, 100);
     });

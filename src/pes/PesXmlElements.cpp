@@ -36,338 +36,339 @@ void Writer::WriteReleveHeader(XmlText& out, const Releve& releve)
 {
     Step step("PESXmlProducer.BuildReleveHeaderXML");
     WithTrace(step, [&] {
-        step = 10; out.Number(u"IdVer", releve.IdVer, kPattern0_0);
-        step = 20; out.Integer(u"Annee", releve.Annee);
+        step = 10; out.Number("IdVer", releve.IdVer, kPattern0_0);
+        step = 20; out.Integer("Annee", releve.Annee);
         step = 30;
         if (releve.NumSequence != -1)
-            out.Integer(u"NumSequence", releve.NumSequence);
+            out.Integer("NumSequence", releve.NumSequence);
         step = 40;
         if (releve.TypeFact != -1)
-            out.Value(u"TypeFact", TypeName(releve.TypeFact));
+            out.Value("TypeFact", TypeName(releve.TypeFact));
         step = 50;
         if (!releve.Numero.isEmpty())
-            out.Value(u"NumeroReleve", Cut(releve.Numero, 25), u"\r\n");
+            out.Value("NumeroReleve", Cut(releve.Numero, 25), "\r\n");
         step = 60;
         if (IsSet(releve.DateReleve))
-            out.Date(u"Date", releve.DateReleve);
+            out.Date("Date", releve.DateReleve);
         step = 70;
         if (releve.Emeteur) {
-            WriteTiers(out, *releve.Emeteur, u"Emetteur");
-            out.Raw(u"\n");
+            WriteTiers(out, *releve.Emeteur, "Emetteur");
+            out.Raw("\n");
         }
         step = 80;
         for (const TiersPtr& tiers : releve.Tiers()) {
-            WriteTiers(out, Required(tiers), u"Tiers");
-            out.Raw(u"\n");
+            WriteTiers(out, Required(tiers), "Tiers");
+            out.Raw("\n");
         }
         step = 90;
         if (!releve.Devise.isEmpty())
-            out.Value(u"Devise", releve.Devise, QStringView());
+            out.Value("Devise", releve.Devise, QByteArrayView());
     });
 }
 
-void Writer::WriteFacture(XmlText& out, const Facture& facture, QStringView elementName)
+void Writer::WriteFacture(XmlText& out, const Facture& facture, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildFactureXML");
     WithTrace(step, [&] {
         out.Start(elementName);
         step = 10;
         if (facture.TypeFact != -1)
-            out.Value(u"TypeFact", TypeName(facture.TypeFact));
-        step = 20; out.Date(u"DateEmission", facture.DateEmission);
+            out.Value("TypeFact", TypeName(facture.TypeFact));
+        step = 20; out.Date("DateEmission", facture.DateEmission);
         step = 30;
         if (IsSet(facture.DateReglement))
-            out.Date(u"DateReglement", facture.DateReglement);
-        step = 40; out.Value(u"NumeroFacture", Cut(facture.NumFacture, 50));
+            out.Date("DateReglement", facture.DateReglement);
+        step = 40; out.Value("NumeroFacture", Cut(facture.NumFacture, 50));
         step = 50;
         if (!facture.NumContrat.isEmpty())
-            out.Value(u"NumeroContrat", Cut(facture.NumContrat, 50));
+            out.Value("NumeroContrat", Cut(facture.NumContrat, 50));
         step = 60;
         if (!facture.NumMarche.isEmpty())
-            out.Value(u"NumeroMarche", Cut(facture.NumMarche, 50));
+            out.Value("NumeroMarche", Cut(facture.NumMarche, 50));
         step = 70;
         if (!facture.NumEngagement.isEmpty())
-            out.Value(u"NumeroEngagement", Cut(facture.NumEngagement, 50));
+            out.Value("NumeroEngagement", Cut(facture.NumEngagement, 50));
         step = 80;
         for (const ReferencePiecePtr& reference : facture.References()) {
-            WriteReference(out, Required(reference), u"Reference");
-            out.Raw(u"\n");
+            WriteReference(out, Required(reference), "Reference");
+            out.Raw("\n");
         }
         step = 90;
         if (facture.Debiteur) {
-            WriteTiers(out, *facture.Debiteur, u"Debiteur");
-            out.Raw(u"\n");
+            WriteTiers(out, *facture.Debiteur, "Debiteur");
+            out.Raw("\n");
         }
         step = 100;
         for (const TiersPtr& tiers : facture.Tiers()) {
-            WriteTiers(out, Required(tiers), u"Tiers");
-            out.Raw(u"\n");
+            WriteTiers(out, Required(tiers), "Tiers");
+            out.Raw("\n");
         }
-        step = 110; out.Value(u"Objet", Cut(facture.Objet, 160));
+        step = 110; out.Value("Objet", Cut(facture.Objet, 160));
         step = 120;
         for (const LigneFacturePtr& ligne : facture.Lignes()) {
-            WriteLigneFacture(out, Required(ligne), u"LigneFacture");
-            out.Raw(u"\n");
+            WriteLigneFacture(out, Required(ligne), "LigneFacture");
+            out.Raw("\n");
         }
         step = 130;
         if (facture.MtRemise != 0)
-            out.Number(u"MtRemise", facture.MtRemise, kPattern0_00);
+            out.Number("MtRemise", facture.MtRemise, kPattern0_00);
         step = 140;
         if (facture.TauxRemise != 0)
-            out.Number(u"TauxRemise", facture.TauxRemise, kPattern0_000);
+            out.Number("TauxRemise", facture.TauxRemise, kPattern0_000);
         step = 150;
         for (const DetailTvaPtr& detail : facture.DetailsTVA()) {
-            WriteDetailTva(out, Required(detail), u"DetailTVA");
-            out.Raw(u"\n");
+            WriteDetailTva(out, Required(detail), "DetailTVA");
+            out.Raw("\n");
         }
-        step = 160; WriteTotalFacture(out, Required(facture.TotalAPayer), u"TotalAPayer");
-        out.Raw(u"\n");
-        step = 170; out.Value(u"ModalitesReglement", Cut(facture.ModalitesReglement, 250));
+        step = 160; WriteTotalFacture(out, Required(facture.TotalAPayer), "TotalAPayer");
+        out.Raw("\n");
+        step = 170; out.Value("ModalitesReglement", Cut(facture.ModalitesReglement, 250));
         step = 180;
         if (!facture.TexteGenerateur.isEmpty())
-            out.Value(u"TexteGenerateur", Cut(facture.TexteGenerateur, 160));
+            out.Value("TexteGenerateur", Cut(facture.TexteGenerateur, 160));
         step = 190;
         if (!facture.ConditionsGen.isEmpty())
-            out.Value(u"ConditionsGen", Cut(facture.ConditionsGen, 250));
+            out.Value("ConditionsGen", Cut(facture.ConditionsGen, 250));
         out.End(elementName);
     });
 }
 
-void Writer::WriteReference(XmlText& out, const ReferencePiece& reference, QStringView elementName)
+void Writer::WriteReference(XmlText& out, const ReferencePiece& reference, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildReferenceXML");
     WithTrace(step, [&] {
         out.Start(elementName);
         step = 10;
         if (reference.TypePiece != -1)
-            out.Value(u"TypePiece", TypeName(reference.TypePiece));
+            out.Value("TypePiece", TypeName(reference.TypePiece));
         step = 20;
         if (!reference.NumeroPiece.isEmpty())
-            out.Value(u"NumeroPiece", Cut(reference.NumeroPiece, 50));
+            out.Value("NumeroPiece", Cut(reference.NumeroPiece, 50));
         step = 30;
         if (reference.NumLigne != -1)
-            out.Integer(u"NumLigne", reference.NumLigne);
+            out.Integer("NumLigne", reference.NumLigne);
         out.End(elementName);
     });
 }
 
-void Writer::WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementName)
+void Writer::WriteDetailTva(XmlText& out, const DetailTva& detail, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildDetailTvaXML");
     WithTrace(step, [&] {
         out.Start(elementName);
-        step = 10; out.Number(u"TauxTVA", detail.TauxTVA, kPattern0_00);
-        step = 20; out.Number(u"MtBaseHT", detail.MtBaseHT, kPattern0_00);
-        step = 30; out.Number(u"MtTVA", detail.MtTVA, kPattern0_00);
+        step = 10; out.Number("TauxTVA", detail.TauxTVA, kPattern0_00);
+        step = 20; out.Number("MtBaseHT", detail.MtBaseHT, kPattern0_00);
+        step = 30; out.Number("MtTVA", detail.MtTVA, kPattern0_00);
         out.End(elementName);
     });
 }
 
-void Writer::WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elementName)
+void Writer::WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildTotalFactureXML");
     WithTrace(step, [&] {
         out.Start(elementName);
-        step = 10; out.Number(u"MtTotalHT", total.MontantHT, kPattern0_00);
-        step = 20; out.Number(u"MtTotalTVA", total.MontantTVA, kPattern0_00);
-        step = 30; out.Number(u"MtTotalTTC", total.MontantTTC, kPattern0_00);
+        step = 10; out.Number("MtTotalHT", total.MontantHT, kPattern0_00);
+        step = 20; out.Number("MtTotalTVA", total.MontantTVA, kPattern0_00);
+        step = 30; out.Number("MtTotalTTC", total.MontantTTC, kPattern0_00);
         out.End(elementName);
     });
 }
 
-void Writer::WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elementName)
+void Writer::WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildLigneFactureXML");
     WithTrace(step, [&] {
         out.Start(elementName);
         step = 10;
         if (ligne.Periode) {
-            out.Date(u"DateDebut", ligne.DateDebut);
-            out.Date(u"DateFin", ligne.DateFin);
+            out.Date("DateDebut", ligne.DateDebut);
+            out.Date("DateFin", ligne.DateFin);
         } else {
             for (const QDateTime& date : ligne.Dates())
-                out.Date(u"Date", date);
+                out.Date("Date", date);
         }
-        step = 20; out.Value(u"CodeProduit", Cut(ligne.CodeProduit, 24));
+        step = 20; out.Value("CodeProduit", Cut(ligne.CodeProduit, 24));
         step = 30;
         if (!ligne.CodeNature.isEmpty())
-            out.Value(u"CodeNature", Cut(ligne.CodeNature, 24));
+            out.Value("CodeNature", Cut(ligne.CodeNature, 24));
         step = 40;
         if (!ligne.CodeFonction.isEmpty())
-            out.Value(u"CodeFonction", Cut(ligne.CodeFonction, 24));
+            out.Value("CodeFonction", Cut(ligne.CodeFonction, 24));
         step = 50;
         if (!ligne.Imputation.isEmpty())
-            out.Value(u"NumeroImputation", Cut(ligne.Imputation, 50));
-        step = 60; out.Value(u"Libelle", Cut(ligne.Libelle, 100));
+            out.Value("NumeroImputation", Cut(ligne.Imputation, 50));
+        step = 60; out.Value("Libelle", Cut(ligne.Libelle, 100));
         step = 70;
         if (ligne.TypeLigne != 0) {
             if (ligne.MtBase != 0)
-                out.Number(u"MtBase", ligne.MtBase, kPattern0_00);
+                out.Number("MtBase", ligne.MtBase, kPattern0_00);
         } else {
             if (!ligne.Unite.isEmpty())
-                out.Value(u"Unite", Cut(ligne.Unite, 38));
+                out.Value("Unite", Cut(ligne.Unite, 38));
             if (ligne.Quantite != 0)
-                out.Number(u"Quantite", ligne.Quantite, kPattern0_00);
+                out.Number("Quantite", ligne.Quantite, kPattern0_00);
             if (ligne.MtUnitHT != 0)
-                out.Number(u"MtUnitaire", ligne.MtUnitHT, kPattern0_0000);
+                out.Number("MtUnitaire", ligne.MtUnitHT, kPattern0_0000);
         }
         step = 80;
         if (ligne.taux != 0)
-            out.Number(u"Taux", ligne.taux, kPattern0_000);
+            out.Number("Taux", ligne.taux, kPattern0_000);
         step = 90;
         if (ligne.MtRemise != 0)
-            out.Number(u"MtRemise", ligne.MtRemise, kPattern0_00);
+            out.Number("MtRemise", ligne.MtRemise, kPattern0_00);
         step = 100;
         if (ligne.TauxRemise != 0)
-            out.Number(u"TauxRemise", ligne.TauxRemise, kPattern0_000);
-        step = 110; out.Number(u"MtHT", ligne.MontantHT, kPattern0_00);
-        out.Number(u"TauxTVA", ligne.TauxTVA, kPattern0_00);
-        out.Number(u"MtTVA", ligne.MontantTVA, kPattern0_00);
-        out.Number(u"MtTTC", ligne.MontantTTC, kPattern0_00);
+            out.Number("TauxRemise", ligne.TauxRemise, kPattern0_000);
+        step = 110; out.Number("MtHT", ligne.MontantHT, kPattern0_00);
+        out.Number("TauxTVA", ligne.TauxTVA, kPattern0_00);
+        out.Number("MtTVA", ligne.MontantTVA, kPattern0_00);
+        out.Number("MtTTC", ligne.MontantTTC, kPattern0_00);
         step = 120;
         for (const TiersPtr& tiers : ligne.Tiers()) {
-            WriteTiers(out, Required(tiers), u"Tiers");
-            out.Raw(u"\n");
+            WriteTiers(out, Required(tiers), "Tiers");
+            out.Raw("\n");
         }
-        step = 130; out.Integer(u"Ordre", ligne.Ordre);
+        step = 130; out.Integer("Ordre", ligne.Ordre);
         step = 140;
         if (ligne.OrdreEdition != -1)
-            out.Integer(u"OrdreEdition", ligne.OrdreEdition);
+            out.Integer("OrdreEdition", ligne.OrdreEdition);
         step = 150;
         for (const QString& commentaire : ligne.Commentaires())
-            out.Value(u"Commentaire", Cut(commentaire, 100));
+            out.Value("Commentaire", Cut(commentaire, 100));
         out.End(elementName);
     });
 }
 
-void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName)
+void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName)
 {
-    PartyKey key{&tiers, elementName.toString()};
-    const auto known = parties_.find(key);
-    if (known != parties_.end()) {
-        out.Append(known->second);
-        return;
+    std::vector<std::pair<QByteArray, QByteArray>>& texts = parties_[&tiers];
+    for (const auto& [name, bytes] : texts) {
+        if (name == elementName) {
+            out.Append(bytes);
+            return;
+        }
     }
     XmlText text;
     WriteNewTiers(text, tiers, elementName);
     out.Append(text.Bytes());
-    parties_.emplace(std::move(key), text.Bytes().toByteArray());
+    texts.emplace_back(elementName.toByteArray(), text.Bytes().toByteArray());
 }
 
-void Writer::WriteNewTiers(XmlText& out, const Tiers& tiers, QStringView elementName)
+void Writer::WriteNewTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildTiersXML");
     WithTrace(step, [&] {
         out.Start(elementName);
         step = 10;
         if (tiers.typTiers != -1)
-            out.PlainInteger(u"TypeTiersFacture", tiers.typTiers);
+            out.PlainInteger("TypeTiersFacture", tiers.typTiers);
         // The first identity element stands on the line of the group's start tag.
-        step = 20; out.Raw(u"<InfoTiers>");
+        step = 20; out.Raw("<InfoTiers>");
         step = 30;
         if (!tiers.IdTiers.isEmpty())
-            out.Value(u"IdTiers", Cut(tiers.IdTiers, 30));
+            out.Value("IdTiers", Cut(tiers.IdTiers, 30));
         step = 40;
         if (IsSet(tiers.DteMalade))
-            out.Date(u"DteMalade", tiers.DteMalade);
+            out.Date("DteMalade", tiers.DteMalade);
         step = 50;
         if (!tiers.NatIdTiers.isEmpty())
-            out.Value(u"NatIdTiers", tiers.NatIdTiers);
+            out.Value("NatIdTiers", tiers.NatIdTiers);
         step = 60;
         if (IsSet(tiers.DteIdTiers))
-            out.Date(u"DteIdTiers", tiers.DteIdTiers);
+            out.Date("DteIdTiers", tiers.DteIdTiers);
         step = 70;
         if (!tiers.RefTiers.isEmpty())
-            out.Value(u"RefTiers", Cut(tiers.RefTiers, 30));
+            out.Value("RefTiers", Cut(tiers.RefTiers, 30));
         step = 80;
         if (!tiers.CatTiers.isEmpty())
-            out.Value(u"CatTiers", tiers.CatTiers);
+            out.Value("CatTiers", tiers.CatTiers);
         step = 90;
         if (!tiers.NatJur.isEmpty())
-            out.Value(u"NatJur", tiers.NatJur);
+            out.Value("NatJur", tiers.NatJur);
         step = 100;
         if (!tiers.Civilite.isEmpty())
-            out.Value(u"Civilite", Cut(tiers.Civilite, 10));
-        step = 110; out.Value(u"Nom", Cut(tiers.Nom, 40));
+            out.Value("Civilite", Cut(tiers.Civilite, 10));
+        step = 110; out.Value("Nom", Cut(tiers.Nom, 40));
         step = 120;
         if (!tiers.ComplNom.isEmpty())
-            out.Value(u"ComplNom", Cut(tiers.ComplNom, 40));
+            out.Value("ComplNom", Cut(tiers.ComplNom, 40));
         step = 130;
         if (!tiers.Prenom.isEmpty())
-            out.Value(u"Prenom", Cut(tiers.Prenom, 38));
-        step = 140; out.Raw(u"</InfoTiers>\n");
+            out.Value("Prenom", Cut(tiers.Prenom, 38));
+        step = 140; out.Raw("</InfoTiers>\n");
         step = 150;
         if (!tiers.Adresse().IsEmpty()) {
-            WriteAdresse(out, tiers.Adresse(), u"Adresse");
-            out.Raw(u"\n");
+            WriteAdresse(out, tiers.Adresse(), "Adresse");
+            out.Raw("\n");
         }
         step = 160;
         if (tiers.CptBancaire) {
-            WriteCompteBancaire(out, *tiers.CptBancaire, u"CpteBancaire");
-            out.Raw(u"\n");
+            WriteCompteBancaire(out, *tiers.CptBancaire, "CpteBancaire");
+            out.Raw("\n");
         }
         step = 170;
         if (!tiers.NumTva.isEmpty())
-            out.Value(u"NumTVA", Cut(tiers.NumTva, 24));
+            out.Value("NumTVA", Cut(tiers.NumTva, 24));
         step = 180;
         if (!tiers.Service.isEmpty())
-            out.Value(u"Service", Cut(tiers.Service, 24));
+            out.Value("Service", Cut(tiers.Service, 24));
         out.End(elementName);
     });
 }
 
-void Writer::WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName)
+void Writer::WriteAdresse(XmlText& out, const Adresse& adresse, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildAdresseXML");
     WithTrace(step, [&] {
         out.Start(elementName);
-        step = 10; out.PlainInteger(u"TypAdr", adresse.TypeAdresse);
+        step = 10; out.PlainInteger("TypAdr", adresse.TypeAdresse);
         step = 20;
         if (!adresse.Adr1.isEmpty())
-            out.Value(u"Adr1", Cut(adresse.Adr1, 38));
+            out.Value("Adr1", Cut(adresse.Adr1, 38));
         step = 30;
         if (!adresse.Adr2.isEmpty())
-            out.Value(u"Adr2", Cut(adresse.Adr2, 38));
+            out.Value("Adr2", Cut(adresse.Adr2, 38));
         step = 40;
         if (!adresse.Adr3.isEmpty())
-            out.Value(u"Adr3", Cut(adresse.Adr3, 38));
-        step = 50; out.Value(u"CP", Cut(adresse.CP, 5));
+            out.Value("Adr3", Cut(adresse.Adr3, 38));
+        step = 50; out.Value("CP", Cut(adresse.CP, 5));
         step = 60;
         if (!adresse.Ville.isEmpty())
-            out.Value(u"Ville", Cut(adresse.Ville, 38));
-        step = 70; out.Value(u"CodRes", adresse.CodeRes ? u"1" : u"0");
+            out.Value("Ville", Cut(adresse.Ville, 38));
+        step = 70; out.Value("CodRes", adresse.CodeRes ? u"1" : u"0");
         step = 80;
         if (adresse.CodePays != -1)
-            out.Integer(u"CodPays", adresse.CodePays);
+            out.Integer("CodPays", adresse.CodePays);
         step = 90;
         if (IsSet(adresse.DteAdr))
-            out.Date(u"DteAdr", adresse.DteAdr);
+            out.Date("DteAdr", adresse.DteAdr);
         out.End(elementName);
     });
 }
 
-void Writer::WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QStringView elementName)
+void Writer::WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildCompteBancaireXML");
     WithTrace(step, [&] {
         out.Start(elementName);
         step = 10;
         if (!compte.IdPays.isEmpty())
-            out.Value(u"IdPayInt", Cut(compte.IdPays, 4));
+            out.Value("IdPayInt", Cut(compte.IdPays, 4));
         step = 20;
         if (!compte.IdBanque.isEmpty())
-            out.Value(u"IdBancInt", Cut(compte.IdBanque, 11));
-        step = 30; out.Value(u"CodeEtab", Cut(compte.CodeEtablissement, 5));
-        step = 40; out.Value(u"CodeGuic", Cut(compte.CodeGuichet, 5));
-        step = 50; out.Value(u"IdCpte", Cut(compte.IdCompte, 11));
-        step = 60; out.Integer(u"CleRib", compte.CleRib);
+            out.Value("IdBancInt", Cut(compte.IdBanque, 11));
+        step = 30; out.Value("CodeEtab", Cut(compte.CodeEtablissement, 5));
+        step = 40; out.Value("CodeGuic", Cut(compte.CodeGuichet, 5));
+        step = 50; out.Value("IdCpte", Cut(compte.IdCompte, 11));
+        step = 60; out.Integer("CleRib", compte.CleRib);
         step = 70;
         if (!compte.LibelleBanque.isEmpty())
-            out.Value(u"LibBanc", Cut(compte.LibelleBanque, 24));
-        step = 80; out.Value(u"TitCpte", Cut(compte.Titulaire, 32));
+            out.Value("LibBanc", Cut(compte.LibelleBanque, 24));
+        step = 80; out.Value("TitCpte", Cut(compte.Titulaire, 32));
         step = 90;
         if (IsSet(compte.DateBanque))
-            out.Date(u"DteBanc", compte.DateBanque);
+            out.Date("DteBanc", compte.DateBanque);
         out.End(elementName);
     });
 }
@@ -378,14 +379,15 @@ QString BuildReleveXML(const Releve& releve, const QString& rootName)
     return WithTrace(step, [&] {
         XmlText text;
         Writer writer;
-        step = 10; text.Start(rootName);
+        const QByteArray root = rootName.toUtf8();
+        step = 10; text.Start(root);
         step = 20; writer.WriteReleveHeader(text, releve);
         step = 30;
         for (const FacturePtr& facture : releve.Factures()) {
-            writer.WriteFacture(text, Required(facture), u"FactureIndiv");
-            text.Raw(u"\n");
+            writer.WriteFacture(text, Required(facture), "FactureIndiv");
+            text.Raw("\n");
         }
-        step = 40; text.End(rootName);
+        step = 40; text.End(root);
         return QString::fromUtf8(text.Bytes());
     });
 }
@@ -397,42 +399,42 @@ QString BuildReleveHeaderXML(const Releve& releve)
 
 QString BuildFactureXML(const Facture& facture, const QString& elementName)
 {
-    return AsText([&](Writer& writer, XmlText& out) { writer.WriteFacture(out, facture, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteFacture(out, facture, elementName.toUtf8()); });
 }
 
 QString BuildReferenceXML(const ReferencePiece& reference, const QString& elementName)
 {
-    return AsText([&](Writer& writer, XmlText& out) { writer.WriteReference(out, reference, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteReference(out, reference, elementName.toUtf8()); });
 }
 
 QString BuildDetailTvaXML(const DetailTva& detail, const QString& elementName)
 {
-    return AsText([&](Writer& writer, XmlText& out) { writer.WriteDetailTva(out, detail, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteDetailTva(out, detail, elementName.toUtf8()); });
 }
 
 QString BuildTotalFactureXML(const TotalFacture& total, const QString& elementName)
 {
-    return AsText([&](Writer& writer, XmlText& out) { writer.WriteTotalFacture(out, total, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteTotalFacture(out, total, elementName.toUtf8()); });
 }
 
 QString BuildLigneFactureXML(const LigneFacture& ligne, const QString& elementName)
 {
-    return AsText([&](Writer& writer, XmlText& out) { writer.WriteLigneFacture(out, ligne, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteLigneFacture(out, ligne, elementName.toUtf8()); });
 }
 
 QString BuildTiersXML(const Tiers& tiers, const QString& elementName)
 {
-    return AsText([&](Writer& writer, XmlText& out) { writer.WriteTiers(out, tiers, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteTiers(out, tiers, elementName.toUtf8()); });
 }
 
 QString BuildAdresseXML(const Adresse& adresse, const QString& elementName)
 {
-    return AsText([&](Writer& writer, XmlText& out) { writer.WriteAdresse(out, adresse, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteAdresse(out, adresse, elementName.toUtf8()); });
 }
 
 QString BuildCompteBancaireXML(const CompteBancaire& compte, const QString& elementName)
 {
-    return AsText([&](Writer& writer, XmlText& out) { writer.WriteCompteBancaire(out, compte, elementName); });
+    return AsText([&](Writer& writer, XmlText& out) { writer.WriteCompteBancaire(out, compte, elementName.toUtf8()); });
 }
 
 } // namespace pivaro::PesXmlElements

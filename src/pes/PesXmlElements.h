@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace pivaro::PesXmlElements {
 
@@ -20,32 +22,20 @@ class Writer
 public:
     // The children of the root before the invoices, without start and end tags.
     void WriteReleveHeader(XmlText& out, const Releve& releve);
-    void WriteFacture(XmlText& out, const Facture& facture, QStringView elementName);
-    void WriteReference(XmlText& out, const ReferencePiece& reference, QStringView elementName);
-    void WriteDetailTva(XmlText& out, const DetailTva& detail, QStringView elementName);
-    void WriteTotalFacture(XmlText& out, const TotalFacture& total, QStringView elementName);
-    void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QStringView elementName);
-    void WriteTiers(XmlText& out, const Tiers& tiers, QStringView elementName);
-    void WriteAdresse(XmlText& out, const Adresse& adresse, QStringView elementName);
-    void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QStringView elementName);
+    void WriteFacture(XmlText& out, const Facture& facture, QByteArrayView elementName);
+    void WriteReference(XmlText& out, const ReferencePiece& reference, QByteArrayView elementName);
+    void WriteDetailTva(XmlText& out, const DetailTva& detail, QByteArrayView elementName);
+    void WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName);
+    void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArrayView elementName);
+    void WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName);
+    void WriteAdresse(XmlText& out, const Adresse& adresse, QByteArrayView elementName);
+    void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QByteArrayView elementName);
 
 private:
-    void WriteNewTiers(XmlText& out, const Tiers& tiers, QStringView elementName);
+    void WriteNewTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName);
 
-    struct PartyKey
-    {
-        const Tiers* tiers;
-        QString elementName;
-        bool operator==(const PartyKey&) const = default;
-    };
-    struct PartyKeyHash
-    {
-        std::size_t operator()(const PartyKey& key) const
-        {
-            return qHashMulti(0, reinterpret_cast<quintptr>(key.tiers), key.elementName);
-        }
-    };
-    std::unordered_map<PartyKey, QByteArray, PartyKeyHash> parties_;
+    // The text of each party written, under each element name it was written with.
+    std::unordered_map<const Tiers*, std::vector<std::pair<QByteArray, QByteArray>>> parties_;
 };
 
 // The whole document as text, without XML declaration.

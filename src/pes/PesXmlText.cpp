@@ -77,24 +77,29 @@ private:
         if (decimals >= static_cast<int>(kScales.size()))
             return nullptr;
         const double scaled = magnitude * kScales[static_cast<std::size_t>(decimals)];
-        const double whole = std::nearbyint(scaled);
-        if (!(scaled < 4.0e15) || std::fabs(std::fabs(scaled - whole) - 0.5) <= scaled * 1e-14)
+        if (!(scaled < 4.0e15))
             return nullptr;
-        const auto units = static_cast<quint64>(whole);
+        // Exact below 2^52: the whole part, and what is left of the scaled double.
+        const auto lower = static_cast<quint64>(scaled);
+        const double fraction = scaled - static_cast<double>(lower);
+        if (std::fabs(fraction - 0.5) <= scaled * 1e-14)
+            return nullptr;
+        const quint64 units = lower + (fraction > 0.5 ? 1 : 0);
         const quint64 scale = kWholeScales[static_cast<std::size_t>(decimals)];
-        char buffer[32];
-        char* end = buffer + sizeof buffer;
-        char* begin = end;
+        char whole[24];
+        char* const wholeEnd = whole + sizeof whole;
+        for (const char* digit = UnsignedDigits(units / scale, wholeEnd); digit < wholeEnd; ++digit)
+            *out++ = *digit;
         if (decimals > 0) {
-            quint64 fraction = units % scale;
-            for (int i = 0; i < decimals; ++i) {
-                *--begin = static_cast<char>('0' + fraction % 10);
-                fraction /= 10;
+            *out++ = '.';
+            quint64 decimalDigits = units % scale;
+            for (int i = decimals - 1; i >= 0; --i) {
+                out[i] = static_cast<char>('0' + decimalDigits % 10);
+                decimalDigits /= 10;
             }
-            *--begin = '.';
+            out += decimals;
         }
-        begin = UnsignedDigits(units / scale, begin);
-        return std::copy(begin, end, out);
+        return out;
     }
 
     // The optional decimals' zeros at the end, then a point left alone, go: the new end.
@@ -121,18 +126,21 @@ qsizetype DateDigits(const QDateTime& date, char* out)
         std::copy(kZeroDate, kZeroDate + 10, out);
         return 10;
     }
-    const int year = day.year();
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
     if (year < 0 || year > 9999) {
         const QString text = QStringLiteral("%1-%2-%3")
                                  .arg(year, 4, 10, QLatin1Char('0'))
-                                 .arg(day.month(), 2, 10, QLatin1Char('0'))
-                                 .arg(day.day(), 2, 10, QLatin1Char('0'));
+                                 .arg(month, 2, 10, QLatin1Char('0'))
+                                 .arg(dayOfMonth, 2, 10, QLatin1Char('0'));
         for (qsizetype i = 0; i < text.size(); ++i)
             out[i] = static_cast<char>(text.at(i).unicode());
         return text.size();
     }
-    const int parts[] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10, -1, day.month() / 10,
-                         day.month() % 10, -1, day.day() / 10, day.day() % 10};
+    const int parts[] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10, -1,
+                         month / 10,  month % 10,      -1,            dayOfMonth / 10, dayOfMonth % 10};
     for (int i = 0; i < 10; ++i)
         out[i] = parts[i] < 0 ? '-' : static_cast<char>('0' + parts[i]);
     return 10;
@@ -231,7 +239,15 @@ char* WriteEscaped(QStringView text, char* p)
     return p;
 }
 
-constexpr QStringView kLf = u"\n";
+constexpr QByteArrayView kLf = "\n";
+
+// Short runs of bytes (names, digits): a loop, not a library call.
+char* CopyBytes(QByteArrayView bytes, char* p)
+{
+    for (const char c : bytes)
+        *p++ = c;
+    return p;
+}
 
 } // namespace
 
@@ -247,7 +263,7 @@ char* XmlText::Room(qsizetype size)
     return data_.get() + size_;
 }
 
-void XmlText::Raw(QStringView markup) { Utf8(markup); }
+void XmlText::Raw(QByteArrayView markup) { Append(markup); }
 
 void XmlText::Append(QByteArrayView bytes) { Done(std::copy(bytes.begin(), bytes.end(), Room(bytes.size()))); }
 
@@ -255,33 +271,33 @@ void XmlText::Utf8(QStringView text) { Done(WriteUtf8(text, Room(3 * text.size()
 
 void XmlText::Escaped(QStringView text) { Done(WriteEscaped(text, Room(6 * text.size()))); }
 
-void XmlText::Start(QStringView name)
+void XmlText::Start(QByteArrayView name)
 {
-    char* p = Room(3 * name.size() + 3);
+    char* p = Room(name.size() + 3);
     *p++ = '<';
-    p = WriteUtf8(name, p);
+    p = std::copy(name.begin(), name.end(), p);
     *p++ = '>';
     *p++ = '\n';
     Done(p);
 }
 
-void XmlText::End(QStringView name)
+void XmlText::End(QByteArrayView name)
 {
-    char* p = Room(3 * name.size() + 3);
+    char* p = Room(name.size() + 3);
     *p++ = '<';
     *p++ = '/';
-    p = WriteUtf8(name, p);
+    p = std::copy(name.begin(), name.end(), p);
     *p++ = '>';
     Done(p);
 }
 
-void XmlText::Tag(QStringView element, QStringView attribute, QStringView value)
+void XmlText::Tag(QByteArrayView element, QByteArrayView attribute, QStringView value)
 {
-    char* p = Room(3 * (element.size() + attribute.size()) + 6 * value.size() + 7);
+    char* p = Room(element.size() + attribute.size() + 6 * value.size() + 7);
     *p++ = '<';
-    p = WriteUtf8(element, p);
+    p = std::copy(element.begin(), element.end(), p);
     *p++ = ' ';
-    p = WriteUtf8(attribute, p);
+    p = std::copy(attribute.begin(), attribute.end(), p);
     *p++ = '=';
     *p++ = '"';
     p = WriteEscaped(value, p);
@@ -291,49 +307,46 @@ void XmlText::Tag(QStringView element, QStringView attribute, QStringView value)
     Done(p);
 }
 
-template <class WriteValue> void XmlText::ValueElement(QStringView element, qsizetype valueSize, WriteValue writeValue)
+template <class WriteValue>
+void XmlText::ValueElement(QByteArrayView element, qsizetype valueSize, WriteValue writeValue,
+                           QByteArrayView lineEnd)
 {
-    char* p = Room(3 * element.size() + valueSize + 10);
+    char* p = Room(element.size() + valueSize + lineEnd.size() + 8);
     *p++ = '<';
-    p = WriteUtf8(element, p);
+    p = CopyBytes(element, p);
     for (const char c : {' ', 'V', '=', '"'})
         *p++ = c;
     p = writeValue(p);
     for (const char c : {'"', '/', '>'})
         *p++ = c;
-    Done(p);
+    Done(CopyBytes(lineEnd, p));
 }
 
-void XmlText::Value(QStringView element, QStringView value, QStringView lineEnd)
+void XmlText::Value(QByteArrayView element, QStringView value, QByteArrayView lineEnd)
 {
-    ValueElement(element, 6 * value.size(), [&](char* p) { return WriteEscaped(value, p); });
-    Utf8(lineEnd);
+    ValueElement(element, 6 * value.size(), [&](char* p) { return WriteEscaped(value, p); }, lineEnd);
 }
 
-void XmlText::Number(QStringView element, double value, NumPattern pattern)
+void XmlText::Number(QByteArrayView element, double value, NumPattern pattern)
 {
     const NumberDigits digits(value, pattern);
     const QByteArrayView text = digits.Text();
-    ValueElement(element, text.size(), [&](char* p) { return std::copy(text.begin(), text.end(), p); });
-    Utf8(kLf);
+    ValueElement(element, text.size(), [&](char* p) { return CopyBytes(text, p); }, kLf);
 }
 
-void XmlText::Integer(QStringView element, qint64 value)
+void XmlText::Integer(QByteArrayView element, qint64 value)
 {
-    ValueElement(element, 24, [&](char* p) { return value == 0 ? p : p + IntegerDigits(value, p); });
-    Utf8(kLf);
+    ValueElement(element, 24, [&](char* p) { return value == 0 ? p : p + IntegerDigits(value, p); }, kLf);
 }
 
-void XmlText::PlainInteger(QStringView element, qint64 value)
+void XmlText::PlainInteger(QByteArrayView element, qint64 value)
 {
-    ValueElement(element, 24, [&](char* p) { return p + IntegerDigits(value, p); });
-    Utf8(kLf);
+    ValueElement(element, 24, [&](char* p) { return p + IntegerDigits(value, p); }, kLf);
 }
 
-void XmlText::Date(QStringView element, const QDateTime& date)
+void XmlText::Date(QByteArrayView element, const QDateTime& date)
 {
-    ValueElement(element, 48, [&](char* p) { return p + DateDigits(date, p); });
-    Utf8(kLf);
+    ValueElement(element, 48, [&](char* p) { return p + DateDigits(date, p); }, kLf);
 }
 
 namespace PesXmlText {
@@ -378,7 +391,7 @@ QString EscapeXML(const QString& text)
 QString BuildTagXML(const QString& elementName, const QString& attributeName, const QString& value)
 {
     XmlText tag;
-    tag.Tag(elementName, attributeName, value);
+    tag.Tag(elementName.toUtf8(), attributeName.toUtf8(), value);
     return QString::fromUtf8(tag.Bytes());
 }
 

@@ -23,27 +23,27 @@ constexpr NumPattern kPattern0_0000{4, 0};
 // The UTF-8 text of a piece of a PES document, written in place: values are
 // escaped and encoded straight into the bytes, numbers and dates written as
 // digits, so an element is never a string of its own. Element and attribute
-// names are ASCII and written as they are.
+// names come as their UTF-8 bytes and are written as they are.
 class XmlText
 {
 public:
     // "<name>" and a line feed: the start of a container.
-    void Start(QStringView name);
+    void Start(QByteArrayView name);
     // "</name>", without line break: the end of a container.
-    void End(QStringView name);
+    void End(QByteArrayView name);
     // Markup as it stands ("\n", "<InfoTiers>").
-    void Raw(QStringView markup);
+    void Raw(QByteArrayView markup);
     // <element attribute="escaped value"/>
-    void Tag(QStringView element, QStringView attribute, QStringView value);
+    void Tag(QByteArrayView element, QByteArrayView attribute, QStringView value);
     // The value element <element V="value"/>, then `lineEnd`.
-    void Value(QStringView element, QStringView value, QStringView lineEnd = u"\n");
-    void Number(QStringView element, double value, NumPattern pattern);
+    void Value(QByteArrayView element, QStringView value, QByteArrayView lineEnd = "\n");
+    void Number(QByteArrayView element, double value, NumPattern pattern);
     // The "####" pattern: decimal digits, nothing for 0.
-    void Integer(QStringView element, qint64 value);
+    void Integer(QByteArrayView element, qint64 value);
     // The integer in decimal, "0" included.
-    void PlainInteger(QStringView element, qint64 value);
+    void PlainInteger(QByteArrayView element, qint64 value);
     // "yyyy-mm-dd"; a date that is not set gives the zero date 1899-12-30.
-    void Date(QStringView element, const QDateTime& date);
+    void Date(QByteArrayView element, const QDateTime& date);
 
     // Bytes of another XmlText.
     void Append(QByteArrayView bytes);
@@ -61,7 +61,8 @@ private:
     char* Room(qsizetype size);
     void Done(char* end) { size_ = end - data_.get(); }
     // A value element whose value `writeValue` writes in at most `valueSize` bytes.
-    template <class WriteValue> void ValueElement(QStringView element, qsizetype valueSize, WriteValue writeValue);
+    template <class WriteValue>
+    void ValueElement(QByteArrayView element, qsizetype valueSize, WriteValue writeValue, QByteArrayView lineEnd);
 
     std::unique_ptr<char[]> data_;
     qsizetype size_ = 0;
