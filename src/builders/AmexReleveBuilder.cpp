@@ -62,6 +62,12 @@ bool AmexReleveBuilder::EstAvoir(const CsvFields& lineContent)
 
 AmexReleveBuilder::AmexReleveBuilder() : ReleveBuilder(QStringLiteral("AmexReleveBuilder")) {}
 
+void AmexReleveBuilder::ForgetFile()
+{
+    ReleveBuilder::ForgetFile();
+    cfisLus_.clear();
+}
+
 void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent)
 {
     step = 20;
@@ -125,7 +131,7 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         step = 70; facture->NumMarche = shared_.Text(Champ(lineContent, ColNumMarche));
         step = 80; facture->NumEngagement = shared_.Text(Champ(lineContent, ColNumEngagement));
         step = 90; facture->Debiteur = myCollectivite;
-        step = 100; const QString numCFI = Champ(lineContent, ColContratCFI).mid(kLongueurContrat).toString();
+        step = 100; const QString numCFI = shared_.Text(Champ(lineContent, ColContratCFI).mid(kLongueurContrat));
         if (const TiersPtr cfi = ResolveCFI(step, numCFI)) {
             step = 370; facture->Tiers().append(cfi);
         }
@@ -177,7 +183,11 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
     step = 110;
     if (numCFI.isEmpty() || (myCollectivite && numCFI == myCollectivite->Nom))
         return nullptr;
-    step = 120; const std::shared_ptr<const Tiers> stored = references_.GetCFIParNum(numCFI);
+    // A stored CFI is the same party on every invoice of the file.
+    step = 120;
+    if (const TiersPtr known = cfisLus_.value(numCFI))
+        return known;
+    const std::shared_ptr<const Tiers> stored = references_.GetCFIParNum(numCFI);
     TiersPtr cfi = stored ? std::make_shared<Tiers>(*stored) : nullptr;
     if (!cfi) {
         step = 130; cfi = std::make_shared<Tiers>();
@@ -196,7 +206,9 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
         SignaleUneFois(myCFIsSignales, cfi->Siret,
                        MessageIncomplet(QStringLiteral("le CFI n°") + numCFI, QStringLiteral("le concernant"), infos));
     }
-    return shared_.Tiers(cfi);
+    if (stored)
+        cfisLus_.insert(numCFI, cfi);
+    return cfi;
 }
 
 LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)

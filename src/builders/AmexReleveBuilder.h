@@ -15,6 +15,7 @@ public:
 
 private:
     void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) override;
+    void ForgetFile() override;
     // Header text (case-folded) to position; a repeated header fails.
     QHash<QString, qint16> ReadColumnsHeaders(const CsvFields& lineContent);
     FacturePtr ReadFacture(const CsvFields& lineContent);
@@ -29,6 +30,7 @@ private:
 
     QHash<QString, qint16> myColonnes;
     QSet<QString> myCFIsSignales; // case-folded numbers
+    QHash<QString, TiersPtr> cfisLus_; // the stored CFIs of this file, by number as given
 };
 
 } // namespace pivaro

@@ -42,9 +42,7 @@ void ReleveBuilder::OnBeginParse()
 {
     Step step(Routine("myCsvParser__BeginParse"));
     try {
-        references_ = ReferenceCache();
-        shared_ = SharedValues();
-        fournisseursLus_.clear();
+        ForgetFile();
         step = 20; myReleve = std::make_shared<Releve>();
         step = 40; myReleve->TypeFact = TypeFactCarteAchat;
         step = 50; myReleve->Emeteur = Connection::Shared().GetEmetteur();
@@ -62,6 +60,13 @@ void ReleveBuilder::OnBeginParse()
     } catch (...) {
         StopOnFailure(step, QString());
     }
+}
+
+void ReleveBuilder::ForgetFile()
+{
+    references_ = ReferenceCache();
+    shared_ = SharedValues();
+    fournisseursLus_.clear();
 }
 
 void ReleveBuilder::OnReadLine(qint32 lineNum, const CsvFields& lineContent)
@@ -206,12 +211,7 @@ ReferencePiecePtr ReleveBuilder::ReferenceCommande(QStringView numero)
 
 TiersPtr ReleveBuilder::TiersDeLigne(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom)
 {
-    auto tiers = std::make_shared<Tiers>();
-    tiers->typTiers = type;
-    tiers->IdTiers = shared_.Text(idTiers);
-    tiers->Nom = shared_.Text(nom);
-    tiers->Prenom = shared_.Text(prenom);
-    return shared_.Tiers(tiers);
+    return shared_.LineParty(type, idTiers, nom, prenom);
 }
 
 void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message)
@@ -261,8 +261,6 @@ void ReleveBuilder::LogWarning(const QString& message)
 }
 
 void ReleveBuilder::SetErrorOccurs() { myCsvParser_->ErrorOccurs = true; }
-
-QStringView ReleveBuilder::Champ(const CsvFields& lineContent, qsizetype column) { return lineContent.at(column); }
 
 double ReleveBuilder::Number(const CsvFields& lineContent, qsizetype column)
 {

@@ -38,6 +38,9 @@ protected:
 
     // One line of the file; `step` is the line handler's, which the layout numbers.
     virtual void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) = 0;
+    // A parse begins: the rows read and the values shared for the last file are
+    // forgotten, so that nothing another program changed since is served stale.
+    virtual void ForgetFile();
 
     // className + "." + routine, the name of a routine in traces.
     QString Routine(const char* routine) const;
@@ -85,7 +88,7 @@ protected:
     void SetErrorOccurs();
 
     // Column `column` of the line: its text, or its number (decimal comma).
-    static QStringView Champ(const CsvFields& lineContent, qsizetype column);
+    static QStringView Champ(const CsvFields& lineContent, qsizetype column) { return lineContent.at(column); }
     static double Number(const CsvFields& lineContent, qsizetype column);
     static double Signed(double value, bool credit);
     // a / b; fails with 11 when b is zero, with 6 when the result overflows.

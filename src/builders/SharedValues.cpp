@@ -64,13 +64,19 @@ QList<QDateTime> SharedValues::Dates(const QDateTime& date)
     return dates;
 }
 
-TiersPtr SharedValues::Tiers(const TiersPtr& t)
+TiersPtr SharedValues::LineParty(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom)
 {
-    TiersPtr& known = tiers_[TiersKey{t->typTiers, t->IdTiers, t->Nom}];
-    if (known && *known == *t)
+    const std::size_t hash = qHashMulti(QHashSeed::globalSeed(), type, idTiers, nom, prenom);
+    TiersPtr& known = lineParties_[hash];
+    if (known && known->typTiers == type && known->IdTiers == idTiers && known->Nom == nom
+        && known->Prenom == prenom)
         return known;
-    known = t;
-    return t;
+    known = std::make_shared<pivaro::Tiers>();
+    known->typTiers = type;
+    known->IdTiers = Text(idTiers);
+    known->Nom = Text(nom);
+    known->Prenom = Text(prenom);
+    return known;
 }
 
 } // namespace pivaro

@@ -24,9 +24,9 @@ public:
     QString Text(QStringView value);
     // A list holding `date` alone, shared likewise.
     QList<QDateTime> Dates(const QDateTime& date);
-    // `t`, or an equal party taken before: one object for each party that
-    // recurs unchanged on the invoices.
-    TiersPtr Tiers(const TiersPtr& t);
+    // A party named on a line (types 11 and 25): never stored nor checked, and
+    // one object for each one that recurs on the invoices.
+    TiersPtr LineParty(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom);
 
 private:
     // The texts, in a table of open addressing: a lookup reads one slot, and
@@ -39,23 +39,11 @@ private:
     };
     void GrowTexts();
 
-    // A party is known by its type, identifier and name; the last one of each is kept.
-    struct TiersKey
-    {
-        qint32 type;
-        QString idTiers;
-        QString nom;
-        bool operator==(const TiersKey&) const = default;
-    };
-    struct TiersKeyHash
-    {
-        std::size_t operator()(const TiersKey& key) const { return qHashMulti(0, key.type, key.idTiers, key.nom); }
-    };
 
     std::vector<TextSlot> texts_;
     std::size_t textCount_ = 0;
     QHash<std::pair<qint64, int>, QList<QDateTime>> dates_; // by instant and time spec
-    std::unordered_map<TiersKey, TiersPtr, TiersKeyHash> tiers_;
+    std::unordered_map<std::size_t, TiersPtr> lineParties_; // the last party of each hash of its fields
 };
 
 } // namespace pivaro

@@ -3,7 +3,7 @@
 #include "base/LibErrors.h"
 #include "base/Windows1252.h"
 
-#include <cstring>
+#include <QtEndian>
 
 namespace pivaro {
 
@@ -15,15 +15,9 @@ void CsvFields::Assign(QByteArrayView bytes, QStringView separator)
     bounds_.push_back(0);
     if (line_.isEmpty())
         return;
-    if (separatorSize_ == 1 && separator.front().unicode() < 0x80) {
-        // An ASCII separator is the same byte in the file: found in the bytes,
-        // where the C library searches fast. A byte is a character, so offsets agree.
-        const char cut = static_cast<char>(separator.front().unicode());
-        const char* begin = bytes.data();
-        const char* end = begin + bytes.size();
-        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, cut, end - p))) != nullptr; ++p)
-            bounds_.push_back(p - begin + 1);
-    } else if (separatorSize_ > 0) {
+    if (separatorSize_ == 1 && separator.front().unicode() < 0x80)
+        SplitBytes(bytes, static_cast<char>(separator.front().unicode()));
+    else if (separatorSize_ > 0) {
         const QStringView text(line_);
         for (qsizetype i = text.indexOf(separator); i >= 0; i = text.indexOf(separator, i + separatorSize_))
             bounds_.push_back(i + separatorSize_);
@@ -31,13 +25,32 @@ void CsvFields::Assign(QByteArrayView bytes, QStringView separator)
     bounds_.push_back(line_.size() + separatorSize_);
 }
 
-QStringView CsvFields::at(qsizetype index) const
+// An ASCII separator is the same byte in the file, and a byte is a character:
+// the separators are found in the bytes, eight at a time.
+void CsvFields::SplitBytes(QByteArrayView bytes, char cut)
 {
-    if (index < 0 || index >= size())
-        RaisePlatformError(PlatformError::SubscriptOutOfRange);
-    const qsizetype start = bounds_[static_cast<std::size_t>(index)];
-    return QStringView(line_).mid(start, bounds_[static_cast<std::size_t>(index) + 1] - separatorSize_ - start);
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const quint64 pattern = kOnes * static_cast<unsigned char>(cut);
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const quint64 x = qFromLittleEndian<quint64>(data + i) ^ pattern;
+        // The high bit of each byte of x that is zero, exactly (no borrow between bytes).
+        quint64 zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+        while (zeros != 0) {
+            bounds_.push_back(i + qCountTrailingZeroBits(zeros) / 8 + 1);
+            zeros &= zeros - 1;
+        }
+    }
+    for (; i < size; ++i) {
+        if (data[i] == cut)
+            bounds_.push_back(i + 1);
+    }
 }
+
+void CsvFields::RaiseBeyondLastField() { RaisePlatformError(PlatformError::SubscriptOutOfRange); }
 
 QStringList CsvFields::ToStringList() const
 {

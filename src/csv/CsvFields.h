@@ -21,10 +21,19 @@ public:
     qsizetype size() const { return static_cast<qsizetype>(bounds_.size()) - 1; }
     bool isEmpty() const { return size() == 0; }
     // Field `index`; fails with the platform's subscript error (9) beyond the last field.
-    QStringView at(qsizetype index) const;
+    QStringView at(qsizetype index) const
+    {
+        if (index < 0 || index >= size())
+            RaiseBeyondLastField();
+        const auto i = static_cast<std::size_t>(index);
+        return QStringView(line_).mid(bounds_[i], bounds_[i + 1] - separatorSize_ - bounds_[i]);
+    }
     QStringList ToStringList() const;
 
 private:
+    void SplitBytes(QByteArrayView bytes, char cut);
+    [[noreturn]] static void RaiseBeyondLastField();
+
     QString line_;
     qsizetype separatorSize_ = 0;
     // Field i runs from bounds_[i] to bounds_[i + 1] - separatorSize_.

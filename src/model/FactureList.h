@@ -1,7 +1,6 @@
 #pragma once
 #include "model/Facture.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <vector>
@@ -9,7 +8,8 @@
 namespace pivaro {
 
 // The keyed list of a statement's invoices: insertion order kept, keys
-// compared without regard to letter case, items without key allowed.
+// compared without regard to letter case (their toCaseFolded() forms), items
+// without key allowed.
 class FactureList
 {
 public:
@@ -24,8 +24,25 @@ public:
     std::vector<FacturePtr>::const_iterator end() const { return items_.end(); }
 
 private:
+    // A statement has as many keys as invoices: the table keeps, for each, the
+    // hash of its folded form and where it is, not the folded text itself.
+    struct Slot
+    {
+        std::size_t hash = 0;
+        qsizetype keyed = -1; // index in keys_, -1 for a free slot
+    };
+    struct Keyed
+    {
+        QString key; // as given
+        FacturePtr facture;
+    };
+    // The keyed entry whose key folds to `folded`, or -1.
+    qsizetype IndexOf(const QString& folded, std::size_t hash) const;
+    void Grow();
+
     std::vector<FacturePtr> items_;
-    QHash<QString, FacturePtr> byKey_;
+    std::vector<Keyed> keys_;
+    std::vector<Slot> slots_;
     // The key last added or found, as given: the lines of an invoice follow
     // one another, so most lookups ask for it again.
     mutable QString lastKey_;

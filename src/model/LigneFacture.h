@@ -1,4 +1,5 @@
 #pragma once
+#include "model/OnDemand.h"
 #include "model/Tiers.h"
 
 #include <QDateTime>
@@ -9,7 +10,8 @@
 
 namespace pivaro {
 
-// One invoice line.
+// One invoice line. A statement holds many: the two lists that no builder
+// fills are made only when first asked for.
 class LigneFacture
 {
 public:
@@ -38,15 +40,20 @@ public:
 
     QList<QDateTime>& Dates() { return dates_; }
     const QList<QDateTime>& Dates() const { return dates_; }
-    QStringList& Commentaires() { return commentaires_; }
-    const QStringList& Commentaires() const { return commentaires_; }
-    QList<TiersPtr>& Tiers() { return tiers_; }
-    const QList<TiersPtr>& Tiers() const { return tiers_; }
+    QStringList& Commentaires() { return rare_.Get().commentaires; }
+    const QStringList& Commentaires() const;
+    QList<TiersPtr>& Tiers() { return rare_.Get().tiers; }
+    const QList<TiersPtr>& Tiers() const;
 
 private:
+    struct RareLists
+    {
+        QStringList commentaires;
+        QList<TiersPtr> tiers;
+    };
+
     QList<QDateTime> dates_;
-    QStringList commentaires_;
-    QList<TiersPtr> tiers_;
+    OnDemand<RareLists> rare_;
 };
 
 using LigneFacturePtr = std::shared_ptr<LigneFacture>;
