@@ -47,9 +47,12 @@ public:
     {
         const int id = state_->nextId++;
         state_->items.emplace(id, std::move(item));
+        state_->snapshot.reset();
         return Subscription([weak = std::weak_ptr<State>(state_), id] {
-            if (const auto state = weak.lock())
+            if (const auto state = weak.lock()) {
                 state->items.erase(id);
+                state->snapshot.reset();
+            }
         });
     }
 
@@ -63,14 +66,29 @@ public:
 
     bool IsEmpty() const { return state_->items.empty(); }
 
-    // A copy, so that a listener may come or go while an event is raised.
-    std::vector<T> Snapshot() const
+    // The listeners as they stand, which stay as they are while an event is
+    // raised even if a listener comes or goes; made again only after a change,
+    // not for every event (a parser raises one for each line).
+    class Listeners
     {
-        std::vector<T> items;
-        items.reserve(state_->items.size());
-        for (const auto& entry : state_->items)
-            items.push_back(entry.second);
-        return items;
+    public:
+        explicit Listeners(std::shared_ptr<const std::vector<T>> items) : items_(std::move(items)) {}
+        typename std::vector<T>::const_iterator begin() const { return items_->begin(); }
+        typename std::vector<T>::const_iterator end() const { return items_->end(); }
+
+    private:
+        std::shared_ptr<const std::vector<T>> items_;
+    };
+    Listeners Snapshot() const
+    {
+        if (!state_->snapshot) {
+            auto items = std::make_shared<std::vector<T>>();
+            items->reserve(state_->items.size());
+            for (const auto& entry : state_->items)
+                items->push_back(entry.second);
+            state_->snapshot = std::move(items);
+        }
+        return Listeners(state_->snapshot);
     }
 
 private:
@@ -78,6 +96,7 @@ private:
     {
         std::map<int, T> items;
         int nextId = 1;
+        std::shared_ptr<const std::vector<T>> snapshot; // null after a change
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };

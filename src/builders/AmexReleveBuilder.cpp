@@ -52,7 +52,7 @@ constexpr qsizetype kLongueurSiret = 14;
 
 QDateTime AmexReleveBuilder::Date(const CsvFields& lineContent, qsizetype column)
 {
-    return LibDates::CDate(Champ(lineContent, column));
+    return shared_.Date(Champ(lineContent, column), LibDates::CDate);
 }
 
 bool AmexReleveBuilder::EstAvoir(const CsvFields& lineContent)
@@ -216,7 +216,7 @@ LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent
     Step step(Routine("ReadLigneFacture"));
     try {
         step = 20; auto ligne = std::make_shared<LigneFacture>();
-        step = 30; ligne->Dates() = shared_.Dates(Date(lineContent, ColDateTransaction));
+        step = 30; ligne->Dates() = shared_.Dates(Champ(lineContent, ColDateTransaction), LibDates::CDate);
         step = 40; ligne->Imputation = shared_.Text(Champ(lineContent, ColImputation));
         step = 50; ligne->CodeProduit = shared_.Text(Champ(lineContent, ColCodeProduit));
         step = 60; ligne->Libelle = shared_.Text(Champ(lineContent, ColLibelle));

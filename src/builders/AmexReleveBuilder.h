@@ -24,7 +24,7 @@ private:
     TiersPtr ResolveCFI(Step& step, const QString& numCFI);
 
     // Column `column` read as a date in the regional format.
-    static QDateTime Date(const CsvFields& lineContent, qsizetype column);
+    QDateTime Date(const CsvFields& lineContent, qsizetype column);
     // Exactly the capital letter "A" in column 17 marks a credit.
     static bool EstAvoir(const CsvFields& lineContent);
 

@@ -56,12 +56,27 @@ void SharedValues::GrowTexts()
     texts_ = std::move(grown);
 }
 
-QList<QDateTime> SharedValues::Dates(const QDateTime& date)
+SharedValues::DateSlot& SharedValues::DateOf(QStringView text, QDateTime (*read)(QStringView))
 {
-    QList<QDateTime>& dates = dates_[{date.toMSecsSinceEpoch(), static_cast<int>(date.timeSpec())}];
-    if (dates.isEmpty())
-        dates.append(date);
-    return dates;
+    constexpr std::size_t kRecentDates = 64;
+    if (recentDates_.empty())
+        recentDates_.resize(kRecentDates);
+    std::size_t hash = static_cast<std::size_t>(text.size());
+    for (const QChar c : text)
+        hash = hash * 31 + c.unicode();
+    DateSlot& slot = recentDates_[hash % kRecentDates];
+    if (slot.text.isNull() || slot.text != text) {
+        QDateTime date = read(text);
+        slot = {text.toString(), date, QList<QDateTime>{date}};
+    }
+    return slot;
+}
+
+QDateTime SharedValues::Date(QStringView text, QDateTime (*read)(QStringView)) { return DateOf(text, read).date; }
+
+QList<QDateTime> SharedValues::Dates(QStringView text, QDateTime (*read)(QStringView))
+{
+    return DateOf(text, read).dates;
 }
 
 TiersPtr SharedValues::LineParty(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom)

@@ -22,8 +22,11 @@ class SharedValues
 public:
     // The text of `value`, shared with every equal text taken before.
     QString Text(QStringView value);
-    // A list holding `date` alone, shared likewise.
-    QList<QDateTime> Dates(const QDateTime& date);
+    // The date that `text` reads as by `read` (which fails on what is not a
+    // date), read once for the texts that recur, and a list holding it alone,
+    // shared like the texts.
+    QDateTime Date(QStringView text, QDateTime (*read)(QStringView));
+    QList<QDateTime> Dates(QStringView text, QDateTime (*read)(QStringView));
     // A party named on a line (types 11 and 25): never stored nor checked, and
     // one object for each one that recurs on the invoices.
     TiersPtr LineParty(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom);
@@ -40,9 +43,18 @@ private:
     void GrowTexts();
 
 
+    // The dates read lately, by a hash of their text.
+    struct DateSlot
+    {
+        QString text;
+        QDateTime date;
+        QList<QDateTime> dates;
+    };
+    DateSlot& DateOf(QStringView text, QDateTime (*read)(QStringView));
+
     std::vector<TextSlot> texts_;
+    std::vector<DateSlot> recentDates_;
     std::size_t textCount_ = 0;
-    QHash<std::pair<qint64, int>, QList<QDateTime>> dates_; // by instant and time spec
     std::unordered_map<std::size_t, TiersPtr> lineParties_; // the last party of each hash of its fields
 };
 
