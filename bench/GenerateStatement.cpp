@@ -3,13 +3,15 @@
 // Every party the statement names is in the reference data and complete, so
 // the statement converts; the same arguments always give the same bytes.
 //
-//   pivaro-bench-gen --layout amex|bnp --lines N --suppliers S --csv FILE --sql FILE [--seed K]
+//   pivaro-bench-gen --layout amex|bnp --lines N --suppliers S --csv FILE --sql FILE [--named M] [--seed K]
 //
-// N counts the records after the header line. The statement's invoices name
-// suppliers drawn from all S suppliers of the reference data.
+// N counts the records after the header line. The reference data holds S
+// suppliers; the statement's invoices name M of them (300 unless told, as a
+// month of a public body's purchases does), spread over the whole table.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -431,7 +433,7 @@ void WriteReference(std::ostream& sql, const std::vector<Party>& suppliers)
 [[noreturn]] void Usage()
 {
     std::cerr << "usage: pivaro-bench-gen --layout amex|bnp --lines N --suppliers S --csv FILE --sql FILE "
-                 "[--seed K]\n";
+                 "[--named M] [--seed K]\n";
     std::exit(2);
 }
 
@@ -445,6 +447,7 @@ int main(int argc, char** argv)
     long lines = -1;
     long supplierCount = -1;
     long seed = 1;
+    long named = 300;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -460,11 +463,13 @@ int main(int argc, char** argv)
             sqlPath = value;
         else if (option == "--seed")
             seed = std::atol(value.c_str());
+        else if (option == "--named")
+            named = std::atol(value.c_str());
         else
             Usage();
     }
-    if (argc % 2 == 0 || (layout != "amex" && layout != "bnp") || lines < 1 || supplierCount < 1 || csvPath.empty()
-        || sqlPath.empty())
+    if (argc % 2 == 0 || (layout != "amex" && layout != "bnp") || lines < 1 || supplierCount < 1 || named < 1
+        || csvPath.empty() || sqlPath.empty())
         Usage();
 
     Random random(static_cast<std::uint64_t>(seed));
@@ -479,10 +484,15 @@ int main(int argc, char** argv)
         std::cerr << "pivaro-bench-gen: cannot write " << csvPath << " or " << sqlPath << "\n";
         return 1;
     }
+    // Every k-th supplier of the table, so that the named ones lie all over it.
+    std::vector<Party> statementSuppliers;
+    const long step = std::max(1L, supplierCount / std::min(named, supplierCount));
+    for (long i = 0; i < supplierCount && static_cast<long>(statementSuppliers.size()) < named; i += step)
+        statementSuppliers.push_back(suppliers[static_cast<std::size_t>(i)]);
     if (layout == "amex")
-        WriteAmex(csv, lines, suppliers, catalogue, random);
+        WriteAmex(csv, lines, statementSuppliers, catalogue, random);
     else
-        WriteBnp(csv, lines, suppliers, catalogue, random);
+        WriteBnp(csv, lines, statementSuppliers, catalogue, random);
     WriteReference(sql, suppliers);
     csv.close();
     sql.close();
