@@ -8,10 +8,10 @@
 // N counts the records after the header line. The reference data holds S
 // suppliers; the statement's invoices name M of them (300 unless told, as a
 // month of a public body's purchases does), spread over the whole table.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -33,7 +33,10 @@ public:
         return state_;
     }
     int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-    template <class T> const T& Pick(const std::vector<T>& items) { return items[Below(static_cast<int>(items.size()))]; }
+    template <class T> const T& Pick(const std::vector<T>& items)
+    {
+        return items[Below(static_cast<int>(items.size()))];
+    }
 
 private:
     std::uint64_t state_;
@@ -124,17 +127,17 @@ struct Party
     std::string ville;
 };
 
-const std::vector<std::string> kTrades = {"Fournitures", "Librairie",   "Mobilier", "Quincaillerie", "Papeterie",
-                                          "Imprimerie",  "Pépinière",   "Garage",   "Droguerie",
-                                          "Boulangerie", "Informatique", "Traiteur", "Menuiserie"};
-const std::vector<std::string> kSurnames = {"Martin",  "Bernard", "Dubois",  "Thomas", "Robert", "Richard",
-                                            "Petit",   "Durand",  "Leroy",   "Moreau", "Simon",  "Laurent",
-                                            "Lefèvre", "Michel",  "Garçon",  "Roux",   "Fontaine"};
+const std::vector<std::string> kTrades = {"Fournitures",  "Librairie", "Mobilier",  "Quincaillerie", "Papeterie",
+                                          "Imprimerie",   "Pépinière", "Garage",    "Droguerie",     "Boulangerie",
+                                          "Informatique", "Traiteur",  "Menuiserie"};
+const std::vector<std::string> kSurnames = {"Martin",  "Bernard", "Dubois", "Thomas", "Robert",  "Richard",
+                                            "Petit",   "Durand",  "Leroy",  "Moreau", "Simon",   "Laurent",
+                                            "Lefèvre", "Michel",  "Garçon", "Roux",   "Fontaine"};
 const std::vector<std::string> kTowns = {"Rennes", "Vitré", "Laval", "Nantes", "Saint-Malo", "Fougères", "Redon"};
-const std::vector<std::string> kStreets = {"rue des Tanneurs", "place du Marché", "avenue de la Gare",
+const std::vector<std::string> kStreets = {"rue des Tanneurs", "place du Marché",        "avenue de la Gare",
                                            "quai de la Fosse", "boulevard de l'Hôpital", "rue de Brest"};
-const std::vector<std::string> kHolders = {"Claire/DURAND", "Marc/LEBRETON", "Yann/LE GOFF", "Anne/MORVAN",
-                                           "Hélène/GUÉGUEN", "Loïc/TANGUY"};
+const std::vector<std::string> kHolders = {"Claire/DURAND", "Marc/LEBRETON",  "Yann/LE GOFF",
+                                           "Anne/MORVAN",   "Hélène/GUÉGUEN", "Loïc/TANGUY"};
 
 struct Product
 {
@@ -142,16 +145,16 @@ struct Product
     std::string libelle;
     std::string unite;
     long priceCents;
-    int vat; // hundredths
+    int vat;                // hundredths
     std::string imputation; // the budget line the product is charged to
 };
 
 std::vector<Product> Catalogue(Random& random)
 {
-    const std::vector<std::string> items = {"Ramette papier A4 80 g", "Stylo bille bleu",  "Classeur à levier",
-                                            "Cartouche d'encre noire", "Manuels de lecture", "Siège ergonomique",
-                                            "Boîte de vis inox 6 x 40", "Câble réseau 3 m", "Agrafes 24/6",
-                                            "Repas « école » élève",   "Plants de géraniums", "Lampe LED 9 W"};
+    const std::vector<std::string> items = {"Ramette papier A4 80 g",   "Stylo bille bleu",    "Classeur à levier",
+                                            "Cartouche d'encre noire",  "Manuels de lecture",  "Siège ergonomique",
+                                            "Boîte de vis inox 6 x 40", "Câble réseau 3 m",    "Agrafes 24/6",
+                                            "Repas « école » élève",    "Plants de géraniums", "Lampe LED 9 W"};
     const std::vector<std::string> units = {"U", "RAM", "BTE", "LOT", "KG", "M"};
     const std::vector<int> rates = {2000, 2000, 2000, 550, 1000, 210};
     std::vector<Product> products;
@@ -421,8 +424,8 @@ void WriteReference(std::ostream& sql, const std::vector<Party>& suppliers)
                {"Commune de Saint-Aubin", "21350250300014", "", "Hôtel de ville", "1 place de la Mairie", "35250",
                 "Saint-Aubin"});
     for (int i = 1; i <= kCfis; ++i) {
-        Party cfi{"Service financier " + Digits(i, 2), "SF" + Digits(i, 2), "", "Hôtel de ville", "", "35250",
-                  "Saint-Aubin"};
+        Party cfi{
+            "Service financier " + Digits(i, 2), "SF" + Digits(i, 2), "", "Hôtel de ville", "", "35250", "Saint-Aubin"};
         WriteParty(sql, 13, cfi);
     }
     for (const Party& p : suppliers)

@@ -137,16 +137,16 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         }
 
         const bool avecAdresse = lineContent.size() > kChampsSansAdresse;
-        const TiersPtr f = ResolveFournisseur(step, {390, 400, 450, 510, 550, 650}, Champ(lineContent, ColFournisseur),
-                                              [&](Tiers& t, bool isNew) {
-                                                  if (!avecAdresse)
-                                                      return;
-                                                  t.Siret = shared_.Text(Champ(lineContent, ColSiret).left(kLongueurSiret));
-                                                  t.Adresse().Adr1 = shared_.Text(Champ(lineContent, ColAdr1));
-                                                  t.Adresse().Adr2 = shared_.Text(Champ(lineContent, ColAdr2));
-                                                  if (!isNew)
-                                                      t.Adresse().Adr3.clear();
-                                              });
+        const TiersPtr f = ResolveFournisseur(
+            step, {390, 400, 450, 510, 550, 650}, Champ(lineContent, ColFournisseur), [&](Tiers& t, bool isNew) {
+                if (!avecAdresse)
+                    return;
+                t.Siret = shared_.Text(Champ(lineContent, ColSiret).left(kLongueurSiret));
+                t.Adresse().Adr1 = shared_.Text(Champ(lineContent, ColAdr1));
+                t.Adresse().Adr2 = shared_.Text(Champ(lineContent, ColAdr2));
+                if (!isNew)
+                    t.Adresse().Adr3.clear();
+            });
         step = 780;
         if (f)
             facture->Tiers().append(f);

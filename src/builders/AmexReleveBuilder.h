@@ -29,7 +29,7 @@ private:
     static bool EstAvoir(const CsvFields& lineContent);
 
     QHash<QString, qint16> myColonnes;
-    QSet<QString> myCFIsSignales; // case-folded numbers
+    QSet<QString> myCFIsSignales;      // case-folded numbers
     QHash<QString, TiersPtr> cfisLus_; // the stored CFIs of this file, by number as given
 };
 

@@ -22,10 +22,10 @@ public:
     qint16 GetCodeInsee3FromAlpha3(const QString& alpha3);
 
 private:
-    QHash<QString, TiersPtr> fournisseurs_; // by folded name
+    QHash<QString, TiersPtr> fournisseurs_;  // by folded name
     QHash<QString, TiersPtr> byNameAsGiven_; // the same rows, by the names as the lines write them
-    QHash<QString, TiersPtr> cfis_;         // by number, as given
-    QHash<QString, qint16> codesPays_;      // by alpha-3 code, as given
+    QHash<QString, TiersPtr> cfis_;          // by number, as given
+    QHash<QString, qint16> codesPays_;       // by alpha-3 code, as given
 };
 
 } // namespace pivaro

@@ -83,8 +83,7 @@ TiersPtr SharedValues::LineParty(qint32 type, QStringView idTiers, QStringView n
 {
     const std::size_t hash = qHashMulti(QHashSeed::globalSeed(), type, idTiers, nom, prenom);
     TiersPtr& known = lineParties_[hash];
-    if (known && known->typTiers == type && known->IdTiers == idTiers && known->Nom == nom
-        && known->Prenom == prenom)
+    if (known && known->typTiers == type && known->IdTiers == idTiers && known->Nom == nom && known->Prenom == prenom)
         return known;
     known = std::make_shared<pivaro::Tiers>();
     known->typTiers = type;

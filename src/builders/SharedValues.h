@@ -42,7 +42,6 @@ private:
     };
     void GrowTexts();
 
-
     // The dates read lately, by a hash of their text.
     struct DateSlot
     {

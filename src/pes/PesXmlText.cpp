@@ -56,9 +56,10 @@ public:
         if (const char* end = FastMagnitude(std::fabs(value), pattern.decimals, p)) {
             text_ = QByteArrayView(digits_, DropZeros(p, end, pattern) - digits_);
         } else {
-            slow_ = QByteArray(digits_, sign) + DecimalRounding::RoundedDigits(std::fabs(value), pattern.decimals,
-                                                                             DecimalRounding::Tie::AwayFromZero)
-                                                    .toLatin1();
+            slow_ =
+                QByteArray(digits_, sign)
+                + DecimalRounding::RoundedDigits(std::fabs(value), pattern.decimals, DecimalRounding::Tie::AwayFromZero)
+                      .toLatin1();
             const char* start = slow_.constData() + sign;
             text_ = QByteArrayView(slow_.constData(),
                                    DropZeros(start, slow_.constData() + slow_.size(), pattern) - slow_.constData());
@@ -139,10 +140,16 @@ qsizetype DateDigits(const QDateTime& date, char* out)
             out[i] = static_cast<char>(text.at(i).unicode());
         return text.size();
     }
-    const int parts[] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10, -1,
-                         month / 10,  month % 10,      -1,            dayOfMonth / 10, dayOfMonth % 10};
-    for (int i = 0; i < 10; ++i)
-        out[i] = parts[i] < 0 ? '-' : static_cast<char>('0' + parts[i]);
+    const auto twoDigits = [out](int at, int value) {
+        out[at] = static_cast<char>('0' + value / 10);
+        out[at + 1] = static_cast<char>('0' + value % 10);
+    };
+    twoDigits(0, year / 100);
+    twoDigits(2, year % 100);
+    out[4] = '-';
+    twoDigits(5, month);
+    out[7] = '-';
+    twoDigits(8, dayOfMonth);
     return 10;
 }
 
@@ -308,8 +315,7 @@ void XmlText::Tag(QByteArrayView element, QByteArrayView attribute, QStringView 
 }
 
 template <class WriteValue>
-void XmlText::ValueElement(QByteArrayView element, qsizetype valueSize, WriteValue writeValue,
-                           QByteArrayView lineEnd)
+void XmlText::ValueElement(QByteArrayView element, QByteArrayView lineEnd, qsizetype valueSize, WriteValue writeValue)
 {
     char* p = Room(element.size() + valueSize + lineEnd.size() + 8);
     *p++ = '<';
@@ -324,29 +330,29 @@ void XmlText::ValueElement(QByteArrayView element, qsizetype valueSize, WriteVal
 
 void XmlText::Value(QByteArrayView element, QStringView value, QByteArrayView lineEnd)
 {
-    ValueElement(element, 6 * value.size(), [&](char* p) { return WriteEscaped(value, p); }, lineEnd);
+    ValueElement(element, lineEnd, 6 * value.size(), [&](char* p) { return WriteEscaped(value, p); });
 }
 
 void XmlText::Number(QByteArrayView element, double value, NumPattern pattern)
 {
     const NumberDigits digits(value, pattern);
     const QByteArrayView text = digits.Text();
-    ValueElement(element, text.size(), [&](char* p) { return CopyBytes(text, p); }, kLf);
+    ValueElement(element, kLf, text.size(), [&](char* p) { return CopyBytes(text, p); });
 }
 
 void XmlText::Integer(QByteArrayView element, qint64 value)
 {
-    ValueElement(element, 24, [&](char* p) { return value == 0 ? p : p + IntegerDigits(value, p); }, kLf);
+    ValueElement(element, kLf, 24, [&](char* p) { return value == 0 ? p : p + IntegerDigits(value, p); });
 }
 
 void XmlText::PlainInteger(QByteArrayView element, qint64 value)
 {
-    ValueElement(element, 24, [&](char* p) { return p + IntegerDigits(value, p); }, kLf);
+    ValueElement(element, kLf, 24, [&](char* p) { return p + IntegerDigits(value, p); });
 }
 
 void XmlText::Date(QByteArrayView element, const QDateTime& date)
 {
-    ValueElement(element, 48, [&](char* p) { return p + DateDigits(date, p); }, kLf);
+    ValueElement(element, kLf, 48, [&](char* p) { return p + DateDigits(date, p); });
 }
 
 namespace PesXmlText {

@@ -60,9 +60,9 @@ private:
     // Room for `size` more bytes: where they go.
     char* Room(qsizetype size);
     void Done(char* end) { size_ = end - data_.get(); }
-    // A value element whose value `writeValue` writes in at most `valueSize` bytes.
+    // A value element and its line end; `writeValue` writes the value in at most `valueSize` bytes.
     template <class WriteValue>
-    void ValueElement(QByteArrayView element, qsizetype valueSize, WriteValue writeValue, QByteArrayView lineEnd);
+    void ValueElement(QByteArrayView element, QByteArrayView lineEnd, qsizetype valueSize, WriteValue writeValue);
 
     std::unique_ptr<char[]> data_;
     qsizetype size_ = 0;

@@ -95,8 +95,8 @@ std::vector<StaleKey> StaleKeys(sqlite3* db, StatementCache& statements)
         const QString key = row.IsNull(1) ? QString() : row.Text(1).toCaseFolded();
         const bool hasKey = !row.IsNull(2);
         if (key.isNull() ? hasKey : (!hasKey || row.Text(2) != key))
-            stale.push_back({row.Integer(0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()),
-                             key});
+            stale.push_back(
+                {row.Integer(0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()), key});
     }
     return stale;
 }
@@ -302,9 +302,11 @@ TiersPtr Connection::GetTiers(qint32 type, const QString& name)
             step = 20; stmt.Bind(1, static_cast<qint64>(type));
             step = 30; return FirstTiers(stmt);
         }
+        // The keys are made right first when another program wrote since the
+        // last look, and again when the name is not found, in case it wrote meanwhile.
         const QString folded = name.toCaseFolded();
-        step = 30; TiersPtr found = FirstNamed(type, folded);
-        // Not found under its key: the key may be out of date.
+        step = 30; CheckNameKeys();
+        TiersPtr found = FirstNamed(type, folded);
         step = 40;
         if (!found && CheckNameKeys()) {
             step = 50; found = FirstNamed(type, folded);
@@ -343,19 +345,25 @@ TiersPtr Connection::GetTiersFromRecordSet(sqlite3_stmt* row)
 TiersPtr Connection::GetEmetteur()
 {
     Step step("Connection.GetEmetteur");
-    return WithTrace(step, [&] { step = 10; return GetTiers(TypTiersEmetteur, QString()); });
+    return WithTrace(step, [&] {
+        step = 10; return GetTiers(TypTiersEmetteur, QString());
+    });
 }
 
 TiersPtr Connection::GetCollectivite()
 {
     Step step("Connection.GetCollectivite");
-    return WithTrace(step, [&] { step = 10; return GetTiers(TypTiersCollectivite, QString()); });
+    return WithTrace(step, [&] {
+        step = 10; return GetTiers(TypTiersCollectivite, QString());
+    });
 }
 
 TiersPtr Connection::GetCFI(const QString& Nom)
 {
     Step step("Connection.GetCFI");
-    return WithTrace(step, [&] { step = 10; return GetTiers(TypTiersCFI, Nom); });
+    return WithTrace(step, [&] {
+        step = 10; return GetTiers(TypTiersCFI, Nom);
+    });
 }
 
 TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
@@ -372,19 +380,25 @@ TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
 QList<TiersPtr> Connection::GetCFIs()
 {
     Step step("Connection.GetCFIs");
-    return WithTrace(step, [&] { step = 10; return GetTiersList(TypTiersCFI); });
+    return WithTrace(step, [&] {
+        step = 10; return GetTiersList(TypTiersCFI);
+    });
 }
 
 TiersPtr Connection::GetFournisseur(const QString& Nom)
 {
     Step step("Connection.GetFournisseur");
-    return WithTrace(step, [&] { step = 10; return GetTiers(TypTiersFournisseur, Nom); });
+    return WithTrace(step, [&] {
+        step = 10; return GetTiers(TypTiersFournisseur, Nom);
+    });
 }
 
 QList<TiersPtr> Connection::GetFournisseurs()
 {
     Step step("Connection.GetFournisseurs");
-    return WithTrace(step, [&] { step = 10; return GetTiersList(TypTiersFournisseur); });
+    return WithTrace(step, [&] {
+        step = 10; return GetTiersList(TypTiersFournisseur);
+    });
 }
 
 // Inserts and updates check the keys inside their own write transaction, so

@@ -26,8 +26,6 @@ qint64 CheckedRange(qint64 value, qint64 low, qint64 high)
     return value;
 }
 
-} // namespace
-
 QString DatabaseErrorDescription(int rc, const QString& sqliteMessage)
 {
     switch (rc & 0xff) {
@@ -51,10 +49,11 @@ QString DatabaseErrorDescription(int rc, const QString& sqliteMessage)
         case SQLITE_CONSTRAINT:
             return QStringLiteral("La base de données de référence refuse l'enregistrement : une de ses règles "
                                   "n'est pas respectée.");
-        default:
-            return QStringLiteral("Erreur de la base de données de référence : ") + sqliteMessage;
+        default: return QStringLiteral("Erreur de la base de données de référence : ") + sqliteMessage;
     }
 }
+
+} // namespace
 
 void RaiseDatabaseError(sqlite3* db, int rc)
 {

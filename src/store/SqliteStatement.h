@@ -80,12 +80,10 @@ private:
     QString duplicateDescription_;
 };
 
-// The French description of SQLite's result code `rc` (primary or extended),
-// for the failures a user can meet; SQLite's own message for the others.
-QString DatabaseErrorDescription(int rc, const QString& sqliteMessage);
-
 // Throws the failure `rc` of the database `db`: SQLite's extended result code
-// as the number, its French description.
+// as the number; a French description for the failures a user can meet (another
+// program holding the file, read-only, disk full, damaged file, input/output,
+// a refused row), SQLite's own message after a French lead for the others.
 [[noreturn]] void RaiseDatabaseError(sqlite3* db, int rc);
 
 // A write transaction, begun at once (it waits for another program's write

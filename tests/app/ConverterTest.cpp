@@ -1,5 +1,6 @@
 #include "app/ConversionFixtures.h"
 #include "app/PivaroConverter.h"
+#include "common/SqliteTool.h"
 #include "common/XmlCheck.h"
 
 #include <QDate>
@@ -218,6 +219,34 @@ TEST_F(ConverterTest, FileWithMissingSupplierFailsWithoutXmlAndTheNextIsConverte
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a.csv"), QStringLiteral("b_conv.csv")}));
     EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("b.xml")}));
+}
+
+// Another program (the administration window, the sqlite3 tool) changes a
+// supplier while a run goes from one file to the next: the next file reads it afresh.
+TEST_F(ConverterTest, SupplierChangedBetweenTwoFilesOfARunIsReadAfresh)
+{
+    class ChangeAfterFirstFile : public LogListener
+    {
+    public:
+        explicit ChangeAfterFirstFile(QString file) : file_(std::move(file)) {}
+        void LogInfo(const QString&, const QString& message) override
+        {
+            if (message == QStringLiteral("Fichier a.csv converti."))
+                RunSqliteTool(file_, QStringLiteral("UPDATE TIERS SET TS_VILLE = 'Lyon' WHERE TS_TYPE = 24;"));
+        }
+
+    private:
+        QString file_;
+    } changer(db.File());
+    const Subscription changing = converter->LogEvts()->Attach(&changer);
+    Write(QStringLiteral("a.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("b.csv"), AmexStatement({QStringLiteral("F2")}));
+    converter->Convert(csvDir);
+
+    ASSERT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+    EXPECT_TRUE(ReadFile(xmlDir + QStringLiteral("/a.xml")).contains("<Ville V=\"Paris\"/>"));
+    const QByteArray second = ReadFile(xmlDir + QStringLiteral("/b.xml"));
+    EXPECT_TRUE(second.contains("<Ville V=\"Lyon\"/>")) << second.toStdString();
 }
 
 TEST_F(ConverterTest, EmptyFileFailsAsUnrecognised)

@@ -4,6 +4,7 @@
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
 #include "common/BuilderTestSupport.h"
+#include "common/SqliteTool.h"
 
 #include <functional>
 #include <ostream>
@@ -272,6 +273,65 @@ TEST_P(ReleveBuilderTest, SupplierNameIgnoresLetterCaseAndTakesTheLinesSpelling)
     EXPECT_EQ(supplier->Nom, QStringLiteral("PAPETERIE MARTIN"));
     EXPECT_EQ(supplier->Adresse().Ville, QStringLiteral("Paris"));
     EXPECT_EQ(Connection::Shared().GetFournisseurs().size(), 1);
+}
+
+// The README tells users to complete the reference data with the sqlite3 tool.
+TEST_P(ReleveBuilderTest, SupplierWrittenWithTheSqliteToolIsFoundWhateverItsLetterCase)
+{
+    db.AddEmetteurEtCollectivite();
+    RunSqliteTool(db.File(), QStringLiteral("INSERT INTO TIERS (TS_TYPE, TS_NOM, TS_SIRET, TS_RCS, TS_ADR1, TS_CP, "
+                                            "TS_VILLE) VALUES (24, 'PAPETERIE ÉLÉGANTE', '33333333333333', "
+                                            "'Paris B 333', '1 rue Haute', '75001', 'Paris');"));
+    const ParseOutcome out = Parse({Transaction("F1", "Papeterie Élégante").Text()});
+
+    EXPECT_EQ(out.error, 0) << out.source.toStdString();
+    EXPECT_TRUE(log.Lines().empty());
+    const TiersPtr supplier = Supplier(FirstFacture(out));
+    ASSERT_TRUE(supplier);
+    EXPECT_EQ(supplier->IdTiers, QStringLiteral("33333333333333 P"));
+    EXPECT_EQ(Connection::Shared().GetFournisseurs().size(), 1);
+}
+
+TEST_P(ReleveBuilderTest, SupplierRenamedWithTheSqliteToolAnswersToItsNewNameOnly)
+{
+    db.AddEmetteurEtCollectivite();
+    AddPapeterieMartin(db);
+    RunSqliteTool(db.File(), QStringLiteral("UPDATE TIERS SET TS_NOM = 'PAPETERIE DURAND' "
+                                            "WHERE TS_NOM = 'Papeterie Martin';"));
+
+    ParseOutcome out = Parse({Transaction("F1", "papeterie durand").Text()});
+    EXPECT_EQ(out.error, 0) << out.source.toStdString();
+    EXPECT_TRUE(log.Lines().empty());
+
+    out = Parse({Transaction("F1", "Papeterie Martin").Text()}, QStringLiteral("ancien.csv"));
+    EXPECT_EQ(log.Lines().front(), "E Fournisseur Papeterie Martin manquant.");
+    EXPECT_EQ(Connection::Shared().GetFournisseurs().size(), 2);
+}
+
+// One builder reads its reference rows once per file, never longer: what the
+// user completes between two files is what the next file sees.
+TEST_P(ReleveBuilderTest, SupplierCompletedBetweenTwoFilesIsReadAfresh)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"), QStringLiteral("33333333333333"), QString());
+    const IReleveBuilderPtr builder = L().make();
+    const QStringList lines{Transaction("F1").Text(), Transaction("F2").Text()};
+
+    ParseOutcome out = ParseStatement(*builder, db, QStringLiteral("premier.csv"), L().header, lines, log);
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    ASSERT_EQ(log.Lines().size(), 1u);
+
+    RunSqliteTool(db.File(), QStringLiteral("UPDATE TIERS SET TS_RCS = 'Paris B 333', TS_ADR1 = '2 rue Basse' "
+                                            "WHERE TS_TYPE = 24;"));
+    log.entries.clear();
+    out = ParseStatement(*builder, db, QStringLiteral("second.csv"), L().header, lines, log);
+    EXPECT_EQ(out.error, 0) << out.source.toStdString();
+    EXPECT_TRUE(log.Lines().empty());
+    for (const FacturePtr& f : out.releve->Factures()) {
+        const TiersPtr supplier = Supplier(*f);
+        ASSERT_TRUE(supplier);
+        EXPECT_EQ(supplier->IdTiers, QStringLiteral("33333333333333 P"));
+    }
 }
 
 TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)

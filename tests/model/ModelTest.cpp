@@ -140,6 +140,28 @@ TEST_F(FactureListTest, SecondItemUnderTheSameKeyFailsAndChangesNothing)
     EXPECT_EQ(list.Find(QStringLiteral("société-1")), first);
 }
 
+// A statement holds tens of thousands of invoices, looked up in any order.
+TEST_F(FactureListTest, EveryKeyOfALargeListIsFoundInAnyLetterCase)
+{
+    std::vector<FacturePtr> added;
+    for (int i = 0; i < 5000; ++i) {
+        added.push_back(NewFacture(QStringLiteral("Fac-%1-É").arg(i * 7919 % 100003)));
+        list.Add(added.back(), added.back()->NumFacture);
+    }
+    for (int i = 0; i < 5000; i += 3) {
+        const FacturePtr& f = added[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(f->NumFacture.toStdString());
+        EXPECT_EQ(list.Find(f->NumFacture.toUpper()), f);
+        EXPECT_EQ(list.Find(f->NumFacture.toLower()), f);
+        EXPECT_EQ(list.Find(f->NumFacture + QLatin1Char('x')), nullptr);
+        EXPECT_EQ(list.Find(f->NumFacture), f);
+    }
+    EXPECT_EQ(testing::CatchError([&] { list.Add(NewFacture(QString()), QStringLiteral("FAC-0-é")); }).Number,
+              PlatformError::DuplicateKey);
+    EXPECT_EQ(list.Count(), 5000);
+    EXPECT_EQ(Items(list), added);
+}
+
 TEST_F(FactureListTest, ItemsWithoutKeyKeepTheirPlaceAndAreReachedOnlyByIteration)
 {
     const FacturePtr a = NewFacture(QStringLiteral("A"));

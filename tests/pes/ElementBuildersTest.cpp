@@ -123,8 +123,8 @@ TEST_F(ElementBuilders, BankAccountKeyAndCountryCode)
                     .contains(QStringLiteral("\n<CleRib V=\"7\"/>\n")));
     Adresse adresse;
     adresse.CodePays = 0;
-    EXPECT_TRUE(
-        PesXmlElements::BuildAdresseXML(adresse, QStringLiteral("Adresse")).contains(QStringLiteral("\n<CodPays V=\"\"/>\n")));
+    EXPECT_TRUE(PesXmlElements::BuildAdresseXML(adresse, QStringLiteral("Adresse"))
+                    .contains(QStringLiteral("\n<CodPays V=\"\"/>\n")));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "base/DecimalRounding.h"
 #include "common/ErrorExpectations.h"
 #include "pes/PesXmlText.h"
 
@@ -5,7 +6,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace PesXmlText = pivaro::PesXmlText;
 using pivaro::PivaroError;
@@ -48,6 +53,48 @@ INSTANTIATE_TEST_SUITE_P(Halves, FormatNumFixTest,
                          ::testing::Values(NumCase{2.675, "0.##", "2.68"}, NumCase{1.005, "0.##", "1.01"},
                                            NumCase{-2.675, "0.##", "-2.68"}, NumCase{0.0005, "0.###", "0.001"},
                                            NumCase{28.125, "0.##", "28.13"}, NumCase{0.00005, "0.####", "0.0001"}));
+
+// The writer takes a shortcut for the numbers far from a half; its digits are
+// those of the decimal rounding, whatever the number.
+TEST(FormatNumFix, AgreesWithTheDecimalRoundingOnEveryKindOfAmount)
+{
+    struct Pattern
+    {
+        const char* text;
+        int decimals;
+        int mandatory;
+    };
+    const Pattern patterns[] = {{"0.0", 1, 1}, {"0.##", 2, 0}, {"0.###", 3, 0}, {"0.####", 4, 0}};
+    const auto reference = [](double value, const Pattern& p) {
+        QString text = pivaro::DecimalRounding::RoundedDigits(std::fabs(value), p.decimals,
+                                                              pivaro::DecimalRounding::Tie::AwayFromZero);
+        for (int dropped = 0; dropped < p.decimals - p.mandatory && text.endsWith(QLatin1Char('0')); ++dropped)
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return value < 0 ? QLatin1Char('-') + text : text;
+    };
+    std::vector<double> values;
+    for (int k = -300000; k <= 300000; k += 7) {
+        values.push_back(k / 100.0);
+        values.push_back(k / 1000.0 + 0.0005);
+        values.push_back(k * 0.125);
+        values.push_back(k / 3.0);
+    }
+    std::mt19937_64 random(20240331);
+    for (int i = 0; i < 50000; ++i) {
+        const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-6, 16)(random));
+        values.push_back(std::uniform_real_distribution<double>(-1, 1)(random) * magnitude);
+    }
+    for (double edge : {4.0e11, 3.9999999999e11, 4.0e14, 4.0e15, 1e-300, 5e-5, 0.00005, 2.675, 1.005, 28.125})
+        values.push_back(edge);
+    for (const Pattern& p : patterns) {
+        for (const double value : values) {
+            SCOPED_TRACE(std::to_string(value) + " with " + p.text);
+            ASSERT_EQ(PesXmlText::FormatNumFix(value, QString::fromLatin1(p.text)), reference(value, p));
+        }
+    }
+}
 
 TEST(FormatNumFix, WritesZeroForAValueThatIsNotANumber)
 {
