@@ -102,27 +102,25 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
 QHash<QString, qint16> AmexReleveBuilder::ReadColumnsHeaders(const CsvFields& lineContent)
 {
     Step step(Routine("ReadColumnsHeaders"));
-    try {
+    return WithTrace(step, [&] {
         step = 20; QHash<QString, qint16> colonnes;
-        for (qsizetype i = 0; i < lineContent.size(); ++i) {
+        for (qsizetype i = 0; i < lineContent.Count(); ++i) {
             step = 40;
             if (i > std::numeric_limits<qint16>::max())
                 RaisePlatformError(PlatformError::Overflow);
-            step = 50; const QString key = lineContent.at(i).toString().toCaseFolded();
+            step = 50; const QString key = lineContent.At(i).toString().toCaseFolded();
             if (colonnes.contains(key))
                 RaisePlatformError(PlatformError::DuplicateKey);
             colonnes.insert(key, static_cast<qint16>(i));
         }
         step = 70; return colonnes;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadFacture"));
-    try {
+    return WithTrace(step, [&] {
         step = 20; auto facture = std::make_shared<Facture>();
         step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
         step = 40; facture->TypeFact = TypeFactFacture;
@@ -136,7 +134,7 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
             step = 370; facture->Tiers().append(cfi);
         }
 
-        const bool avecAdresse = lineContent.size() > kChampsSansAdresse;
+        const bool avecAdresse = lineContent.Count() > kChampsSansAdresse;
         const TiersPtr f = ResolveFournisseur(
             step, {390, 400, 450, 510, 550, 650}, Champ(lineContent, ColFournisseur), [&](Tiers& t, bool isNew) {
                 if (!avecAdresse)
@@ -173,9 +171,7 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), avoir);
         total->MontantTTC = Signed(Number(lineContent, ColTotalTTC), avoir);
         step = 1030; return facture;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
@@ -214,7 +210,7 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
 LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadLigneFacture"));
-    try {
+    return WithTrace(step, [&] {
         step = 20; auto ligne = std::make_shared<LigneFacture>();
         step = 30; ligne->Dates() = shared_.Dates(Champ(lineContent, ColDateTransaction), LibDates::CDate);
         step = 40; ligne->Imputation = shared_.Text(Champ(lineContent, ColImputation));
@@ -229,9 +225,7 @@ LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent
         ligne->MontantTVA = Signed(Number(lineContent, ColMontantTVA), avoir);
         ligne->MontantTTC = Signed(Number(lineContent, ColMontantTTC), avoir);
         step = 220; return ligne;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 } // namespace pivaro

@@ -122,7 +122,7 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lin
 FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadFacture"));
-    try {
+    return WithTrace(step, [&] {
         step = 20; auto facture = std::make_shared<Facture>();
         step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
         step = 40; facture->TypeFact = TypeFactFacture;
@@ -182,15 +182,13 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
             facture->MtRemise = Round2(Divide(total->MontantTTC * remise, Number(lineContent, ColDiviseurRemise)));
         }
         step = 760; return facture;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadLigneFacture"));
-    try {
+    return WithTrace(step, [&] {
         step = 20; auto ligne = std::make_shared<LigneFacture>();
         step = 30; ligne->CodeProduit = shared_.Text(Champ(lineContent, ColCodeProduit));
         step = 40; ligne->Libelle = shared_.Text(Champ(lineContent, ColLibelle));
@@ -212,9 +210,7 @@ LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
             step = 240; ligne->MtUnitHT = Round2(Divide(ligne->MtRemise + ligne->MontantHT, ligne->Quantite));
         }
         step = 270; return ligne;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 } // namespace pivaro

@@ -25,7 +25,7 @@ CsvFormatDetector::~CsvFormatDetector() = default;
 void CsvFormatDetector::Detecte(const QString& csvFileName)
 {
     Step step("CsvFormatDetector.Detecte");
-    try {
+    WithTrace(step, [&] {
         step = 20; builder_.reset();
         lineRead_ = false;
         QString folder;
@@ -39,9 +39,7 @@ void CsvFormatDetector::Detecte(const QString& csvFileName)
         // An empty file has no first line to tell its issuer: refused like an unknown one.
         if (!lineRead_)
             RefuseEmptyFile();
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void CsvFormatDetector::RefuseEmptyFile()
@@ -62,13 +60,13 @@ void CsvFormatDetector::OnReadLine(qint32, const CsvFields& lineContent)
     Step step("CsvFormatDetector.myCsvParser__ReadLine");
     try {
         step = 20; lineRead_ = true;
-        const QStringView first = lineContent.at(0);
+        const QStringView first = lineContent.At(0);
         if (first == QLatin1String("SEQUENCE_ID")) {
             step = 30; logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv AMEX détecté."));
             step = 40; builder_ = std::make_shared<AmexReleveBuilder>();
         } else {
             step = 50;
-            if (first == u"Numéro de fichier" || lineContent.size() == kChampsBnp) {
+            if (first == u"Numéro de fichier" || lineContent.Count() == kChampsBnp) {
                 step = 60; logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier Csv BNP détecté."));
                 step = 70; builder_ = std::make_shared<BnpReleveBuilder>();
             } else {

@@ -234,11 +234,9 @@ QString ReleveBuilder::MessageIncomplet(const QString& sujet, const QString& con
 QString ReleveBuilder::WriteInformationsManquantes(const QStringList& outInfosManquantes)
 {
     Step step(Routine("WriteInformationsManquantes"));
-    try {
+    return WithTrace(step, [&] {
         step = 20; return outInfosManquantes.join(QStringLiteral(", "));
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 qint16 ReleveBuilder::NextNumLigne()

@@ -88,7 +88,7 @@ protected:
     void SetErrorOccurs();
 
     // Column `column` of the line: its text, or its number (decimal comma).
-    static QStringView Champ(const CsvFields& lineContent, qsizetype column) { return lineContent.at(column); }
+    static QStringView Champ(const CsvFields& lineContent, qsizetype column) { return lineContent.At(column); }
     static double Number(const CsvFields& lineContent, qsizetype column);
     static double Signed(double value, bool credit);
     // a / b; fails with 11 when b is zero, with 6 when the result overflows.

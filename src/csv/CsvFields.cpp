@@ -55,9 +55,9 @@ void CsvFields::RaiseBeyondLastField() { RaisePlatformError(PlatformError::Subsc
 QStringList CsvFields::ToStringList() const
 {
     QStringList fields;
-    fields.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i)
-        fields.append(at(i).toString());
+    fields.reserve(Count());
+    for (qsizetype i = 0; i < Count(); ++i)
+        fields.append(At(i).toString());
     return fields;
 }
 

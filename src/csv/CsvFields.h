@@ -18,12 +18,12 @@ public:
     // empty line has no field at all.
     void Assign(QByteArrayView bytes, QStringView separator);
 
-    qsizetype size() const { return static_cast<qsizetype>(bounds_.size()) - 1; }
-    bool isEmpty() const { return size() == 0; }
+    qsizetype Count() const { return static_cast<qsizetype>(bounds_.size()) - 1; }
+    bool IsEmpty() const { return Count() == 0; }
     // Field `index`; fails with the platform's subscript error (9) beyond the last field.
-    QStringView at(qsizetype index) const
+    QStringView At(qsizetype index) const
     {
-        if (index < 0 || index >= size())
+        if (index < 0 || index >= Count())
             RaiseBeyondLastField();
         const auto i = static_cast<std::size_t>(index);
         return QStringView(line_).mid(bounds_[i], bounds_[i + 1] - separatorSize_ - bounds_[i]);

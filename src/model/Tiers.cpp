@@ -23,7 +23,7 @@ bool IsBlank(const QString& text)
 bool Tiers::ControleInformationsRequises(QStringList& outInfosManquantes) const
 {
     Step step("Tiers.ControleInformationsRequises");
-    try {
+    return WithTrace(step, [&] {
         step = 10; outInfosManquantes = QStringList();
         step = 20;
         if (IsBlank(Nom))
@@ -42,9 +42,7 @@ bool Tiers::ControleInformationsRequises(QStringList& outInfosManquantes) const
                 outInfosManquantes.append(QStringLiteral("Rcs"));
         }
         step = 70; return outInfosManquantes.isEmpty();
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 } // namespace pivaro

@@ -127,6 +127,15 @@ void FixKeys(sqlite3* db, StatementCache& statements, const std::vector<StaleKey
     }
 }
 
+// A routine of one step: `body` under the trace line routine + " (line 10)".
+template <class Body> decltype(auto) OneStep(const char* routine, Body&& body)
+{
+    Step step(routine);
+    return WithTrace(step, [&]() -> decltype(auto) {
+        step = 10; return body();
+    });
+}
+
 QString NativePath(const QString& file) { return QDir::toNativeSeparators(file); }
 
 // Fails unless `db` holds the three tables of a reference database. A file
@@ -344,26 +353,17 @@ TiersPtr Connection::GetTiersFromRecordSet(sqlite3_stmt* row)
 
 TiersPtr Connection::GetEmetteur()
 {
-    Step step("Connection.GetEmetteur");
-    return WithTrace(step, [&] {
-        step = 10; return GetTiers(TypTiersEmetteur, QString());
-    });
+    return OneStep("Connection.GetEmetteur", [&] { return GetTiers(TypTiersEmetteur, QString()); });
 }
 
 TiersPtr Connection::GetCollectivite()
 {
-    Step step("Connection.GetCollectivite");
-    return WithTrace(step, [&] {
-        step = 10; return GetTiers(TypTiersCollectivite, QString());
-    });
+    return OneStep("Connection.GetCollectivite", [&] { return GetTiers(TypTiersCollectivite, QString()); });
 }
 
 TiersPtr Connection::GetCFI(const QString& Nom)
 {
-    Step step("Connection.GetCFI");
-    return WithTrace(step, [&] {
-        step = 10; return GetTiers(TypTiersCFI, Nom);
-    });
+    return OneStep("Connection.GetCFI", [&] { return GetTiers(TypTiersCFI, Nom); });
 }
 
 TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
@@ -379,62 +379,52 @@ TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
 
 QList<TiersPtr> Connection::GetCFIs()
 {
-    Step step("Connection.GetCFIs");
-    return WithTrace(step, [&] {
-        step = 10; return GetTiersList(TypTiersCFI);
-    });
+    return OneStep("Connection.GetCFIs", [&] { return GetTiersList(TypTiersCFI); });
 }
 
 TiersPtr Connection::GetFournisseur(const QString& Nom)
 {
-    Step step("Connection.GetFournisseur");
-    return WithTrace(step, [&] {
-        step = 10; return GetTiers(TypTiersFournisseur, Nom);
-    });
+    return OneStep("Connection.GetFournisseur", [&] { return GetTiers(TypTiersFournisseur, Nom); });
 }
 
 QList<TiersPtr> Connection::GetFournisseurs()
 {
-    Step step("Connection.GetFournisseurs");
-    return WithTrace(step, [&] {
-        step = 10; return GetTiersList(TypTiersFournisseur);
-    });
+    return OneStep("Connection.GetFournisseurs", [&] { return GetTiersList(TypTiersFournisseur); });
 }
 
-// Inserts and updates check the keys inside their own write transaction, so
-// that the unique index refuses every name that folds like another of its type.
 void Connection::AddTiers(const Tiers& t)
 {
     Step step("Connection.AddTiers");
-    WithTrace(step, [&] {
-        step = 10; WriteTransaction write(Db());
-        CheckNameKeys();
-        SqliteStatement stmt(db_, kInsertTiers, *statements_);
-        step = 20; BindTiersColumns(stmt, t);
-        step = 30; stmt.Next();
-        write.Commit();
-    });
+    WithTrace(step, [&] { WriteTiersRow(step, t, false); });
 }
 
 void Connection::UpdateTiers(const Tiers& t)
 {
     Step step("Connection.UpdateTiers");
-    WithTrace(step, [&] {
-        step = 10; WriteTransaction write(Db());
-        CheckNameKeys();
-        SqliteStatement stmt(db_, kUpdateTiers, *statements_);
-        step = 20; BindTiersColumns(stmt, t);
+    WithTrace(step, [&] { WriteTiersRow(step, t, true); });
+}
+
+// The keys are checked inside the write transaction, so that the unique index
+// refuses every name that folds like another of its type.
+void Connection::WriteTiersRow(Step& step, const Tiers& t, bool rewrite)
+{
+    step = 10; WriteTransaction write(Db());
+    CheckNameKeys();
+    SqliteStatement stmt(db_, rewrite ? kUpdateTiers : kInsertTiers, *statements_);
+    step = 20; BindTiersColumns(stmt, t);
+    if (rewrite)
         stmt.Bind(12, static_cast<qint64>(t.InternalId));
-        step = 30; stmt.Next();
-        // The schema's trigger clears the key of a row renamed with the key unchanged
-        // (a change of letter case only): write it again.
+    step = 30; stmt.Next();
+    if (rewrite) {
+        // The schema's trigger clears the key of a row renamed with the key
+        // unchanged (a change of letter case only): it is written again.
         SqliteStatement key(db_, kSetNameKey, *statements_);
         key.Bind(1, static_cast<qint64>(t.InternalId));
         key.Bind(2, t.Nom.toCaseFolded());
         key.SetDuplicateDescription(DuplicateDescription(t));
         key.Next();
-        write.Commit();
-    });
+    }
+    write.Commit();
 }
 
 void Connection::DeleteTiers(const Tiers& t)

@@ -13,6 +13,7 @@ namespace pivaro {
 
 class SqliteStatement;
 class StatementCache;
+class Step;
 
 // The only access to the reference database "pivaro.mdb" (SQLite).
 //
@@ -64,6 +65,8 @@ private:
     bool CheckNameKeys();
     // The database's change counter as this connection sees it.
     qint64 DataVersion();
+    // Inserts the row of `t`, or rewrites it (`rewrite`), at the steps of the caller's trace.
+    void WriteTiersRow(Step& step, const Tiers& t, bool rewrite);
     // The open database; fails when Connect has not succeeded.
     sqlite3* Db() const;
 

@@ -1,6 +1,6 @@
 // The values that a statement's lines share.
-#include "base/LibDates.h"
 #include "builders/SharedValues.h"
+#include "base/LibDates.h"
 #include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>

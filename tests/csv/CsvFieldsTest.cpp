@@ -1,9 +1,9 @@
 // The cutting of one line into fields, checked against QString::split on
 // lines whose separators fall at every place of the eight-byte words the
 // cutter reads.
+#include "csv/CsvFields.h"
 #include "base/Windows1252.h"
 #include "common/ErrorExpectations.h"
-#include "csv/CsvFields.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,11 @@ TEST(CsvFields, CutsWhereverTheSeparatorsFall)
 {
     // Lines of 0 to 40 bytes, a separator every `gap` bytes from `first` on,
     // with letters outside ASCII and the bytes that Windows-1252 leaves undefined.
-    const QByteArray filler("ab\xE9" "cd\x80" "e\x9D" "fgh;ijklmnopqrstuvwxyz0123456789ABCDEF", 40);
+    const QByteArray filler("ab\xE9"
+                            "cd\x80"
+                            "e\x9D"
+                            "fgh;ijklmnopqrstuvwxyz0123456789ABCDEF",
+                            40);
     for (int size = 0; size <= 40; ++size) {
         for (int first = 0; first < 9; ++first) {
             for (int gap = 1; gap < 10; ++gap) {
@@ -48,7 +52,8 @@ TEST(CsvFields, CutsWhereverTheSeparatorsFall)
 
 TEST(CsvFields, OtherSeparators)
 {
-    const QByteArray line("un||deux|trois||||quatre\xA7" "cinq\xA7\xA7six");
+    const QByteArray line("un||deux|trois||||quatre\xA7"
+                          "cinq\xA7\xA7six");
     for (const QString& separator : {QStringLiteral("||"), QStringLiteral("|"), QStringLiteral("§")}) {
         SCOPED_TRACE(separator.toStdString());
         EXPECT_EQ(Cut(line, separator), Expected(line, separator));
@@ -60,14 +65,14 @@ TEST(CsvFields, EmptyLineHasNoFieldAndAFieldBeyondTheLastIsError9)
 {
     CsvFields fields;
     fields.Assign(QByteArray(), QStringLiteral(";"));
-    EXPECT_EQ(fields.size(), 0);
-    EXPECT_EQ(CatchError([&] { fields.at(0); }).Number, 9);
+    EXPECT_EQ(fields.Count(), 0);
+    EXPECT_EQ(CatchError([&] { fields.At(0); }).Number, 9);
 
     fields.Assign(QByteArray(";;"), QStringLiteral(";"));
-    ASSERT_EQ(fields.size(), 3);
-    EXPECT_TRUE(fields.at(2).isEmpty());
-    EXPECT_EQ(CatchError([&] { fields.at(3); }).Number, 9);
-    EXPECT_EQ(CatchError([&] { fields.at(-1); }).Number, 9);
+    ASSERT_EQ(fields.Count(), 3);
+    EXPECT_TRUE(fields.At(2).isEmpty());
+    EXPECT_EQ(CatchError([&] { fields.At(3); }).Number, 9);
+    EXPECT_EQ(CatchError([&] { fields.At(-1); }).Number, 9);
 }
 
 TEST(CsvFields, ANewLineReplacesThePreviousOne)

@@ -18,8 +18,8 @@ protected:
     QString Tool(const char* sql) { return RunSqliteTool(file, QString::fromUtf8(sql)); }
     QString Key(const char* nom)
     {
-        return Tool((std::string("SELECT ifnull(TS_NOM_CLE, '<null>') FROM TIERS WHERE TS_NOM = '") + nom + "';")
-                        .c_str());
+        return Tool(
+            (std::string("SELECT ifnull(TS_NOM_CLE, '<null>') FROM TIERS WHERE TS_NOM = '") + nom + "';").c_str());
     }
     qsizetype Suppliers() { return connection.GetFournisseurs().size(); }
 };
