@@ -75,4 +75,12 @@ const QString& Field(const QStringList& fields, qsizetype index)
     return fields.at(index);
 }
 
+bool IsBlank(const QString& text)
+{
+    for (const QChar c : text)
+        if (c != QLatin1Char(' '))
+            return false;
+    return true;
+}
+
 } // namespace pivaro::LibUtils
