@@ -39,7 +39,8 @@ bool FocusValidation::eventFilter(QObject* watched, QEvent* event)
         return false;
     swallowPress_ = reason == Qt::MouseFocusReason;
     // Told once the focus change is over: a message box opened in the middle of it would take part in it.
-    QMetaObject::invokeMethod(this, [this] { Refuse(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Refuse(); }, Qt::QueuedConnection);
     return false;
 }
 

@@ -148,10 +148,10 @@ void ReportsTab::RemoveSelectedReports()
         if (n == 0)
             return;
         step = 20;
-        const QString question =
-            n == 1 ? QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ce rapport ?")
-                   : QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ces ") + QString::number(n)
-                         + QStringLiteral(" rapports ?");
+        const QString question = n == 1
+                                     ? QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ce rapport ?")
+                                     : QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ces ")
+                                           + QString::number(n) + QStringLiteral(" rapports ?");
         if (!UserInterface::Installed().AskYesNo(question, UserInterface::Icon::Warning, kTitle))
             return;
         // From the bottom up, so that removing an item never moves one still to be looked at.

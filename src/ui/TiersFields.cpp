@@ -114,11 +114,12 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
         line->setSpacing(4);
         line->addWidget(edit);
         if (mark != Mark::None) {
-            QLabel* star = ColouredLabel(QStringLiteral("*"), mark == Mark::Required ? kRequired : kRequiredInFrance,
-                                         true, this);
+            QLabel* star =
+                ColouredLabel(QStringLiteral("*"), mark == Mark::Required ? kRequired : kRequiredInFrance, true, this);
             star->setObjectName(QStringLiteral("mrk") + member + kind.suffix);
-            star->setAccessibleName(mark == Mark::Required ? QStringLiteral("Information obligatoire")
-                                                           : QStringLiteral("Information obligatoire si situé en France"));
+            star->setAccessibleName(mark == Mark::Required
+                                        ? QStringLiteral("Information obligatoire")
+                                        : QStringLiteral("Information obligatoire si situé en France"));
             line->addWidget(star);
         }
         line->addStretch();
@@ -139,8 +140,8 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     addRow(QStringLiteral("Nom"), QStringLiteral("Nom :"), 40, wide, Mark::Required, nom_);
     if (!kind.isCfi)
         addNumber();
-    const auto [rcsLabel, rcsLine] =
-        addRow(QStringLiteral("Rcs"), QStringLiteral("N° RCS :"), 30, 240, kind.showRcs ? franceOnly : Mark::None, rcs_);
+    const auto [rcsLabel, rcsLine] = addRow(QStringLiteral("Rcs"), QStringLiteral("N° RCS :"), 30, 240,
+                                            kind.showRcs ? franceOnly : Mark::None, rcs_);
     if (!kind.showRcs) {
         // Hidden, yet filled and read like the others.
         rcsLabel->hide();
@@ -151,7 +152,8 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     addRow(QStringLiteral("Adr3"), QString(), 38, wide, Mark::None, adr3_);
     addRow(kind.postalCodeName, QStringLiteral("Code Postal :"), 5, 60, Mark::Required, cp_);
     addRow(QStringLiteral("Ville"), QStringLiteral("Ville :"), 38, wide, Mark::Required, ville_);
-    const auto [paysLabel, paysLine] = addRow(QStringLiteral("Pays"), QStringLiteral("Pays :"), 3, 45, Mark::None, pays_);
+    const auto [paysLabel, paysLine] =
+        addRow(QStringLiteral("Pays"), QStringLiteral("Pays :"), 3, 45, Mark::None, pays_);
     (void)paysLabel;
     auto* abroad = new QLabel(QStringLiteral("(à renseigner seulement s'il s'agit d'un pays étranger)"), this);
     abroad->setObjectName(QStringLiteral("lblPaysEtranger") + kind.suffix);

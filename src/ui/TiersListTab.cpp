@@ -97,8 +97,7 @@ void TiersListTab::Load()
 {
     Step step(Routine(IsCfi() ? QStringLiteral("LoadCFIs") : QStringLiteral("LoadFournisseurs")));
     WithTrace(step, [&] {
-        step = 10;
-        liste_ = IsCfi() ? Connection::Shared().GetCFIs() : Connection::Shared().GetFournisseurs();
+        step = 10; liste_ = IsCfi() ? Connection::Shared().GetCFIs() : Connection::Shared().GetFournisseurs();
         box_->hide();
         indexCourant_ = -1;
         step = 20;
@@ -109,8 +108,7 @@ void TiersListTab::Load()
                 list_->addItem(t->Nom);
             list_->setCurrentRow(-1);
         }
-        step = 30;
-        supprimer_->setEnabled(!liste_->isEmpty());
+        step = 30; supprimer_->setEnabled(!liste_->isEmpty());
         if (!liste_->isEmpty()) {
             step = 40; list_->setCurrentRow(0);
         }

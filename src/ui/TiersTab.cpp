@@ -33,8 +33,7 @@ void TiersTab::Load()
         step = 10;
         if (edite_)
             return;
-        step = 20;
-        Connection& connection = Connection::Shared();
+        step = 20; Connection& connection = Connection::Shared();
         edite_ = party_ == Party::Emetteur ? connection.GetEmetteur() : connection.GetCollectivite();
         step = 30;
         if (!edite_) {

@@ -1,7 +1,7 @@
 #include "app/ReportStatus.h"
 #include "base/Windows1252.h"
-#include "common/BuilderTestSupport.h"
 #include "common/ErrorExpectations.h"
+#include "common/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

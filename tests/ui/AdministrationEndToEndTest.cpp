@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         AdministrationTest::SetUp();
-        AddReferenceData();
+        AddReferenceData(db);
         csvDir = Home() + QStringLiteral("/Relevés");
         ASSERT_TRUE(QDir().mkpath(csvDir));
     }
@@ -46,7 +46,7 @@ TEST_F(AdministrationEndToEnd, SupplierCompletedInTheWindowLetsTheNextRunConvert
     ASSERT_EQ(found.size(), 1);
     ClickRow(suppliers, suppliers->row(found.first()));
     EXPECT_EQ(Field(QStringLiteral("fldNomFournisseur"))->text(), supplier);
-    EXPECT_EQ(Field(QStringLiteral("fldAdr1Fournisseur"))->text(), QStringLiteral("12 rue des Tanneurs"));
+    EXPECT_EQ(Field(QStringLiteral("fldAdr1Fournisseur"))->text(), QStringLiteral("1 rue A"));
     Type(Field(QStringLiteral("fldCpFournisseur")), QStringLiteral("35000"));
     Type(Field(QStringLiteral("fldVilleFournisseur")), QStringLiteral("Rennes"));
     Type(Field(QStringLiteral("fldRcsFournisseur")), QStringLiteral("RCS Rennes B 123"));

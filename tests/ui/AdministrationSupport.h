@@ -2,17 +2,20 @@
 // Shared by the administration window's tests: a program folder with its
 // reference database, the window shown offscreen, its controls by name.
 #include "app/Program.h"
-#include "common/BuilderTestSupport.h"
 #include "common/ErrorExpectations.h"
 #include "common/RecordingUserInterface.h"
+#include "common/TemporaryDatabase.h"
+#include "common/TestFiles.h"
 #include "ui/frmAdministration.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace pivaro::testing {
@@ -97,8 +100,13 @@ protected:
     }
     static PartyValues Complete(const QString& nom, const QString& number = QStringLiteral("12345678900011"))
     {
-        return {nom, number, QStringLiteral("RCS B 1"), QStringLiteral("1 rue Haute"), QStringLiteral("35000"),
-                QStringLiteral("Rennes"), QString()};
+        return {nom,
+                number,
+                QStringLiteral("RCS B 1"),
+                QStringLiteral("1 rue Haute"),
+                QStringLiteral("35000"),
+                QStringLiteral("Rennes"),
+                QString()};
     }
 
     // The messages shown, without the questions.
@@ -110,7 +118,7 @@ protected:
         return texts;
     }
 
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     RecordingUserInterface ui;
     std::unique_ptr<frmAdministration> window;
 

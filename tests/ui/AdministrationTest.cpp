@@ -1,5 +1,5 @@
-#include "ui/AdministrationSupport.h"
 #include "base/Platform.h"
+#include "ui/AdministrationSupport.h"
 #include "ui/ParametersTab.h"
 
 #include <QDir>
@@ -79,11 +79,10 @@ TEST_F(AdministrationTest, EmptyDatabaseOkAddsBothPartiesOnceTheWarningIsConfirm
 
 TEST_F(AdministrationTest, IncompleteIssuerAndSuppliersAreListedInOneQuestion)
 {
-    ReferenceDatabase::Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("222"), QString());
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Sans adresse"), QStringLiteral("1"),
-                           QStringLiteral("R"), false);
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Complet"), QStringLiteral("1"), QStringLiteral("R"));
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Sans RCS"), QStringLiteral("1"), QString());
+    db.Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("222"), QString());
+    db.Add(TypTiersFournisseur, QStringLiteral("Sans adresse"), QStringLiteral("1"), QStringLiteral("R"), false);
+    db.Add(TypTiersFournisseur, QStringLiteral("Complet"), QStringLiteral("1"), QStringLiteral("R"));
+    db.Add(TypTiersFournisseur, QStringLiteral("Sans RCS"), QStringLiteral("1"), QString());
     Open();
     ShowTab(frmAdministration::TabFournisseurs);
 
@@ -97,8 +96,8 @@ TEST_F(AdministrationTest, IncompleteIssuerAndSuppliersAreListedInOneQuestion)
 
 TEST_F(AdministrationTest, FieldsOnScreenCountInTheCheck)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Dupont"), QStringLiteral("1"), QString());
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, QStringLiteral("Dupont"), QStringLiteral("1"), QString());
     Open();
     ShowTab(frmAdministration::TabFournisseurs);
     Field(QStringLiteral("fldRcsFournisseur"))->setText(QStringLiteral("RCS 1"));
@@ -113,10 +112,9 @@ TEST_F(AdministrationTest, FieldsOnScreenCountInTheCheck)
 
 TEST_F(AdministrationTest, NeverShownListsTakeNoPartInTheCheckOrTheSave)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    const TiersPtr cfi =
-        ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI incomplet"), QStringLiteral("10"), QString(), false);
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Incomplet"), QString(), QString(), false);
+    db.AddEmetteurEtCollectivite();
+    const TiersPtr cfi = db.Add(TypTiersCFI, QStringLiteral("CFI incomplet"), QStringLiteral("10"), QString(), false);
+    db.Add(TypTiersFournisseur, QStringLiteral("Incomplet"), QString(), QString(), false);
     Open();
     // Changed behind the window's back: a save of the list would write the old name again.
     const TiersPtr stored = Connection::Shared().GetCFI(QStringLiteral("CFI incomplet"));
@@ -131,7 +129,7 @@ TEST_F(AdministrationTest, NeverShownListsTakeNoPartInTheCheckOrTheSave)
 
 TEST_F(AdministrationTest, CancelSavesNothingAndTheNextOpeningStartsAfresh)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     Open();
     Field(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("Autre banque"));
     Field(QStringLiteral("fbParamXmlFolder"))->setText(Home() + QStringLiteral("/n'existe/pas"));
@@ -200,8 +198,8 @@ TEST_F(AdministrationTest, SecondOkAfterADuplicateSupplierSavesWithoutDuplicates
 
 TEST_F(AdministrationTest, SupplierNamedLikeAStoredOneIsRefused)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("L'Atelier"), QStringLiteral("1"), QStringLiteral("R"));
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, QStringLiteral("L'Atelier"), QStringLiteral("1"), QStringLiteral("R"));
     Open();
     ShowTab(frmAdministration::TabFournisseurs);
     Click(Button(QStringLiteral("butAjouterFournisseur")));
@@ -220,9 +218,9 @@ TEST_F(AdministrationTest, ErrorsOtherThanDuplicatesAreShownWithTheirTrace)
     Ok();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].message, QStringLiteral("Incompatibilité de type (13)"));
-    EXPECT_EQ(ui.shown[0].trace, Trace({"frmAdministration.butOk_Click (line 10)",
-                                        "frmAdministration.ControleSaisie (line 40)",
-                                        "frmAdministration.ReadEmetteur (line 10)", "Pivaro"}));
+    EXPECT_EQ(ui.shown[0].trace,
+              Trace({"frmAdministration.butOk_Click (line 10)", "frmAdministration.ControleSaisie (line 40)",
+                     "frmAdministration.ReadEmetteur (line 10)", "Pivaro"}));
     EXPECT_TRUE(IsOpen());
     EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
 }
@@ -243,9 +241,9 @@ TEST_F(AdministrationTest, FieldsHaveTheirMaximumLengths)
         for (const auto& l : lengths)
             EXPECT_EQ(Field(QStringLiteral("fld") + QString::fromUtf8(l.member) + s)->maxLength(), l.length)
                 << l.member;
-        EXPECT_EQ(Field((s == QLatin1String("CFI") ? QStringLiteral("fldNum") : QStringLiteral("fldSiret")) + s)
-                      ->maxLength(),
-                  14);
+        EXPECT_EQ(
+            Field((s == QLatin1String("CFI") ? QStringLiteral("fldNum") : QStringLiteral("fldSiret")) + s)->maxLength(),
+            14);
         EXPECT_EQ(Field((s == QLatin1String("Emetteur") ? QStringLiteral("fldCP") : QStringLiteral("fldCp")) + s)
                       ->maxLength(),
                   5);
@@ -301,8 +299,8 @@ TEST_F(AdministrationTest, EachPartyTabShowsItsMarksAndBothLegends)
 
 TEST_F(AdministrationTest, CfiNumberComesAboveItsNameAndHiddenRcsFieldsAreStillFilledAndRead)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QStringLiteral("rcs cfi"));
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QStringLiteral("rcs cfi"));
     Open();
     ShowTab(frmAdministration::TabEmetteur);
     EXPECT_GT(Field(QStringLiteral("fldSiretEmetteur"))->y(), Field(QStringLiteral("fldNomEmetteur"))->y());
@@ -328,8 +326,8 @@ TEST_F(AdministrationTest, StoredValuesLongerThanTheFieldsAreKeptWhole)
 {
     // A supplier added by a conversion carries the statement's name, whatever its length.
     const QString longName = QStringLiteral("Société coopérative ouvrière de production des Tanneurs réunis");
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersFournisseur, longName, QStringLiteral("1"), QStringLiteral("R"));
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, longName, QStringLiteral("1"), QStringLiteral("R"));
     Open();
     ShowTab(frmAdministration::TabFournisseurs);
     EXPECT_EQ(Field(QStringLiteral("fldNomFournisseur"))->text(), longName);
@@ -340,7 +338,7 @@ TEST_F(AdministrationTest, StoredValuesLongerThanTheFieldsAreKeptWhole)
 
 TEST_F(AdministrationTest, CountryIsMinusOneWhenBlankAndItsNumberOtherwise)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     Open();
     QLineEdit* pays = Field(QStringLiteral("fldPaysEmetteur"));
     pays->setFocus();
@@ -383,8 +381,8 @@ TEST_F(AdministrationTest, DatabaseWithoutCfisShowsAnEmptyListThenAjouterAddsNou
 
 TEST_F(AdministrationTest, RemovingTheOnlyCfiHidesThePanelAndDeletesItOnlyOnOk)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
     Open();
     ShowTab(frmAdministration::TabCFI);
     EXPECT_EQ(Field(QStringLiteral("fldNomCFI"))->text(), QStringLiteral("CFI Nord"));
@@ -404,9 +402,9 @@ TEST_F(AdministrationTest, RemovingTheOnlyCfiHidesThePanelAndDeletesItOnlyOnOk)
 
 TEST_F(AdministrationTest, RemovingASupplierShowsTheFirstOneLeft)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     for (const char* name : {"Alpha", "Beta", "Gamma"})
-        ReferenceDatabase::Add(TypTiersFournisseur, QString::fromUtf8(name), QStringLiteral("1"), QStringLiteral("R"));
+        db.Add(TypTiersFournisseur, QString::fromUtf8(name), QStringLiteral("1"), QStringLiteral("R"));
     Open();
     ShowTab(frmAdministration::TabFournisseurs);
     QListWidget* list = List(QStringLiteral("lstFournisseurs"));
@@ -417,15 +415,16 @@ TEST_F(AdministrationTest, RemovingASupplierShowsTheFirstOneLeft)
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(Field(QStringLiteral("fldNomFournisseur"))->text(), QStringLiteral("Alpha"));
     Ok();
-    EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()), QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()),
+              QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
     EXPECT_EQ(Connection::Shared().GetFournisseur(QStringLiteral("Alpha"))->Adresse().Ville, QStringLiteral("Paris"));
 }
 
 TEST_F(AdministrationTest, ChangedNameShowsInTheListOnceAnotherLineIsSelected)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI 1"), QStringLiteral("100"), QString());
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI 2"), QStringLiteral("200"), QString());
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI 1"), QStringLiteral("100"), QString());
+    db.Add(TypTiersCFI, QStringLiteral("CFI 2"), QStringLiteral("200"), QString());
     Open();
     ShowTab(frmAdministration::TabCFI);
     QListWidget* list = List(QStringLiteral("lstCFI"));
@@ -440,7 +439,7 @@ TEST_F(AdministrationTest, ChangedNameShowsInTheListOnceAnotherLineIsSelected)
 // The name check runs when the user leaves the name field for another control, not for Supprimer or Annuler.
 TEST_F(AdministrationTest, EmptyNameIsRefusedWhenLeftForAnotherLineButNotWhenRemoved)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     const struct
     {
         int tab;
@@ -448,13 +447,13 @@ TEST_F(AdministrationTest, EmptyNameIsRefusedWhenLeftForAnotherLineButNotWhenRem
         const char* list;
         qint32 type;
         const char* message;
-    } parties[] = {
-        {frmAdministration::TabCFI, "CFI", "lstCFI", TypTiersCFI, "Vous devez obligatoirement renseigner le nom du CFI."},
-        {frmAdministration::TabFournisseurs, "Fournisseur", "lstFournisseurs", TypTiersFournisseur,
-         "Vous devez obligatoirement renseigner le nom du fournisseur."}};
+    } parties[] = {{frmAdministration::TabCFI, "CFI", "lstCFI", TypTiersCFI,
+                    "Vous devez obligatoirement renseigner le nom du CFI."},
+                   {frmAdministration::TabFournisseurs, "Fournisseur", "lstFournisseurs", TypTiersFournisseur,
+                    "Vous devez obligatoirement renseigner le nom du fournisseur."}};
     for (const auto& p : parties) {
-        ReferenceDatabase::Add(p.type, QStringLiteral("Premier"), QStringLiteral("100"), QString());
-        ReferenceDatabase::Add(p.type, QStringLiteral("Second"), QStringLiteral("200"), QString());
+        db.Add(p.type, QStringLiteral("Premier"), QStringLiteral("100"), QString());
+        db.Add(p.type, QStringLiteral("Second"), QStringLiteral("200"), QString());
     }
     Open();
     for (const auto& p : parties) {
@@ -497,7 +496,7 @@ TEST_F(AdministrationTest, EmptyNameIsRefusedWhenLeftForAnotherLineButNotWhenRem
 
 TEST_F(AdministrationTest, AnnulerLeavesAnEmptyNameWithoutAWord)
 {
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
+    db.Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
     Open();
     ShowTab(frmAdministration::TabCFI);
     Type(Field(QStringLiteral("fldNomCFI")), QString());
@@ -508,8 +507,8 @@ TEST_F(AdministrationTest, AnnulerLeavesAnEmptyNameWithoutAWord)
 
 TEST_F(AdministrationTest, TwoCfisWithOneNumberStopOkWithBothNames)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
     Open();
     ShowTab(frmAdministration::TabCFI);
     Click(Button(QStringLiteral("butAjouterCFI")));
@@ -543,8 +542,8 @@ TEST_F(AdministrationTest, TwoCfisWithOneNumberStopOkWithBothNames)
 
 TEST_F(AdministrationTest, CfiNamedLikeAStoredOneIsRefused)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
     Open();
     ShowTab(frmAdministration::TabCFI);
     Click(Button(QStringLiteral("butAjouterCFI")));
@@ -557,9 +556,9 @@ TEST_F(AdministrationTest, CfiNamedLikeAStoredOneIsRefused)
 
 TEST_F(AdministrationTest, OnlyPartiesShownOrEditedAreWritten)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Alpha"), QStringLiteral("1"), QStringLiteral("R"));
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Beta"), QStringLiteral("1"), QStringLiteral("R"));
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, QStringLiteral("Alpha"), QStringLiteral("1"), QStringLiteral("R"));
+    db.Add(TypTiersFournisseur, QStringLiteral("Beta"), QStringLiteral("1"), QStringLiteral("R"));
     Open();
     ShowTab(frmAdministration::TabFournisseurs);
     EXPECT_EQ(window->ListeFournisseurs()->at(0)->Tag, QStringLiteral("DIRTY"));
@@ -598,8 +597,8 @@ TEST_F(AdministrationTest, SuffixCheck)
     {
         const char* suffix;
         bool valid;
-    } cases[] = {{"_conv", true}, {"", true},     {"a/b", false},  {"a\\b", false}, {":", false},
-                 {"*", false},    {"?", false},   {"\"", false},   {"<", false},    {">", false},
+    } cases[] = {{"_conv", true}, {"", true},     {"a/b", false}, {"a\\b", false}, {":", false},
+                 {"*", false},    {"?", false},   {"\"", false},  {"<", false},    {">", false},
                  {"|", false},    {" ok ", true}, {"_été", true}};
     for (const auto& c : cases)
         EXPECT_EQ(ParametersTab::IsValidSuffix(QString::fromUtf8(c.suffix)), c.valid) << c.suffix;
@@ -607,7 +606,7 @@ TEST_F(AdministrationTest, SuffixCheck)
 
 TEST_F(AdministrationTest, RefusedSuffixStopsOkWithTheTwoLineMessage)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     Open();
     Field(QStringLiteral("fldParamSuffix"))->setText(QStringLiteral("a/b"));
     Ok();
@@ -630,7 +629,7 @@ TEST_F(AdministrationTest, RefusedSuffixStopsOkWithTheTwoLineMessage)
 
 TEST_F(AdministrationTest, OkCreatesTheXmlFolderAndStoresItWithoutItsFinalSeparator)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     Open();
     const QString folder = Home() + QStringLiteral("/Sorties PES/2024");
     Field(QStringLiteral("fbParamXmlFolder"))->setText(folder + QLatin1Char('/'));
@@ -645,11 +644,11 @@ TEST_F(AdministrationTest, OkCreatesTheXmlFolderAndStoresItWithoutItsFinalSepara
 
 TEST_F(AdministrationTest, XmlFolderThatCannotBeMadeStopsOk)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     WriteFile(Home() + QStringLiteral("/fichier"), "x");
     Open();
-    for (const QString& folder : {Home() + QStringLiteral("/fichier/Xml"), Home() + QStringLiteral("/fichier"),
-                                  QString()}) {
+    for (const QString& folder :
+         {Home() + QStringLiteral("/fichier/Xml"), Home() + QStringLiteral("/fichier"), QString()}) {
         SCOPED_TRACE(folder.toStdString());
         ui.shown.clear();
         Field(QStringLiteral("fbParamXmlFolder"))->setText(folder);
@@ -675,9 +674,9 @@ bool IsOurs(const QWidget* w)
 
 bool IsControl(const QWidget* w)
 {
-    return qobject_cast<const QLabel*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractButton*>(w)
-           || qobject_cast<const QListWidget*>(w) || qobject_cast<const QTabWidget*>(w)
-           || qobject_cast<const QToolBar*>(w);
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QLineEdit*>(w)
+           || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QListWidget*>(w)
+           || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QToolBar*>(w);
 }
 
 TEST_F(AdministrationTest, EveryControlHasANameAndAnAccessibleName)
@@ -693,8 +692,8 @@ TEST_F(AdministrationTest, EveryControlHasANameAndAnAccessibleName)
 
 TEST_F(AdministrationTest, NoTextIsClippedAndControlsStayInsideTheirTab)
 {
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
-    ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("F"), QStringLiteral("1"), QString());
+    db.Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
+    db.Add(TypTiersFournisseur, QStringLiteral("F"), QStringLiteral("1"), QString());
     Open();
     QTabWidget* tabs = Find<QTabWidget>(QStringLiteral("tabs"));
     EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());

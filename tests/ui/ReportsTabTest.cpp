@@ -1,5 +1,6 @@
-#include "ui/AdministrationSupport.h"
 #include "ui/ReportsTab.h"
+#include "base/Windows1252.h"
+#include "ui/AdministrationSupport.h"
 
 #include <QDir>
 #include <QToolButton>
@@ -63,7 +64,8 @@ TEST_F(ReportsTabTest, ListsTheReportsByNameWithDateAndStatus)
               QStringLiteral("08:00:00\t[ATTENTION] \tDes erreurs sont survenues. 0 fichier(s) converti(s) sur 1.\r\n"),
               QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
     AddReport(QStringLiteral("notes.txt"), QStringLiteral("pas un rapport\r\n"));
-    AddReport(QStringLiteral("ancien.log"), QStringLiteral("sans fin de ligne"), QDateTime(QDate(2023, 12, 31), QTime(23, 59)));
+    AddReport(QStringLiteral("ancien.log"), QStringLiteral("sans fin de ligne"),
+              QDateTime(QDate(2023, 12, 31), QTime(23, 59)));
     Open();
     QStringList rows;
     for (int i = 0; i < Reports()->count(); ++i)
@@ -150,7 +152,8 @@ TEST_F(ReportsTabTest, DeletingAsksWithTheNumberOfReportsAndNoKeepsThem)
     Select({0});
     ui.answers = {true};
     Tool(ReportsTab::kSupprimer);
-    EXPECT_EQ(ui.questions, QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ce rapport ?")});
+    EXPECT_EQ(ui.questions,
+              QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ce rapport ?")});
     EXPECT_TRUE(ReportFiles().isEmpty());
 
     ui.questions.clear();
