@@ -61,8 +61,6 @@ public:
         return false;
     }
 
-    bool IsEmpty() const { return state_->items.empty(); }
-
     // A copy, so that a listener may come or go while an event is raised.
     std::vector<T> Snapshot() const
     {
