@@ -87,8 +87,8 @@ TEST_F(FileErrors, ARefusedRightIsPermissionDeniedAndAMissingFileStaysMissing)
 {
     const QString readOnly = MakeFolder("readonly");
     const QString locked = MakeFile("locked.csv");
-    const bool enforced = Lock(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
-                          && Lock(locked, QFileDevice::WriteOwner);
+    const bool enforced =
+        Lock(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner) && Lock(locked, QFileDevice::WriteOwner);
     if (enforced) {
         ExpectOpenFails(readOnly + QStringLiteral("/new.log"), QIODevice::WriteOnly, 70);
         ExpectOpenFails(locked, QIODevice::ReadOnly, 70);
