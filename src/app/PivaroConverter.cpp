@@ -23,6 +23,9 @@ constexpr int kParsePercent = 40;
 constexpr int kXmlPercent = 60;
 constexpr int kLastRunNumber = 999;
 const QString kCsvExtension = QStringLiteral(".csv");
+// The summary lines that end a run's report.
+const QString kAllConverted = QStringLiteral("Conversion terminée avec succès. %1 fichiers convertis.");
+const QString kSomeFailed = QStringLiteral("Des erreurs sont survenues. %1 fichier(s) converti(s) sur %2.");
 
 QString Join(const QString& folder, const QString& name) { return folder + Platform::PathSeparator() + name; }
 
@@ -89,11 +92,13 @@ void PivaroConverter::AddProgress(qint16 amount, const QString& title)
     progressEvt_.ReportProgress(title, ProgressDone);
 }
 
-void PivaroConverter::ReportPhaseProgress(int percentOfFile, double p, const QString& title)
+Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFile)
 {
-    // The share is not made whole before it is multiplied.
-    const double share = ProgressPerFile * percentOfFile / 100.0;
-    progressEvt_.ReportProgress(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone);
+    return phase.Connect([this, percentOfFile](const QString& title, double p) {
+        // The share is not made whole before it is multiplied.
+        const double share = ProgressPerFile * percentOfFile / 100.0;
+        progressEvt_.ReportProgress(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone);
+    });
 }
 
 void PivaroConverter::Convert(const QString& csvPath)
@@ -140,13 +145,9 @@ void PivaroConverter::Convert(const QString& csvPath)
             }
             step = 300;
             if (converted_ == listed_) {
-                step = 310;
-                LogInfo(QStringLiteral("Conversion terminée avec succès. %1 fichiers convertis.").arg(converted_));
+                step = 310; LogInfo(kAllConverted.arg(converted_));
             } else {
-                step = 330;
-                LogWarning(QStringLiteral("Des erreurs sont survenues. %1 fichier(s) converti(s) sur %2.")
-                               .arg(converted_)
-                               .arg(listed_));
+                step = 330; LogWarning(kSomeFailed.arg(converted_).arg(listed_));
             }
         }
         step = 360; progressEvt_.ReportProgress(QString(), 100);
@@ -195,9 +196,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         step = 70; auto parser = std::make_shared<CsvParser>();
         parser->FieldsSeparator = QStringLiteral(";");
         step = 80; parser->SetLogEvts(logEvts_);
-        step = 90;
-        const Subscription parseProgress = parser->ProgressEvt().Connect(
-            [this](const QString& title, double p) { ReportPhaseProgress(kParsePercent, p, title); });
+        step = 90; const Subscription parseProgress = FollowPhase(parser->ProgressEvt(), kParsePercent);
         step = 100;
         if (!builder) // an empty file: nothing told the issuer
             RaiseProgramError(ErrorNumber::CsvFormatUnknown);
@@ -209,8 +208,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
         step = 150; PESXmlProducer producer;
-        const Subscription xmlProgress = producer.ProgressEvt().Connect(
-            [this](const QString& title, double p) { ReportPhaseProgress(kXmlPercent, p, title); });
+        const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
         step = 160; producer.BuildReleveFile(*releve, xmlFilename);
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
         step = 180; const QString base = WithoutCsvExtension(name);

@@ -39,8 +39,9 @@ private:
     void AddProgress(qint16 amount, const QString& title);
     // The points of a file's share that a phase owning `percentOfFile` % of it adds when it ends.
     qint16 PhaseShare(int percentOfFile) const;
-    // Progress of a phase that owns `percentOfFile` % of a file's share, at p % of the phase.
-    void ReportPhaseProgress(int percentOfFile, double p, const QString& title);
+    // Reports the progress of a phase that owns `percentOfFile` % of a file's share
+    // as the run's, until the subscription goes.
+    Subscription FollowPhase(ProgressEvent& phase, int percentOfFile);
 
     qint16 ProgressPerFile = 0;
     qint16 ProgressDone = 0;

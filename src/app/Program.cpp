@@ -17,12 +17,14 @@ Mode RunMode = Mode::MainMenu;
 
 namespace {
 
+using Window = UserInterface::Window;
+
 const QString kUsage = QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]");
 
 void ShowCritical(const QString& text) { UserInterface::Installed().ShowMessage(text, UserInterface::Icon::Critical); }
 
 // Opens a window of the program; a console run offers the batch conversion only.
-int OpenWindow(UserInterface::Window window, const QString& name)
+int OpenWindow(Window window, const QString& name)
 {
     if (UserInterface::Installed().ShowWindow(window))
         return ExitSuccess;
@@ -63,13 +65,12 @@ int Main(const QStringList& arguments)
         step = 100;
         if (LibUtils::TrimBlanks(commandLine).isEmpty()) {
             step = 110; RunMode = Mode::MainMenu;
-            step = 120; return OpenWindow(UserInterface::Window::MainMenu, QStringLiteral("Le menu principal"));
+            step = 120; return OpenWindow(Window::MainMenu, QStringLiteral("Le menu principal"));
         }
         step = 130;
         if (parser.isParamPresent(QStringLiteral("a"))) {
             step = 140; RunMode = Mode::Administration;
-            step = 150;
-            return OpenWindow(UserInterface::Window::Administration, QStringLiteral("La fenêtre d'administration"));
+            step = 150; return OpenWindow(Window::Administration, QStringLiteral("La fenêtre d'administration"));
         }
         step = 160;
         if (parser.isParamPresent(QStringLiteral("c"))) {
@@ -85,8 +86,8 @@ int Main(const QStringList& arguments)
                 // The root folder alone is named by its separator.
                 if (folder.isEmpty())
                     folder = unquoted;
-                step = 230;
                 // An empty path names nothing, although Qt would read it as the current folder.
+                step = 230;
                 if (folder.isEmpty() || !QFileInfo::exists(folder)) {
                     step = 240; ShowCritical(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
                 } else {

@@ -9,6 +9,12 @@
 
 namespace pivaro {
 
+namespace {
+
+QString TimeOfDay() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+
+} // namespace
+
 TextFileLogger::~TextFileLogger()
 {
     subscription_.Cancel();
@@ -67,9 +73,7 @@ void TextFileLogger::Write(const QString& tag, const QString& source, const QStr
         step = 10;
         if (!file_.isOpen())
             return;
-        step = 20;
-        QString text = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\t') + tag
-                       + QLatin1Char('\t') + message + kCrLf;
+        step = 20; QString text = QStringLiteral("%1\t%2\t%3").arg(TimeOfDay(), tag, message) + kCrLf;
         step = 30;
         if (!source.isEmpty()) {
             // Every line of the trace starts under the first one.
