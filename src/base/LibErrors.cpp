@@ -71,6 +71,16 @@ qint32 FileErrorNumber(const QString& path, int errnoValue)
     return fromPath == PlatformError::PathFileAccessError && number != 0 ? number : fromPath;
 }
 
+QString ProgramErrorDescription(qint32 number)
+{
+    switch (number) {
+        case ErrorNumber::CsvParseFailed: return QStringLiteral("Erreur lors de l'analyse du fichier Csv.");
+        case ErrorNumber::CsvFormatUnknown: return QStringLiteral("Format de fichier CSV non reconnu.");
+        case ErrorNumber::BadNumberFormat: return QStringLiteral("Mauvais format de nombre.");
+        default: return QString();
+    }
+}
+
 PivaroError PlatformErrorOf(qint32 number) { return PivaroError(number, PlatformErrorDescription(number)); }
 
 // old source with the trace line of `step` in front.
@@ -98,16 +108,6 @@ PivaroError::PivaroError(qint32 number, const QString& description, const QStrin
 }
 
 const char* PivaroError::what() const noexcept { return what_.c_str(); }
-
-QString ProgramErrorDescription(qint32 number)
-{
-    switch (number) {
-        case ErrorNumber::CsvParseFailed: return QStringLiteral("Erreur lors de l'analyse du fichier Csv.");
-        case ErrorNumber::CsvFormatUnknown: return QStringLiteral("Format de fichier CSV non reconnu.");
-        case ErrorNumber::BadNumberFormat: return QStringLiteral("Mauvais format de nombre.");
-        default: return QString();
-    }
-}
 
 void RaiseProgramError(qint32 number) { throw PivaroError(number, ProgramErrorDescription(number)); }
 

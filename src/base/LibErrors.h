@@ -57,9 +57,8 @@ constexpr qint32 DuplicateKey = 457;
 constexpr qint32 DatabaseDuplicateKey = 3022;
 } // namespace PlatformError
 
-// Description of the program's own errors that carry no variable part (513, 515, 516).
-QString ProgramErrorDescription(qint32 number);
-// Throws one of those errors, with the source "Pivaro".
+// Throws one of the program's own errors that carry no variable part (513, 515,
+// 516), with the source "Pivaro".
 [[noreturn]] void RaiseProgramError(qint32 number);
 
 // French description of a platform error number ("" when unknown).
