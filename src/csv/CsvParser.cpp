@@ -120,12 +120,7 @@ void CsvParser::SetLogEvts(std::shared_ptr<LogEvents> evts)
     logEvts_ = evts ? std::move(evts) : std::make_shared<LogEvents>();
 }
 
-Subscription CsvParser::AddListener(CsvParserListener* listener)
-{
-    if (!listener || listeners_.Contains(listener))
-        return Subscription();
-    return listeners_.Add(listener);
-}
+Subscription CsvParser::AddListener(CsvParserListener* listener) { return listeners_.AddOnce(listener); }
 
 void CsvParser::Parse(const QString& file)
 {
