@@ -1,10 +1,12 @@
 #include "app/ReportStatus.h"
 
 #include "base/LibErrors.h"
+#include "base/LibFileUtils.h"
 #include "base/Windows1252.h"
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 
 namespace pivaro {
 
@@ -25,8 +27,7 @@ QString ReportStatusOfText(const QString& reportText)
 QString GetReportStatus(const QString& file)
 {
     QFile report(file);
-    if (!report.open(QIODevice::ReadOnly))
-        RaiseFileError(file);
+    LibFileUtils::OpenFile(report, QIODevice::ReadOnly);
     // Only the end of the file matters: read back from it until two line feeds are in, or the whole file is.
     const qint64 size = report.size();
     qint64 chunk = 4096;
@@ -34,10 +35,10 @@ QString GetReportStatus(const QString& file)
     for (;;) {
         const qint64 start = std::max<qint64>(0, size - chunk);
         if (!report.seek(start))
-            RaiseFileError(file);
+            RaiseFileError(report);
         tail = report.read(size - start);
         if (tail.size() != size - start)
-            RaiseFileError(file);
+            RaiseFileError(report);
         if (start == 0 || tail.count('\n') >= 2)
             break;
         chunk *= 4;

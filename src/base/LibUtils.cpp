@@ -75,12 +75,16 @@ const QString& Field(const QStringList& fields, qsizetype index)
     return fields.at(index);
 }
 
-bool IsBlank(const QString& text)
+QString TrimBlanks(const QString& text)
 {
-    for (const QChar c : text)
-        if (c != QLatin1Char(' '))
-            return false;
-    return true;
+    const QChar blank = QLatin1Char(' ');
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == blank)
+        ++first;
+    while (last > first && text.at(last - 1) == blank)
+        --last;
+    return text.mid(first, last - first);
 }
 
 } // namespace pivaro::LibUtils

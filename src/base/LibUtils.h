@@ -17,7 +17,7 @@ double StrToDbl(const QString& text, const QString& separator);
 // Field `index` of a parsed line; fails with 9 beyond the last field.
 const QString& Field(const QStringList& fields, qsizetype index);
 
-// True when `text` is empty once the spaces at both ends are removed (spaces only, not tabs).
-bool IsBlank(const QString& text);
+// `text` without the blanks at its ends: spaces only, not tabs nor other white space.
+QString TrimBlanks(const QString& text);
 
 } // namespace pivaro::LibUtils

@@ -1,11 +1,24 @@
 #include "model/Tiers.h"
 
 #include "base/LibErrors.h"
-#include "base/LibUtils.h"
 
 namespace pivaro {
 
-using LibUtils::IsBlank;
+namespace {
+
+// Blank: empty once the spaces at both ends are removed.
+bool IsBlank(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return first == last;
+}
+
+} // namespace
 
 bool Tiers::ControleInformationsRequises(QStringList& outInfosManquantes) const
 {

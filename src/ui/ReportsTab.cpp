@@ -15,7 +15,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <cerrno>
 
 namespace pivaro {
 
@@ -36,9 +35,9 @@ QStringList ReportFileNames(const QString& folder)
 
 void DeleteFile(const QString& path)
 {
-    errno = 0;
-    if (!QFile::remove(path))
-        RaiseFileError(path, errno);
+    QFile file(path);
+    if (!file.remove())
+        RaiseFileError(file);
 }
 
 } // namespace

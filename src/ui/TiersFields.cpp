@@ -204,7 +204,7 @@ void TiersFields::Read(Tiers& t) const
 {
     // Converted first, so that a bad country leaves the party as it was.
     const QString pays = pays_.edit->text();
-    const qint16 codePays = LibUtils::IsBlank(pays) ? qint16(-1) : ToInt16(pays);
+    const qint16 codePays = LibUtils::TrimBlanks(pays).isEmpty() ? qint16(-1) : ToInt16(pays);
     Adresse& a = t.Adresse();
     t.Nom = nom_.edit->text();
     t.Siret = siret_.edit->text();

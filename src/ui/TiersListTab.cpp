@@ -74,7 +74,7 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
 
     nameCheck_ = new FocusValidation(
         fields_->NameField(),
-        [this] { return suppressionEnCours_ || !LibUtils::IsBlank(fields_->NameField()->text()); },
+        [this] { return suppressionEnCours_ || !LibUtils::TrimBlanks(fields_->NameField()->text()).isEmpty(); },
         [this] {
             UserInterface::Installed().ShowMessage(
                 IsCfi() ? QStringLiteral("Vous devez obligatoirement renseigner le nom du CFI.")
@@ -237,6 +237,7 @@ void TiersListTab::Save()
 {
     Step step(Routine(IsCfi() ? QStringLiteral("SaveCFIs") : QStringLiteral("SaveFournisseurs")));
     TiersPtr saving;
+    bool writing = false;
     try {
         step = 10;
         if (!liste_)
@@ -251,11 +252,12 @@ void TiersListTab::Save()
             step = 30;
             if (IsCfi())
                 CheckNumber(*t);
-            step = 40;
+            step = 40; writing = true;
             if (t->InternalId == -1)
                 t->InternalId = Connection::Shared().AddTiers(*t);
             else
                 Connection::Shared().UpdateTiers(*t);
+            writing = false;
             step = 50; t->Tag = QString();
         }
         step = 60;
@@ -264,7 +266,7 @@ void TiersListTab::Save()
             supprimes_.removeFirst();
         }
     } catch (...) {
-        if (step.Number() == 40 && CurrentError().Number == PlatformError::DatabaseDuplicateKey)
+        if (writing && CurrentError().Number == PlatformError::DatabaseDuplicateKey)
             RaiseError(step, IsCfi() ? ErrorNumber::ClashingCfi : ErrorNumber::DuplicateSupplier,
                        (IsCfi() ? QStringLiteral("Un CFI portant le même nom (")
                                 : QStringLiteral("Un fournisseur portant le même nom ("))
