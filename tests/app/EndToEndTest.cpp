@@ -24,7 +24,7 @@ class EndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AddReferenceData();
+        AddReferenceData(db);
         Connection::Shared().Disconnect();
         home = db.Folder();
         csvDir = home + QStringLiteral("/Relevés carte");
@@ -54,7 +54,7 @@ protected:
                + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0'));
     }
 
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     QString home;
     QString csvDir;
 };

@@ -3,7 +3,6 @@
 // made with a new database at the first start.
 #include "app/ConversionFixtures.h"
 #include "app/ProgramRun.h"
-#include "common/XmlCheck.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -65,18 +64,20 @@ TEST_F(ProgramFolderTest, FirstStartMakesTheUsersDataFolderWithANewDatabaseThatL
     EXPECT_TRUE(first.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << first.out.toStdString();
     EXPECT_EQ(FileNames(bin), QStringList({QStringLiteral("pivaro")})); // nothing beside the program
 
-    // The new database holds the country table; the reference data added to it is kept.
+    // The new database holds the country table.
     Connection::Shared().Connect(dataFolder + QStringLiteral("/pivaro.mdb"));
     EXPECT_EQ(Connection::Shared().GetCodeInsee3FromAlpha3(QStringLiteral("DEU")), 109);
-    AddReferenceData();
     Connection::Shared().Disconnect();
-    WriteFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
 
+    // The next run works in the same database: the supplier it lacks is added there.
+    WriteFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
     const Outcome second = Pivaro();
-    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
-    EXPECT_EQ(FileNames(dataFolder + QStringLiteral("/Xml")), QStringList({QStringLiteral("amex.xml")}));
-    ExpectValidPesFile(dataFolder + QStringLiteral("/Xml/amex.xml"));
+    EXPECT_EQ(second.exitCode, 1) << second.err.toStdString();
+    EXPECT_TRUE(second.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << second.out.toStdString();
     EXPECT_EQ(FileNames(dataFolder + QStringLiteral("/Logs")).size(), 2);
+    Connection::Shared().Connect(dataFolder + QStringLiteral("/pivaro.mdb"));
+    EXPECT_NE(Connection::Shared().GetFournisseur(kKnownSupplier), nullptr);
+    Connection::Shared().Disconnect();
 }
 
 TEST_F(ProgramFolderTest, PortableCopyKeepsItsDataBesideItself)
