@@ -42,17 +42,16 @@ int OpenWindow(UserInterface::Window window, const QString& name)
 void PrepareUserDataFolder()
 {
     Step step("Program.PrepareUserDataFolder");
-    const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
-    if (folder.Origin != Platform::ProgramFolderOrigin::UserDataFolder)
-        return;
-    const QString file = folder.Path + Platform::PathSeparator() + Platform::DatabaseFileName();
-    if (QFileInfo::exists(file))
-        return;
+    QString file;
     try {
-        step = 10;
+        step = 10; const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
+        file = folder.Path + Platform::PathSeparator() + Platform::DatabaseFileName();
+        if (folder.Origin != Platform::ProgramFolderOrigin::UserDataFolder || QFileInfo::exists(file))
+            return;
+        step = 20;
         if (folder.Path.isEmpty())
             RaisePlatformError(PlatformError::PathNotFound);
-        step = 20; LibFileUtils::CreateDir(folder.Path);
+        LibFileUtils::CreateDir(folder.Path);
         step = 30; Schema::CreateDatabase(file);
     } catch (...) {
         const PivaroError e = CurrentError();
