@@ -71,8 +71,7 @@ void ParametersTab::LoadParams()
     WithTrace(step, [&] {
         Connection& connection = Connection::Shared();
         step = 10;
-        xmlFolder_->setText(connection.GetParam(kKeyXmlFolder, Platform::ProgramFolder() + Platform::PathSeparator()
-                                                                   + QStringLiteral("Xml")));
+        xmlFolder_->setText(connection.GetParam(kKeyXmlFolder, Platform::InProgramFolder(QStringLiteral("Xml"))));
         step = 20; suffix_->setText(connection.GetParam(kKeyCsvSuffix, QStringLiteral("_conv")));
         step = 30; viewer_->setText(connection.GetParam(kKeyLogViewer, Platform::DefaultLogViewer()));
         step = 40; loaded_ = true;

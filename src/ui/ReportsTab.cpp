@@ -80,10 +80,7 @@ void ReportsTab::PlaceControls(const QPoint& pageOrigin)
     list_->setGeometry(Twips(120, 1020, 11235, 5910).translated(-pageOrigin));
 }
 
-QString ReportsTab::ReportsFolder()
-{
-    return Platform::ProgramFolder() + Platform::PathSeparator() + QStringLiteral("Logs");
-}
+QString ReportsTab::ReportsFolder() { return Platform::InProgramFolder(QStringLiteral("Logs")); }
 
 QString ReportsTab::PathOf(const QString& fileName) const
 {

@@ -580,8 +580,7 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
 {
     Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
     Open();
-    EXPECT_EQ(Field(QStringLiteral("fbParamXmlFolder"))->text(),
-              Platform::ProgramFolder() + Platform::PathSeparator() + QStringLiteral("Xml"));
+    EXPECT_EQ(Field(QStringLiteral("fbParamXmlFolder"))->text(), Platform::InProgramFolder(QStringLiteral("Xml")));
     EXPECT_EQ(Field(QStringLiteral("fldParamSuffix"))->text(), QStringLiteral("_fait"));
     EXPECT_EQ(Field(QStringLiteral("fldParamViewer"))->text(), Platform::DefaultLogViewer());
     const QStringList labels{QStringLiteral("Dossier cible où produire le XML :"),
