@@ -1,6 +1,8 @@
 #include "ui/FormLayout.h"
 
+#include <QLabel>
 #include <QWidget>
+#include <algorithm>
 
 namespace pivaro::FormLayout {
 
@@ -23,7 +25,15 @@ void FitWidth(QWidget* widget, int width)
 void PlaceText(QWidget* widget, const QRect& rect)
 {
     widget->setGeometry(rect);
-    FitWidth(widget, rect.width());
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (!label || label->sizeHint().width() <= rect.width()) {
+        FitWidth(widget, rect.width());
+        return;
+    }
+    // A label keeps the font of its neighbours and runs on below, from the same place.
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->resize(rect.width(), std::max(rect.height(), label->heightForWidth(rect.width())));
 }
 
 } // namespace pivaro::FormLayout

@@ -13,7 +13,8 @@ inline QRect Twips(int x, int y, int width, int height) { return QRect(Px(x), Px
 // text fits `width`: the places of the controls stay as designed whatever the
 // default font of the desktop.
 void FitWidth(QWidget* widget, int width);
-// Places a control that shows a text and fits the text to the place.
+// Places a control that shows a text: a button's text is fitted as above, a
+// label too wide for its place goes on below, on more lines.
 void PlaceText(QWidget* widget, const QRect& rect);
 
 } // namespace pivaro::FormLayout

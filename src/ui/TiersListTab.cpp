@@ -54,13 +54,17 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     boxLayout->setContentsMargins(0, 0, 0, 0);
     boxLayout->addWidget(fields_);
 
+    // Nested layouts would take the spacing between the two columns.
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
     buttons->addWidget(ajouter_);
     buttons->addWidget(supprimer_);
     auto* left = new QVBoxLayout;
+    left->setSpacing(12);
     left->addLayout(buttons);
     left->addWidget(list_);
     auto* right = new QVBoxLayout;
+    right->setSpacing(6);
     right->addWidget(box_);
     right->addStretch();
     for (QLabel* legend : TiersFields::RequiredLegends(this))

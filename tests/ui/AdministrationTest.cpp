@@ -705,7 +705,10 @@ TEST_F(AdministrationTest, NoTextIsClippedAndControlsStayInsideTheirTab)
             if (!w->isVisible() || !IsOurs(w))
                 continue;
             const QString name = w->objectName();
-            if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
+            const auto* label = qobject_cast<QLabel*>(w);
+            if (label && label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name.toStdString();
+            } else if (label || qobject_cast<QAbstractButton*>(w)) {
                 EXPECT_LE(w->sizeHint().width(), w->width()) << name.toStdString();
             }
             if (page->isAncestorOf(w)) {
