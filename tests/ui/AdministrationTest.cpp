@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <sqlite3.h>
 
 namespace pivaro::testing {
 namespace {
@@ -159,6 +160,31 @@ TEST_F(AdministrationTest, ClosingDisconnectsTheDatabaseOnlyWhenStartedWithA)
     Open();
     Click(Button(QStringLiteral("butCancel")));
     EXPECT_FALSE(Connection::Shared().IsConnected());
+}
+
+// A row that another tool left without a name stops the opening; what was not loaded is not saved either.
+TEST_F(AdministrationTest, OpeningErrorIsShownAndWhatWasNotLoadedIsNotSaved)
+{
+    Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db.File()).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (20, NULL)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(raw);
+
+    Open();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Utilisation incorrecte de Null (94)"));
+    EXPECT_TRUE(ui.shown[0].trace.startsWith(QStringLiteral("frmAdministration.Form_Load (line 30)\r\n"
+                                                            "frmAdministration.LoadEmetteur (line 20)\r\n")));
+    EXPECT_TRUE(IsOpen());
+    EXPECT_TRUE(Field(QStringLiteral("fldParamSuffix"))->text().isEmpty());
+
+    Ok();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_fait"));
+    EXPECT_EQ(Connection::Shared().GetCollectivite(), nullptr);
 }
 
 // A second Ok after a refusal updates what the first one added instead of adding it again.
