@@ -14,13 +14,13 @@ namespace pivaro::Program {
 
 Mode RunMode = Mode::MainMenu;
 
+QString InProgramFolder(const QString& name) { return Platform::ProgramFolder() + Platform::PathSeparator() + name; }
+
 namespace {
 
 const QString kUsage = QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]");
 
 void ShowCritical(const QString& text) { UserInterface::Installed().ShowMessage(text, UserInterface::Icon::Critical); }
-
-QString InProgramFolder(const QString& name) { return Platform::ProgramFolder() + Platform::PathSeparator() + name; }
 
 // Opens a window of the program; a console run offers the batch conversion only.
 int OpenWindow(UserInterface::Window window, const QString& name)
@@ -81,11 +81,7 @@ int Main(const QStringList& arguments)
             if (value == QStringLiteral("#c#")) {
                 step = 200; ShowCritical(kUsage);
             } else {
-                step = 220; const QString unquoted = LibFileUtils::Unquote(value);
-                QString folder = LibFileUtils::RemoveEndingBackslash(unquoted);
-                // The root folder alone is named by its separator.
-                if (folder.isEmpty())
-                    folder = unquoted;
+                step = 220; const QString folder = LibFileUtils::FolderPath(LibFileUtils::Unquote(value));
                 step = 230;
                 // An empty path names nothing, although Qt would read it as the current folder.
                 if (folder.isEmpty() || !QFileInfo::exists(folder)) {
@@ -122,7 +118,7 @@ bool Convert(const QString& csvPathIn)
         step = 50; converter.CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv"));
         step = 60; ui.BeginProgress(converter.ProgressEvt());
         progressShown = true;
-        step = 80; const QString csvPath = LibFileUtils::RemoveEndingBackslash(csvPathIn);
+        step = 80; const QString csvPath = LibFileUtils::FolderPath(csvPathIn);
         step = 90; converter.Convert(csvPath);
         step = 100; connection.SetParam(QStringLiteral("LastCsvDir"), csvPath);
         step = 110; progressShown = false;
