@@ -47,9 +47,8 @@ void FolderBrowser::Refresh() { txtFolder->update(); }
 
 QString FolderBrowser::SystemFolderDialog(QWidget* owner, const QString& title)
 {
-    return QFileDialog::getExistingDirectory(owner, title,
-                                             QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(
+        owner, title, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QFileDialog::ShowDirsOnly);
 }
 
 void FolderBrowser::Browse()

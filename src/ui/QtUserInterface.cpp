@@ -74,9 +74,9 @@ void QtUserInterface::EndProgress()
 void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
 {
     if (!QProcess::startDetached(viewer, {file}))
-        throw PivaroError(PlatformError::FileNotFound,
-                          QStringLiteral("Le visualiseur des rapports « ") + viewer
-                              + QStringLiteral(" » n'a pu être lancé pour ouvrir ") + file + QLatin1Char('.'));
+        throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Le visualiseur des rapports « ") + viewer
+                                                           + QStringLiteral(" » n'a pu être lancé pour ouvrir ") + file
+                                                           + QLatin1Char('.'));
 }
 
 bool QtUserInterface::ShowWindow(Window window)

@@ -53,7 +53,8 @@ frmConversion::frmConversion(QWidget* parent)
     fbCsvFolder = layout.Add(new FolderBrowser, "fbCsvFolder", folderCaption);
     layout.Place(fbCsvFolder, 120, 480, 4815, 375);
     lblConversion->setBuddy(fbCsvFolder);
-    butConvert = layout.Add(new QPushButton(QStringLiteral("Convertir !")), "butConvert", QStringLiteral("Convertir !"));
+    butConvert =
+        layout.Add(new QPushButton(QStringLiteral("Convertir !")), "butConvert", QStringLiteral("Convertir !"));
     layout.Place(butConvert, 5040, 480, 1215, 375);
     butConvert->setDefault(true);
     Line1 = HorizontalLine(layout, "Line1", 120, 6240, 1080);
@@ -133,8 +134,7 @@ void frmConversion::butConvert_Click()
             return;
         }
         step = 100; ResetDisplay();
-        step = 110;
-        SetRunning(true);
+        step = 110; SetRunning(true);
         try {
             Convert(folder);
         } catch (...) {
@@ -170,8 +170,8 @@ void frmConversion::SetRunning(bool running)
     if (running) {
         running_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (QWidget* control : {static_cast<QWidget*>(fbCsvFolder), static_cast<QWidget*>(butConvert),
-                                 static_cast<QWidget*>(butClose)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(fbCsvFolder), static_cast<QWidget*>(butConvert), static_cast<QWidget*>(butClose)})
             control->setEnabled(false);
         return;
     }

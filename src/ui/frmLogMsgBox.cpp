@@ -62,7 +62,6 @@ frmLogMsgBox::frmLogMsgBox(QWidget* parent)
     lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblMessage->setTextFormat(Qt::PlainText);
-    layout.Place(lblMessage, 1320, 120, 5535, kMessageHeight);
     butOk = layout.Add(new QPushButton(QStringLiteral("OK")), "butOk", QStringLiteral("OK"));
     butOk->setDefault(true);
     butTrace = layout.Add(new QPushButton(QStringLiteral("Trace >>")), "butTrace", QStringLiteral("Trace"));
@@ -101,17 +100,18 @@ void frmLogMsgBox::Prepare(const QString& message, const QString& trace, Level l
     fldTrace->setPlainText(trace);
 
     // A message longer than its label moves everything below it down rather than being cut.
-    extraHeight_ = qMax(0, lblMessage->heightForWidth(lblMessage->width()) - lblMessage->height());
-    lblMessage->resize(lblMessage->width(), lblMessage->height() + extraHeight_);
-    const QRect traceButton = layout.Rect(kTraceButtonLeft, kButtonTop, kButtonWidth, kButtonHeight)
-                                  .translated(0, extraHeight_);
+    const QRect messageRect = layout.Rect(1320, 120, 5535, kMessageHeight);
+    const int extraHeight = qMax(0, lblMessage->heightForWidth(messageRect.width()) - messageRect.height());
+    lblMessage->setGeometry(messageRect.adjusted(0, 0, 0, extraHeight));
+    const QRect traceButton =
+        layout.Rect(kTraceButtonLeft, kButtonTop, kButtonWidth, kButtonHeight).translated(0, extraHeight);
     butTrace->setGeometry(traceButton);
-    fldTrace->setGeometry(layout.Rect(120, kTraceTop, 6735, kTraceHeight).translated(0, extraHeight_));
+    fldTrace->setGeometry(layout.Rect(120, kTraceTop, 6735, kTraceHeight).translated(0, extraHeight));
     if (trace.isEmpty()) {
         butOk->setGeometry(traceButton);
         butTrace->hide();
     } else {
-        butOk->setGeometry(layout.Rect(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight).translated(0, extraHeight_));
+        butOk->setGeometry(layout.Rect(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight).translated(0, extraHeight));
         butTrace->show();
     }
     SetTraceExpanded(false);

@@ -38,7 +38,6 @@ private:
     QPushButton* butTrace;
     QPlainTextEdit* fldTrace;
     bool traceExpanded_ = false;
-    int extraHeight_ = 0; // a long message pushes the buttons and the trace down
 };
 
 } // namespace pivaro

@@ -20,8 +20,7 @@ namespace pivaro {
 
 namespace {
 
-QToolButton* PictureButton(const FormLayout& layout, const char* name, const QString& text, const QIcon& icon,
-                           int top)
+QToolButton* PictureButton(const FormLayout& layout, const char* name, const QString& text, const QIcon& icon, int top)
 {
     auto* button = layout.Add(new QToolButton, name, text);
     button->setText(text);
