@@ -7,7 +7,9 @@
 #include "ui/frmMain.h"
 #include "ui/frmProgress.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -30,12 +32,24 @@ int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption
 {
     QMessageBox box(BoxIcon(icon), caption, text, buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // French answers even where Qt's own translations are not installed.
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+        yes->setText(QStringLiteral("&Oui"));
+    if (QAbstractButton* no = box.button(QMessageBox::No))
+        no->setText(QStringLiteral("&Non"));
     return box.exec();
 }
 
 } // namespace
 
-QtUserInterface::QtUserInterface() { QApplication::setWindowIcon(UiIcons::Application()); }
+QtUserInterface::QtUserInterface()
+{
+    QApplication::setWindowIcon(UiIcons::Application());
+    // The standard dialogs (folder selection) in French when Qt's translations are there.
+    if (qtTranslations_.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslations_);
+}
 
 QtUserInterface::~QtUserInterface() { EndProgress(); }
 

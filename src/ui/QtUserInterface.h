@@ -2,6 +2,7 @@
 #include "base/UserInterface.h"
 
 #include <QPointer>
+#include <QTranslator>
 
 namespace pivaro {
 
@@ -29,6 +30,7 @@ public:
 
 private:
     QPointer<frmProgress> progress_;
+    QTranslator qtTranslations_;
 };
 
 } // namespace pivaro

@@ -141,6 +141,8 @@ TEST_F(QtUserInterfaceTest, MessagesAndQuestionsAreMessageBoxes)
             auto* box = static_cast<QMessageBox*>(modal);
             caption = box->windowTitle();
             icon = box->icon();
+            EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Oui"));
+            EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("&Non"));
             box->button(c.press)->click();
         });
         EXPECT_EQ(windows.AskYesNo(QStringLiteral("Êtes-vous sur ?"), UserInterface::Icon::Warning,
