@@ -10,9 +10,6 @@ enum class Mode : qint16 { MainMenu = 0, Administration = 1, BatchConversion = 2
 // /a reads it when it ends.
 extern Mode RunMode;
 
-// `name` in the program folder.
-QString InProgramFolder(const QString& name);
-
 // Exit codes of a console run.
 constexpr int ExitSuccess = 0;      // every listed file converted, or none to convert
 constexpr int ExitFilesFailed = 1;  // some file failed, or a fatal error ended the run

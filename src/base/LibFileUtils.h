@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Platform.h"
 
+#include <QFileDevice>
 #include <QString>
 
 namespace pivaro::LibFileUtils {
@@ -13,5 +14,9 @@ QString FolderPath(const QString& path, QChar sep = Platform::PathSeparator());
 QString Unquote(const QString& text);
 void CreateDir(const QString& path, QChar sep = Platform::PathSeparator());
 void SplitFilePath(const QString& path, QString& folder, QString& name, QChar sep = Platform::PathSeparator());
+
+// Opens `file` in `mode`; fails, without a trace line of its own, with the file
+// error that the state of the file's path explains (53, 61, 70, 75, 76).
+void OpenFile(QFileDevice& file, QIODevice::OpenMode mode);
 
 } // namespace pivaro::LibFileUtils

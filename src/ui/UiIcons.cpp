@@ -22,9 +22,10 @@ QString Path(const char* name)
 
 QIcon Application()
 {
+    // The icon of the menu entry (data/icons).
     QIcon icon;
-    icon.addFile(Path("pivaro-32.png"));
-    icon.addFile(Path("pivaro-256.png"));
+    for (const char* name : {"pivaro-16.png", "pivaro-32.png", "pivaro-48.png", "pivaro-256.png"})
+        icon.addFile(Path(name));
     return icon;
 }
 

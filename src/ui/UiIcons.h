@@ -4,7 +4,8 @@
 
 namespace pivaro::UiIcons {
 
-// The pictures that ship with the program (src/ui/icons, built in).
+// The pictures that ship with the program (src/ui/icons and the menu entry's
+// icon of data/icons, built in).
 QIcon Application();
 QIcon Convert();
 QIcon Administration();

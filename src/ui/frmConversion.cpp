@@ -1,7 +1,6 @@
 #include "ui/frmConversion.h"
 
 #include "app/PivaroConverter.h"
-#include "app/Program.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/Platform.h"
@@ -152,10 +151,8 @@ void frmConversion::Convert(const QString& folder)
     Step step("frmConversion.Convert");
     try {
         Connection& connection = Connection::Shared();
-        step = 20;
-        converter_->XmlFolder =
-            connection.GetParam(QStringLiteral("XmlFolder"), Program::InProgramFolder(QStringLiteral("Xml")));
-        step = 30; converter_->CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv"));
+        step = 20; converter_->XmlFolder = connection.GetParam(QStringLiteral("XmlFolder"), converter_->XmlFolder);
+        step = 30; converter_->CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), converter_->CsvSuffix);
         step = 40; const QString csvFolder = LibFileUtils::FolderPath(folder);
         step = 50; converter_->Convert(csvFolder);
         step = 60; connection.SetParam(QStringLiteral("LastCsvDir"), csvFolder);

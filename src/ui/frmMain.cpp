@@ -1,9 +1,10 @@
 #include "ui/frmMain.h"
 
-#include "app/Program.h"
 #include "base/LibErrors.h"
+#include "base/Platform.h"
 #include "store/Connection.h"
 #include "ui/AdministrationLauncher.h"
+#include "ui/BuildInfo.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
 #include "ui/UiIcons.h"
@@ -11,7 +12,9 @@
 #include "ui/frmConversion.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QToolButton>
 #include <QUrl>
@@ -91,11 +94,18 @@ void frmMain::butAdmin_Click()
 QString frmMain::HelpFile()
 {
 #ifdef _WIN32
-    const QString chm = Program::InProgramFolder(QStringLiteral("pivaro.chm"));
+    const QString chm = Platform::InProgramFolder(QStringLiteral("pivaro.chm"));
     if (QFileInfo::exists(chm))
         return chm;
 #endif
-    return Program::InProgramFolder(QStringLiteral("pivaro.html"));
+    const QString beside = Platform::InProgramFolder(QStringLiteral("pivaro.html"));
+    // An installed program keeps its data apart; its guide is with the documentation.
+    const QString installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                        + QLatin1String(BuildInfo::DocFolderFromProgram) + QStringLiteral("/pivaro.html"));
+    if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
+        return QDir::toNativeSeparators(installed);
+    return beside;
 }
 
 void frmMain::butHelp_Click()

@@ -16,8 +16,8 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The user guide beside the program: "pivaro.chm" on Windows when it is
-    // there, else "pivaro.html".
+    // The user guide in the program folder: "pivaro.chm" on Windows when it
+    // is there, else "pivaro.html"; an installed program's guide otherwise.
     static QString HelpFile();
 
 protected:

@@ -1,5 +1,6 @@
 #include "ui/QtUserInterface.h"
 #include "app/Program.h"
+#include "base/LibErrors.h"
 #include "ui/UiTestSupport.h"
 #include "ui/frmMain.h"
 #include "ui/frmProgress.h"

@@ -1,8 +1,9 @@
 #pragma once
 // Shared by the window tests: a program folder with its reference database,
 // and a way to act on a modal window from inside its own event loop.
-#include "common/BuilderTestSupport.h"
 #include "common/RecordingUserInterface.h"
+#include "common/TemporaryDatabase.h"
+#include "common/TestFiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,7 +50,7 @@ protected:
     QString Home() const { return db.Folder(); }
     QString Param(const QString& key) { return Connection::Shared().GetParam(key, QStringLiteral("<absent>")); }
 
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     RecordingUserInterface ui;
 };
 
