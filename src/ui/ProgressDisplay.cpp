@@ -1,6 +1,7 @@
 #include "ui/ProgressDisplay.h"
 
 #include "base/DecimalRounding.h"
+#include "ui/FormLayout.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -8,18 +9,20 @@
 
 namespace pivaro {
 
-ProgressDisplay::ProgressDisplay(QLabel* title, QProgressBar* bar, QLabel* percent)
-    : title_(title), bar_(bar), percent_(percent)
+ProgressDisplay::ProgressDisplay(const FormLayout& layout, const char* barName, Place title, Place bar, Place percent)
+    : title_(layout.Add(new QLabel, "lblTitle", QStringLiteral("Étape en cours"))),
+      bar_(layout.Add(new QProgressBar, barName, QStringLiteral("Progression de la conversion"))),
+      percent_(layout.Add(new QLabel, "lblPercent", QStringLiteral("Pourcentage effectué")))
 {
-}
-
-void ProgressDisplay::SetUp()
-{
+    layout.Place(title_, title.left, title.top, title.width, title.height);
+    layout.Place(bar_, bar.left, bar.top, bar.width, bar.height);
+    layout.Place(percent_, percent.left, percent.top, percent.width, percent.height);
     bar_->setRange(0, 100);
     bar_->setTextVisible(false);
     QFont bold = percent_->font();
     bold.setBold(true);
     percent_->setFont(bold);
+    Reset();
 }
 
 QString ProgressDisplay::PercentText(double progress)

@@ -6,15 +6,22 @@ class QProgressBar;
 
 namespace pivaro {
 
-// The title label, progress bar and percent label through which the progress
-// window and the conversion window show a run's progress reports.
+class FormLayout;
+
+// The title label "lblTitle", the progress bar and the bold percent label
+// "lblPercent" through which the progress window and the conversion window
+// show a run's progress reports.
 class ProgressDisplay
 {
 public:
-    ProgressDisplay(QLabel* title, QProgressBar* bar, QLabel* percent);
+    // A design place in twips.
+    struct Place
+    {
+        int left, top, width, height;
+    };
 
-    // Range 0 to 100, no text in the bar, bold percent label.
-    void SetUp();
+    // Creates the three controls on the layout's window, showing no progress.
+    ProgressDisplay(const FormLayout& layout, const char* barName, Place title, Place bar, Place percent);
     // Shows one report, then paints it at once: the run blocks the window's
     // thread, so nothing else would. User input waits until the run ends.
     void ReportProgress(const QString& title, double progress);

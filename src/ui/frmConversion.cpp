@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 
 namespace pivaro {
@@ -39,9 +38,10 @@ QFrame* HorizontalLine(const FormLayout& layout, const char* name, int left, int
 frmConversion::frmConversion(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint),
-      display_(nullptr, nullptr, nullptr)
+      layout_(this),
+      display_(layout_, "pbConvert", {120, 1200, 6120, 240}, {120, 1440, 5475, 255}, {5760, 1440, 735, 195})
 {
-    const FormLayout layout(this);
+    const FormLayout& layout = layout_;
     setObjectName(QStringLiteral("frmConversion"));
     setWindowTitle(QStringLiteral("Conversion CSV ves XML"));
     setAccessibleName(windowTitle());
@@ -57,12 +57,6 @@ frmConversion::frmConversion(QWidget* parent)
     layout.Place(butConvert, 5040, 480, 1215, 375);
     butConvert->setDefault(true);
     Line1 = HorizontalLine(layout, "Line1", 120, 6240, 1080);
-    lblTitle = layout.Add(new QLabel, "lblTitle", QStringLiteral("Étape en cours"));
-    layout.Place(lblTitle, 120, 1200, 6120, 240);
-    pbConvert = layout.Add(new QProgressBar, "pbConvert", QStringLiteral("Progression de la conversion"));
-    layout.Place(pbConvert, 120, 1440, 5475, 255);
-    lblPercent = layout.Add(new QLabel, "lblPercent", QStringLiteral("Pourcentage effectué"));
-    layout.Place(lblPercent, 5760, 1440, 735, 195);
     lblLog = layout.Add(new QLabel, "lblLog", QStringLiteral("Dernier message"));
     lblLog->setTextFormat(Qt::PlainText);
     layout.Place(lblLog, 120, 1800, 6120, 255);
@@ -75,8 +69,6 @@ frmConversion::frmConversion(QWidget* parent)
     layout.Place(butClose, 5040, 2640, 1215, 375);
     layout.SetFixedClientSize(6390, 3105);
 
-    display_ = ProgressDisplay(lblTitle, pbConvert, lblPercent);
-    display_.SetUp();
     connect(butConvert, &QPushButton::clicked, this, [this] { butConvert_Click(); });
     connect(lblShowReport, &LinkLabel::Clicked, this, [this] { lblShowReport_Click(); });
     connect(butClose, &QPushButton::clicked, this, [this] { butClose_Click(); });

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/LogEvents.h"
 #include "base/Subscription.h"
+#include "ui/FormLayout.h"
 #include "ui/ProgressDisplay.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 
 class QFrame;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace pivaro {
@@ -55,14 +55,12 @@ private:
     FolderBrowser* fbCsvFolder;
     QPushButton* butConvert;
     QFrame* Line1;
-    QLabel* lblTitle;
-    QProgressBar* pbConvert;
-    QLabel* lblPercent;
     QLabel* lblLog;
     LinkLabel* lblShowReport;
     QFrame* Line2;
     QPushButton* butClose;
-    ProgressDisplay display_;
+    FormLayout layout_;
+    ProgressDisplay display_; // lblTitle, pbConvert, lblPercent
 
     std::unique_ptr<PivaroConverter> converter_;
     Subscription progressEvt_;

@@ -4,30 +4,17 @@
 #include "ui/FormLayout.h"
 
 #include <QCloseEvent>
-#include <QLabel>
-#include <QProgressBar>
 
 namespace pivaro {
 
 frmProgress::frmProgress(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      lblTitle(nullptr), progressB(nullptr), lblPercent(nullptr), display_(nullptr, nullptr, nullptr)
+      layout_(this), display_(layout_, "progressB", {240, 120, 6555, 240}, {240, 360, 5955, 375}, {6360, 450, 735, 195})
 {
-    const FormLayout layout(this);
     setObjectName(QStringLiteral("frmProgress"));
     setWindowTitle(QStringLiteral("Progression de la conversion."));
     setAccessibleName(windowTitle());
-
-    lblTitle = layout.Add(new QLabel, "lblTitle", QStringLiteral("Étape en cours"));
-    layout.Place(lblTitle, 240, 120, 6555, 240);
-    progressB = layout.Add(new QProgressBar, "progressB", QStringLiteral("Progression de la conversion"));
-    layout.Place(progressB, 240, 360, 5955, 375);
-    lblPercent = layout.Add(new QLabel, "lblPercent", QStringLiteral("Pourcentage effectué"));
-    layout.Place(lblPercent, 6360, 450, 735, 195);
-    layout.SetFixedClientSize(7035, 945);
-
-    display_ = ProgressDisplay(lblTitle, progressB, lblPercent);
-    display_.SetUp();
+    layout_.SetFixedClientSize(7035, 945);
     Form_Load();
 }
 

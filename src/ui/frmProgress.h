@@ -1,11 +1,9 @@
 #pragma once
 #include "base/Subscription.h"
+#include "ui/FormLayout.h"
 #include "ui/ProgressDisplay.h"
 
 #include <QWidget>
-
-class QLabel;
-class QProgressBar;
 
 namespace pivaro {
 
@@ -28,10 +26,8 @@ protected:
 private:
     void Form_Load();
 
-    QLabel* lblTitle;
-    QProgressBar* progressB;
-    QLabel* lblPercent;
-    ProgressDisplay display_;
+    FormLayout layout_;
+    ProgressDisplay display_; // lblTitle, progressB, lblPercent
     Subscription progressSubscription_;
 };
 
