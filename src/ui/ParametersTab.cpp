@@ -6,6 +6,7 @@
 #include "base/Platform.h"
 #include "base/UserInterface.h"
 #include "store/Connection.h"
+#include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 
 #include <QFileInfo>
@@ -36,7 +37,7 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
         labels_[i]->setObjectName(QStringLiteral("lbl_param(%1)").arg(i));
         labels_[i]->setAccessibleName(labels_[i]->text().trimmed());
     }
-    xmlFolder_ = new QLineEdit(this);
+    xmlFolder_ = new FolderBrowser(this);
     xmlFolder_->setObjectName(QStringLiteral("fbParamXmlFolder"));
     suffix_ = new QLineEdit(this);
     suffix_->setObjectName(QStringLiteral("fldParamSuffix"));
@@ -49,21 +50,19 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
         fields[i]->setAccessibleName(QString::fromUtf8(names[i]));
         labels_[i]->setBuddy(fields[i]);
     }
+    xmlFolder_->TextBox()->setAccessibleName(xmlFolder_->accessibleName());
 }
 
-void ParametersTab::PlaceControls(const QPoint& pageOrigin)
+void ParametersTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
 {
-    using FormLayout::Twips;
-    xmlFolder_->setGeometry(Twips(3900, 1200, 5055, 375).translated(-pageOrigin));
-    suffix_->setGeometry(Twips(3900, 2160, 1695, 375).translated(-pageOrigin));
-    viewer_->setGeometry(Twips(3900, 3000, 5055, 375).translated(-pageOrigin));
+    xmlFolder_->setGeometry(layout.Rect(3900, 1200, 5055, 375).translated(-pageOrigin));
+    suffix_->setGeometry(layout.Rect(3900, 2160, 1695, 375).translated(-pageOrigin));
+    viewer_->setGeometry(layout.Rect(3900, 3000, 5055, 375).translated(-pageOrigin));
     // Each label runs from its place to the field on its right.
     const int tops[] = {1320, 2280, 3120};
     for (int i = 0; i < 3; ++i)
-        FormLayout::PlaceText(labels_[i], Twips(660, tops[i], 3900 - 660 - 90, 255).translated(-pageOrigin));
+        layout.PlaceWrapped(labels_[i], layout.Rect(660, tops[i], 3900 - 660 - 90, 255).translated(-pageOrigin));
 }
-
-QString ParametersTab::XmlFolderText() const { return xmlFolder_->text(); }
 
 void ParametersTab::LoadParams()
 {
@@ -86,7 +85,7 @@ void ParametersTab::SaveParams()
         if (!loaded_)
             return;
         Connection& connection = Connection::Shared();
-        step = 20; connection.SetParam(kKeyXmlFolder, LibFileUtils::RemoveEndingBackslash(XmlFolderText()));
+        step = 20; connection.SetParam(kKeyXmlFolder, LibFileUtils::RemoveEndingBackslash(xmlFolder_->text()));
         step = 30; connection.SetParam(kKeyCsvSuffix, suffix_->text());
         step = 40; connection.SetParam(kKeyLogViewer, viewer_->text());
     });
@@ -105,7 +104,7 @@ bool ParametersTab::CheckParams()
     if (!loaded_)
         return true;
     UserInterface& ui = UserInterface::Installed();
-    const QString folder = XmlFolderText();
+    const QString folder = xmlFolder_->text();
     try {
         LibFileUtils::CreateDir(folder);
     } catch (...) {

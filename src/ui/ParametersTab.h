@@ -8,6 +8,9 @@ class QLineEdit;
 
 namespace pivaro {
 
+class FolderBrowser;
+class FormLayout;
+
 // The tab of the three parameters: XML folder, suffix of converted files, report viewer.
 class ParametersTab : public QWidget
 {
@@ -26,13 +29,11 @@ public:
     static bool IsValidSuffix(const QString& suffix);
 
     // As ReportsTab::PlaceControls.
-    void PlaceControls(const QPoint& pageOrigin);
+    void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
 
 private:
-    QString XmlFolderText() const;
-
     QLabel* labels_[3];
-    QLineEdit* xmlFolder_;
+    FolderBrowser* xmlFolder_;
     QLineEdit* suffix_;
     QLineEdit* viewer_;
     bool loaded_ = false;

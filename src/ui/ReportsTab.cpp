@@ -73,11 +73,10 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { lstRapports_DblClick(); });
 }
 
-void ReportsTab::PlaceControls(const QPoint& pageOrigin)
+void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
 {
-    using FormLayout::Twips;
-    toolbar_->setGeometry(Twips(120, 480, 11235, 540).translated(-pageOrigin));
-    list_->setGeometry(Twips(120, 1020, 11235, 5910).translated(-pageOrigin));
+    toolbar_->setGeometry(layout.Rect(120, 480, 11235, 540).translated(-pageOrigin));
+    list_->setGeometry(layout.Rect(120, 1020, 11235, 5910).translated(-pageOrigin));
 }
 
 QString ReportsTab::ReportsFolder() { return Platform::InProgramFolder(QStringLiteral("Logs")); }

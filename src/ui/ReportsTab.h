@@ -9,6 +9,8 @@ class QToolBar;
 
 namespace pivaro {
 
+class FormLayout;
+
 // The tab of the run reports of the "Logs" folder: their list with date and
 // status, viewing and deleting. Deleting takes effect at once.
 class ReportsTab : public QWidget
@@ -28,7 +30,7 @@ public:
 
     // Places the controls where the window's design has them on the tab
     // control, whose page starts at `pageOrigin`.
-    void PlaceControls(const QPoint& pageOrigin);
+    void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
 
     QListWidget* List() const { return list_; }
     static QString ReportsFolder();

@@ -29,16 +29,14 @@ bool IsComplete(const Tiers& t)
 
 } // namespace
 
-frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
+frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_(this)
 {
-    using FormLayout::Px;
-    using FormLayout::Twips;
     setObjectName(QStringLiteral("frmAdministration"));
     setWindowTitle(QStringLiteral("Administration Pivaro"));
     setAccessibleName(windowTitle());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Px(11835), Px(8040));
+    layout_.SetFixedClientSize(11835, 8040);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
@@ -57,7 +55,7 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
     tabs_->addTab(parametres_, QStringLiteral("Paramètres"));
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->widget(i)->setAccessibleName(tabs_->tabText(i));
-    tabs_->setGeometry(Twips(120, 120, 11595, 7215));
+    layout_.Place(tabs_, 120, 120, 11595, 7215);
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
     FormLayout::FitWidth(tabs_->tabBar(), tabs_->width() - 4);
 
@@ -67,8 +65,8 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
     butCancel_ = new QPushButton(QStringLiteral("Annuler"), this);
     butCancel_->setObjectName(QStringLiteral("butCancel"));
     butCancel_->setAccessibleName(QStringLiteral("Annuler"));
-    FormLayout::PlaceText(butOk_, Twips(8700, 7440, 1455, 495));
-    FormLayout::PlaceText(butCancel_, Twips(10260, 7440, 1455, 495));
+    layout_.Place(butOk_, 8700, 7440, 1455, 495);
+    layout_.Place(butCancel_, 10260, 7440, 1455, 495);
     // Enter in a field saves nothing by itself.
     for (QPushButton* button : {butOk_, butCancel_})
         button->setAutoDefault(false);
@@ -101,8 +99,8 @@ void frmAdministration::showEvent(QShowEvent* event)
     // The design places the controls on the tab control; its pages start below the tabs.
     placed_ = true;
     const QPoint pageOrigin = tabs_->currentWidget()->mapTo(tabs_, QPoint(0, 0));
-    rapports_->PlaceControls(pageOrigin);
-    parametres_->PlaceControls(pageOrigin);
+    rapports_->PlaceControls(layout_, pageOrigin);
+    parametres_->PlaceControls(layout_, pageOrigin);
 }
 
 void frmAdministration::Form_Load()

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/Tiers.h"
+#include "ui/FormLayout.h"
 
 #include <QDialog>
 #include <QList>
@@ -21,6 +22,8 @@ class TiersTab;
 // it also closes the reference database.
 class frmAdministration : public QDialog
 {
+    Q_OBJECT
+
 public:
     enum TabIndex { TabRapports, TabEmetteur, TabDebiteur, TabCFI, TabFournisseurs, TabParametres };
 
@@ -51,6 +54,7 @@ private:
     bool ControleSaisie();
     void Save();
 
+    FormLayout layout_;
     QTabWidget* tabs_;
     ReportsTab* rapports_;
     TiersTab* emetteur_;

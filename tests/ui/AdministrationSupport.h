@@ -3,9 +3,8 @@
 // reference database, the window shown offscreen, its controls by name.
 #include "app/Program.h"
 #include "common/ErrorExpectations.h"
-#include "common/RecordingUserInterface.h"
-#include "common/TemporaryDatabase.h"
-#include "common/TestFiles.h"
+#include "ui/FolderBrowser.h"
+#include "ui/UiTestSupport.h"
 #include "ui/frmAdministration.h"
 
 #include <QApplication>
@@ -20,23 +19,21 @@
 
 namespace pivaro::testing {
 
-class AdministrationTest : public ::testing::Test
+// The administration window over a program folder, the recording interface answering its questions.
+class AdministrationTest : public ProgramFolderTest
 {
 protected:
     void SetUp() override
     {
-        savedHome_ = qgetenv("PIVARO_HOME");
-        qputenv("PIVARO_HOME", QFile::encodeName(db.Folder()));
+        ProgramFolderTest::SetUp();
         Program::RunMode = Program::Mode::MainMenu;
     }
     void TearDown() override
     {
         window.reset();
         Program::RunMode = Program::Mode::MainMenu;
-        qputenv("PIVARO_HOME", savedHome_);
+        ProgramFolderTest::TearDown();
     }
-
-    QString Home() const { return db.Folder(); }
 
     frmAdministration& Open()
     {
@@ -57,6 +54,7 @@ protected:
     QLineEdit* Field(const QString& name) const { return Find<QLineEdit>(name); }
     QPushButton* Button(const QString& name) const { return Find<QPushButton>(name); }
     QListWidget* List(const QString& name) const { return Find<QListWidget>(name); }
+    FolderBrowser* XmlFolder() const { return Find<FolderBrowser>(QStringLiteral("fbParamXmlFolder")); }
 
     void ShowTab(int index) { Find<QTabWidget>(QStringLiteral("tabs"))->setCurrentIndex(index); }
 
@@ -118,12 +116,7 @@ protected:
         return texts;
     }
 
-    TemporaryDatabase db;
-    RecordingUserInterface ui;
     std::unique_ptr<frmAdministration> window;
-
-private:
-    QByteArray savedHome_;
 };
 
 } // namespace pivaro::testing

@@ -133,7 +133,7 @@ TEST_F(AdministrationTest, CancelSavesNothingAndTheNextOpeningStartsAfresh)
     db.AddEmetteurEtCollectivite();
     Open();
     Field(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("Autre banque"));
-    Field(QStringLiteral("fbParamXmlFolder"))->setText(Home() + QStringLiteral("/n'existe/pas"));
+    XmlFolder()->setText(Home() + QStringLiteral("/n'existe/pas"));
     ShowTab(frmAdministration::TabCFI);
     Click(Button(QStringLiteral("butAjouterCFI")));
     Click(Button(QStringLiteral("butCancel")));
@@ -606,7 +606,7 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
 {
     Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
     Open();
-    EXPECT_EQ(Field(QStringLiteral("fbParamXmlFolder"))->text(), Platform::InProgramFolder(QStringLiteral("Xml")));
+    EXPECT_EQ(XmlFolder()->text(), Platform::InProgramFolder(QStringLiteral("Xml")));
     EXPECT_EQ(Field(QStringLiteral("fldParamSuffix"))->text(), QStringLiteral("_fait"));
     EXPECT_EQ(Field(QStringLiteral("fldParamViewer"))->text(), Platform::DefaultLogViewer());
     const QStringList labels{QStringLiteral("Dossier cible où produire le XML :"),
@@ -657,7 +657,7 @@ TEST_F(AdministrationTest, OkCreatesTheXmlFolderAndStoresItWithoutItsFinalSepara
     db.AddEmetteurEtCollectivite();
     Open();
     const QString folder = Home() + QStringLiteral("/Sorties PES/2024");
-    Field(QStringLiteral("fbParamXmlFolder"))->setText(folder + QLatin1Char('/'));
+    XmlFolder()->setText(folder + QLatin1Char('/'));
     Field(QStringLiteral("fldParamViewer"))->setText(QStringLiteral("mousepad"));
     Ok();
     EXPECT_TRUE(ui.shown.empty());
@@ -676,7 +676,7 @@ TEST_F(AdministrationTest, XmlFolderThatCannotBeMadeStopsOk)
          {Home() + QStringLiteral("/fichier/Xml"), Home() + QStringLiteral("/fichier"), QString()}) {
         SCOPED_TRACE(folder.toStdString());
         ui.shown.clear();
-        Field(QStringLiteral("fbParamXmlFolder"))->setText(folder);
+        XmlFolder()->setText(folder);
         Ok();
         ASSERT_EQ(ui.shown.size(), 1u);
         EXPECT_EQ(ui.shown[0].message,
@@ -732,9 +732,10 @@ TEST_F(AdministrationTest, NoTextIsClippedAndControlsStayInsideTheirTab)
                 continue;
             const QString name = w->objectName();
             const auto* label = qobject_cast<QLabel*>(w);
+            const auto* button = qobject_cast<QAbstractButton*>(w);
             if (label && label->wordWrap()) {
                 EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name.toStdString();
-            } else if (label || qobject_cast<QAbstractButton*>(w)) {
+            } else if (label || (button && !button->text().isEmpty())) {
                 EXPECT_LE(w->sizeHint().width(), w->width()) << name.toStdString();
             }
             if (page->isAncestorOf(w)) {
