@@ -38,7 +38,7 @@ public:
     int IndexCFICourant() const;
     int IndexFournisseurCourant() const;
 
-    // Closes the window as Annuler does, or as Ok does when the entries pass.
+    // Every way out (Ok, Annuler, the close button, Escape) ends here, then Form_Terminate.
     void done(int result) override;
 
 protected:
