@@ -4,9 +4,11 @@
 #include "app/PivaroConverter.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
+#include "base/LibUtils.h"
 #include "base/Platform.h"
 #include "base/UserInterface.h"
 #include "store/Connection.h"
+#include "store/Schema.h"
 
 #include <QFileInfo>
 
@@ -16,14 +18,14 @@ Mode RunMode = Mode::MainMenu;
 
 namespace {
 
+using Window = UserInterface::Window;
+
 const QString kUsage = QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]");
 
 void ShowCritical(const QString& text) { UserInterface::Installed().ShowMessage(text, UserInterface::Icon::Critical); }
 
-QString InProgramFolder(const QString& name) { return Platform::ProgramFolder() + Platform::PathSeparator() + name; }
-
 // Opens a window of the program; a console run offers the batch conversion only.
-int OpenWindow(UserInterface::Window window, const QString& name)
+int OpenWindow(Window window, const QString& name)
 {
     if (UserInterface::Installed().ShowWindow(window))
         return ExitSuccess;
@@ -32,6 +34,35 @@ int OpenWindow(UserInterface::Window window, const QString& name)
                                   "par lots est disponible : pivaro /c csv_path"));
     Connection::Shared().Disconnect();
     return ExitShownMessage;
+}
+
+// An installed program keeps its folder among the user's data; at its first
+// start that folder gets a new reference database, so that the menu opens at
+// once. A folder named by PIVARO_HOME is never filled this way: it may be a
+// shared folder that is not mounted yet.
+void PrepareUserDataFolder()
+{
+    Step step("Program.PrepareUserDataFolder");
+    QString file;
+    try {
+        step = 10; const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
+        file = folder.Path + Platform::PathSeparator() + Platform::DatabaseFileName();
+        if (folder.Origin != Platform::ProgramFolderOrigin::UserDataFolder || QFileInfo::exists(file))
+            return;
+        step = 20;
+        if (folder.Path.isEmpty())
+            RaisePlatformError(PlatformError::PathNotFound);
+        LibFileUtils::CreateDir(folder.Path);
+        step = 30; Schema::CreateDatabase(file);
+    } catch (...) {
+        const PivaroError e = CurrentError();
+        // Another start made it a moment ago: that one is as good.
+        if (e.Number == PlatformError::FileAlreadyExists)
+            return;
+        RaiseError(step, e.Number,
+                   QStringLiteral("Impossible de créer le référentiel ") + file + QStringLiteral(" : ")
+                       + e.Description);
+    }
 }
 
 } // namespace
@@ -60,17 +91,17 @@ int Main(const QStringList& arguments)
 
     try {
         step = 80; Connection& connection = Connection::Shared();
-        step = 90; connection.Connect(InProgramFolder(QStringLiteral("pivaro.mdb")));
+        step = 85; PrepareUserDataFolder();
+        step = 90; connection.Connect(Platform::InProgramFolder(Platform::DatabaseFileName()));
         step = 100;
-        if (commandLine.trimmed().isEmpty()) {
+        if (LibUtils::TrimBlanks(commandLine).isEmpty()) {
             step = 110; RunMode = Mode::MainMenu;
-            step = 120; return OpenWindow(UserInterface::Window::MainMenu, QStringLiteral("Le menu principal"));
+            step = 120; return OpenWindow(Window::MainMenu, QStringLiteral("Le menu principal"));
         }
         step = 130;
         if (parser.isParamPresent(QStringLiteral("a"))) {
             step = 140; RunMode = Mode::Administration;
-            step = 150;
-            return OpenWindow(UserInterface::Window::Administration, QStringLiteral("La fenêtre d'administration"));
+            step = 150; return OpenWindow(Window::Administration, QStringLiteral("La fenêtre d'administration"));
         }
         step = 160;
         if (parser.isParamPresent(QStringLiteral("c"))) {
@@ -81,13 +112,9 @@ int Main(const QStringList& arguments)
             if (value == QStringLiteral("#c#")) {
                 step = 200; ShowCritical(kUsage);
             } else {
-                step = 220; const QString unquoted = LibFileUtils::Unquote(value);
-                QString folder = LibFileUtils::RemoveEndingBackslash(unquoted);
-                // The root folder alone is named by its separator.
-                if (folder.isEmpty())
-                    folder = unquoted;
-                step = 230;
+                step = 220; const QString folder = LibFileUtils::FolderPath(LibFileUtils::Unquote(value));
                 // An empty path names nothing, although Qt would read it as the current folder.
+                step = 230;
                 if (folder.isEmpty() || !QFileInfo::exists(folder)) {
                     step = 240; ShowCritical(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
                 } else {
@@ -110,21 +137,19 @@ bool Convert(const QString& csvPathIn)
 {
     Step step("Program.Convert");
     UserInterface& ui = UserInterface::Installed();
-    Connection& connection = Connection::Shared();
+    Connection& db = Connection::Shared();
     // Outlives the progress display, which listens to its progress.
     PivaroConverter converter;
     bool progressShown = false;
     try {
-        step = 30;
-        const QString viewer = connection.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
-        step = 40;
-        converter.XmlFolder = connection.GetParam(QStringLiteral("XmlFolder"), InProgramFolder(QStringLiteral("Xml")));
-        step = 50; converter.CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv"));
+        step = 30; const QString viewer = db.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
+        step = 40; converter.XmlFolder = db.GetParam(QStringLiteral("XmlFolder"), converter.XmlFolder);
+        step = 50; converter.CsvSuffix = db.GetParam(QStringLiteral("CsvSuffix"), converter.CsvSuffix);
         step = 60; ui.BeginProgress(converter.ProgressEvt());
         progressShown = true;
-        step = 80; const QString csvPath = LibFileUtils::RemoveEndingBackslash(csvPathIn);
+        step = 80; const QString csvPath = LibFileUtils::FolderPath(csvPathIn);
         step = 90; converter.Convert(csvPath);
-        step = 100; connection.SetParam(QStringLiteral("LastCsvDir"), csvPath);
+        step = 100; db.SetParam(QStringLiteral("LastCsvDir"), csvPath);
         step = 110; progressShown = false;
         ui.EndProgress();
         step = 120; ui.StartViewer(viewer, converter.LogFilename());

@@ -18,4 +18,7 @@ double StrToDbl(QStringView text, QStringView separator);
 // Field `index` of a parsed line; fails with 9 beyond the last field.
 const QString& Field(const QStringList& fields, qsizetype index);
 
+// `text` without the blanks at its ends: spaces only, not tabs nor other white space.
+QString TrimBlanks(const QString& text);
+
 } // namespace pivaro::LibUtils

@@ -56,15 +56,13 @@ public:
         });
     }
 
-    bool Contains(const T& item) const
+    // A listener that is null or already held gets an empty subscription.
+    Subscription AddOnce(T item)
     {
-        for (const auto& entry : state_->items)
-            if (entry.second == item)
-                return true;
-        return false;
+        if (!item || Contains(item))
+            return Subscription();
+        return Add(std::move(item));
     }
-
-    bool IsEmpty() const { return state_->items.empty(); }
 
     // The listeners as they stand, which stay as they are while an event is
     // raised even if a listener comes or goes; made again only after a change,
@@ -92,6 +90,14 @@ public:
     }
 
 private:
+    bool Contains(const T& item) const
+    {
+        for (const auto& entry : state_->items)
+            if (entry.second == item)
+                return true;
+        return false;
+    }
+
     struct State
     {
         std::map<int, T> items;

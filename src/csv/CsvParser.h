@@ -15,11 +15,7 @@ class CsvParserListener
 public:
     virtual ~CsvParserListener() = default;
     virtual void OnBeginParse() {}
-    virtual void OnReadLine(qint32 lineNum, const CsvFields& lineContent)
-    {
-        (void)lineNum;
-        (void)lineContent;
-    }
+    virtual void OnReadLine(qint32 /*lineNum*/, const CsvFields& /*lineContent*/) {}
     virtual void OnEndParse() {}
 };
 

@@ -1,22 +1,14 @@
 #include "model/Tiers.h"
 
 #include "base/LibErrors.h"
+#include "base/LibUtils.h"
 
 namespace pivaro {
 
 namespace {
 
 // Blank: empty once the spaces at both ends are removed.
-bool IsBlank(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return first == last;
-}
+bool IsBlank(const QString& text) { return LibUtils::TrimBlanks(text).isEmpty(); }
 
 } // namespace
 

@@ -392,10 +392,10 @@ QList<TiersPtr> Connection::GetFournisseurs()
     return OneStep("Connection.GetFournisseurs", [&] { return GetTiersList(TypTiersFournisseur); });
 }
 
-void Connection::AddTiers(const Tiers& t)
+qint32 Connection::AddTiers(const Tiers& t)
 {
     Step step("Connection.AddTiers");
-    WithTrace(step, [&] { WriteTiersRow(step, t, false); });
+    return WithTrace(step, [&] { return WriteTiersRow(step, t, false); });
 }
 
 void Connection::UpdateTiers(const Tiers& t)
@@ -406,7 +406,7 @@ void Connection::UpdateTiers(const Tiers& t)
 
 // The keys are checked inside the write transaction, so that the unique index
 // refuses every name that folds like another of its type.
-void Connection::WriteTiersRow(Step& step, const Tiers& t, bool rewrite)
+qint32 Connection::WriteTiersRow(Step& step, const Tiers& t, bool rewrite)
 {
     step = 10; WriteTransaction write(Db());
     CheckNameKeys();
@@ -424,7 +424,9 @@ void Connection::WriteTiersRow(Step& step, const Tiers& t, bool rewrite)
         key.SetDuplicateDescription(DuplicateDescription(t));
         key.Next();
     }
+    const auto id = static_cast<qint32>(sqlite3_last_insert_rowid(db_));
     write.Commit();
+    return id;
 }
 
 void Connection::DeleteTiers(const Tiers& t)

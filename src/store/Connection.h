@@ -45,7 +45,8 @@ public:
     QList<TiersPtr> GetCFIs();
     TiersPtr GetFournisseur(const QString& Nom);
     QList<TiersPtr> GetFournisseurs();
-    void AddTiers(const Tiers& t);
+    // Gives the identity (TS_ID) of the new row.
+    qint32 AddTiers(const Tiers& t);
     void UpdateTiers(const Tiers& t);
     void DeleteTiers(const Tiers& t);
     void SetParam(const QString& paramKey, const QString& paramValue);
@@ -65,8 +66,9 @@ private:
     bool CheckNameKeys();
     // The database's change counter as this connection sees it.
     qint64 DataVersion();
-    // Inserts the row of `t`, or rewrites it (`rewrite`), at the steps of the caller's trace.
-    void WriteTiersRow(Step& step, const Tiers& t, bool rewrite);
+    // Inserts the row of `t` and gives its identity, or rewrites it (`rewrite`),
+    // at the steps of the caller's trace.
+    qint32 WriteTiersRow(Step& step, const Tiers& t, bool rewrite);
     // The open database; fails when Connect has not succeeded.
     sqlite3* Db() const;
 

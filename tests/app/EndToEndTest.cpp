@@ -1,10 +1,10 @@
 // Runs the real program in console mode on folders of statements.
 #include "app/ConversionFixtures.h"
+#include "app/ProgramRun.h"
 #include "common/XmlCheck.h"
 
 #include <QDate>
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -16,13 +16,6 @@ using namespace pivaro::testing;
 namespace {
 
 const QString kUsage = QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]");
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // A program folder (PIVARO_HOME) with a filled reference database and a
 // folder of statements; the database is closed while the program runs.
@@ -40,25 +33,10 @@ protected:
 
     Outcome Pivaro(const QStringList& arguments) const
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PIVARO_HOME"), home);
         env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), arguments);
-        process.closeWriteChannel();
-        Outcome run;
-        if (!process.waitForFinished(120000)) {
-            ADD_FAILURE() << "pivaro did not end";
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        run.exitCode = process.exitCode();
-        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(process.readAllStandardError());
-        return run;
+        return RunProgram(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), arguments, env);
     }
 
     void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
@@ -162,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLineCase{"NoArgument", {}, 2, "Le menu principal nécessite un affichage graphique"},
         CommandLineCase{"OnlyBlanks", {"  "}, 2, "Le menu principal nécessite un affichage graphique"},
+        // Only blanks make an empty command line; a tab is text that names no switch.
+        CommandLineCase{"OnlyATab", {"\t"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
         CommandLineCase{"Administration", {"/a"}, 2, "La fenêtre d'administration nécessite un affichage"},
         CommandLineCase{"AdministrationUpperCase", {"-A"}, 2, "La fenêtre d'administration nécessite"},
         CommandLineCase{
