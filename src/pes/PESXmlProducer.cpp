@@ -6,7 +6,6 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cerrno>
 
 namespace pivaro {
 
@@ -14,34 +13,25 @@ namespace {
 
 const QString kProgressTitle = QStringLiteral("Construction du fichier XML...");
 
-// errno right after a failed file call; Qt's own code for the cases where it
-// failed without one.
-int FileErrno(const QFileDevice& file)
-{
-    if (errno != 0)
-        return errno;
-    switch (file.error()) {
-        case QFileDevice::ResourceError: return ENOSPC;
-        case QFileDevice::PermissionsError: return EACCES;
-        default: break;
-    }
-    const QFileInfo target(file.fileName());
-    if (target.exists() && !target.isWritable())
-        return EACCES;
-    return 0;
-}
-
 // Hands a piece of the document to the device, and empties it for the next.
 void WritePiece(QIODevice& file, XmlText& piece)
 {
     const QByteArrayView bytes = piece.Bytes();
-    errno = 0;
     if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
         if (const auto* fileDevice = qobject_cast<const QFileDevice*>(&file))
-            RaiseFileError(fileDevice->fileName(), FileErrno(*fileDevice));
+            RaiseFileError(*fileDevice);
         RaisePlatformError(PlatformError::PathFileAccessError);
     }
     piece.Clear();
+}
+
+// A failed commit: the last bytes could not be written (a full disk), or the
+// complete file could not take its final name.
+[[noreturn]] void RaiseCommitError(const QSaveFile& file)
+{
+    if (file.error() == QFileDevice::ResourceError || file.error() == QFileDevice::RenameError)
+        RaiseFileError(file);
+    RaiseFileError(file.fileName(), FileAccess::Write);
 }
 
 } // namespace
@@ -54,13 +44,15 @@ void PESXmlProducer::BuildReleveFile(const Releve& releve, const QString& xmlFil
         // when complete: the next step of the user's process never sees a
         // partial file, and a failure leaves an existing file as it was.
         step = 10; QSaveFile file(xmlFilename);
-        step = 20; errno = 0;
+        // The file is made beside its final name and renamed over it: it is
+        // the folder that must take it, even when the old file may be written.
+        step = 20;
         if (!file.open(QIODevice::WriteOnly))
-            RaiseFileError(xmlFilename, FileErrno(file));
+            RaiseFileError(xmlFilename, QFileInfo::exists(xmlFilename) ? FileAccess::Rename : FileAccess::Write);
         step = 30; BuildReleveInFile(releve, file, QStringLiteral("PESFacture"));
-        step = 40; errno = 0;
+        step = 40;
         if (!file.commit())
-            RaiseFileError(xmlFilename, FileErrno(file));
+            RaiseCommitError(file);
     });
 }
 
