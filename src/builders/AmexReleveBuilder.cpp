@@ -121,7 +121,7 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadFacture"));
     return WithTrace(step, [&] {
-        step = 20; auto facture = std::make_shared<Facture>();
+        step = 20; const FacturePtr facture = factures_.Make();
         step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
         step = 40; facture->TypeFact = TypeFactFacture;
         step = 50; facture->DateEmission = Date(lineContent, ColDateEmission);
@@ -129,6 +129,8 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         step = 70; facture->NumMarche = shared_.Text(Champ(lineContent, ColNumMarche));
         step = 80; facture->NumEngagement = shared_.Text(Champ(lineContent, ColNumEngagement));
         step = 90; facture->Debiteur = myCollectivite;
+        // At most three parties: the CFI, the supplier and the card holder.
+        facture->Tiers().reserve(3);
         step = 100; const QString numCFI = shared_.Text(Champ(lineContent, ColContratCFI).mid(kLongueurContrat));
         if (const TiersPtr cfi = ResolveCFI(step, numCFI)) {
             step = 370; facture->Tiers().append(cfi);
@@ -164,7 +166,7 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         }
         step = 910; facture->Tiers().append(porteur);
 
-        step = 920; auto total = std::make_shared<TotalFacture>();
+        step = 920; const TotalFacturePtr total = totaux_.Make();
         facture->TotalAPayer = total;
         step = 930; const bool avoir = EstAvoir(lineContent);
         total->MontantHT = Signed(Number(lineContent, ColTotalHT), avoir);
@@ -211,7 +213,7 @@ LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent
 {
     Step step(Routine("ReadLigneFacture"));
     return WithTrace(step, [&] {
-        step = 20; auto ligne = std::make_shared<LigneFacture>();
+        step = 20; const LigneFacturePtr ligne = lignes_.Make();
         step = 30; ligne->Dates() = shared_.Dates(Champ(lineContent, ColDateTransaction), LibDates::CDate);
         step = 40; ligne->Imputation = shared_.Text(Champ(lineContent, ColImputation));
         step = 50; ligne->CodeProduit = shared_.Text(Champ(lineContent, ColCodeProduit));

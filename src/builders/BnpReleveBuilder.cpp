@@ -123,7 +123,7 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadFacture"));
     return WithTrace(step, [&] {
-        step = 20; auto facture = std::make_shared<Facture>();
+        step = 20; const FacturePtr facture = factures_.Make();
         step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
         step = 40; facture->TypeFact = TypeFactFacture;
         step = 50; const QStringView dateEmission = Champ(lineContent, ColDateEmission);
@@ -134,6 +134,8 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
         step = 100; facture->NumMarche = shared_.Text(Champ(lineContent, ColNumMarche));
         step = 110; facture->NumEngagement = shared_.Text(Champ(lineContent, ColNumEngagement));
         step = 120; facture->Debiteur = myCollectivite;
+        // At most three parties: the supplier and the two named on the line.
+        facture->Tiers().reserve(3);
 
         const TiersPtr f = ResolveFournisseur(step, {130, 140, 160, 230, 270, 340}, Champ(lineContent, ColFournisseur),
                                               [&](Tiers& t, bool isNew) {
@@ -168,7 +170,7 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
             TiersDeLigne(TypTiersBnp, Champ(lineContent, ColIdTiers25), Champ(lineContent, ColNomTiers25));
         step = 600; facture->Tiers().append(tiers25);
 
-        step = 610; auto total = std::make_shared<TotalFacture>();
+        step = 610; const TotalFacturePtr total = totaux_.Make();
         facture->TotalAPayer = total;
         step = 620; total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), EstAvoir(lineContent));
         step = 670; total->MontantTTC = Number(lineContent, ColTotalTTC);
@@ -189,7 +191,7 @@ LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
 {
     Step step(Routine("ReadLigneFacture"));
     return WithTrace(step, [&] {
-        step = 20; auto ligne = std::make_shared<LigneFacture>();
+        step = 20; const LigneFacturePtr ligne = lignes_.Make();
         step = 30; ligne->CodeProduit = shared_.Text(Champ(lineContent, ColCodeProduit));
         step = 40; ligne->Libelle = shared_.Text(Champ(lineContent, ColLibelle));
         step = 50; ligne->MontantHT = Number(lineContent, ColMontantHT);

@@ -66,6 +66,10 @@ void ReleveBuilder::ForgetFile()
 {
     references_ = ReferenceCache();
     shared_ = SharedValues();
+    factures_ = Pool<Facture>();
+    lignes_ = Pool<LigneFacture>();
+    totaux_ = Pool<TotalFacture>();
+    pieces_ = Pool<ReferencePiece>();
     fournisseursLus_.clear();
 }
 
@@ -203,7 +207,7 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
 
 ReferencePiecePtr ReleveBuilder::ReferenceCommande(QStringView numero)
 {
-    auto reference = std::make_shared<ReferencePiece>();
+    const ReferencePiecePtr reference = pieces_.Make();
     reference->TypePiece = TypeFactCommande;
     reference->NumeroPiece = numero.toString();
     return reference;

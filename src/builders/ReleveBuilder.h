@@ -5,6 +5,7 @@
 #include "builders/SharedValues.h"
 #include "csv/CsvParser.h"
 #include "model/Constantes.h"
+#include "model/Pool.h"
 #include "model/Releve.h"
 #include "model/Tiers.h"
 
@@ -70,7 +71,7 @@ protected:
                                 const CopieFournisseur& copie);
 
     // A reference to the order ("COMMANDE") numbered `numero`.
-    static ReferencePiecePtr ReferenceCommande(QStringView numero);
+    ReferencePiecePtr ReferenceCommande(QStringView numero);
     // A party named on the line (types 11 and 25): never stored nor checked.
     TiersPtr TiersDeLigne(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom = {});
 
@@ -103,6 +104,11 @@ protected:
     qint16 numLigne = 0;
     ReferenceCache references_;
     SharedValues shared_;
+    // The invoices, lines, totals and references of the statement, made in blocks.
+    Pool<Facture> factures_;
+    Pool<LigneFacture> lignes_;
+    Pool<TotalFacture> totaux_;
+    Pool<ReferencePiece> pieces_;
 
 private:
     void OnBeginParse() override;

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/DetailTva.h"
 #include "model/LigneFacture.h"
+#include "model/OnDemand.h"
 #include "model/ReferencePiece.h"
 #include "model/Tiers.h"
 #include "model/TotalFacture.h"
@@ -38,14 +39,20 @@ public:
     const QList<TiersPtr>& Tiers() const { return tiers_; }
     QList<LigneFacturePtr>& Lignes() { return lignes_; }
     const QList<LigneFacturePtr>& Lignes() const { return lignes_; }
-    QList<DetailTvaPtr>& DetailsTVA() { return detailsTva_; }
-    const QList<DetailTvaPtr>& DetailsTVA() const { return detailsTva_; }
+    // No builder fills it: made when first asked for.
+    QList<DetailTvaPtr>& DetailsTVA() { return detailsTva_.Get(); }
+    const QList<DetailTvaPtr>& DetailsTVA() const
+    {
+        static const QList<DetailTvaPtr> kNone;
+        const QList<DetailTvaPtr>* details = detailsTva_.Find();
+        return details ? *details : kNone;
+    }
 
 private:
     QList<ReferencePiecePtr> references_;
     QList<TiersPtr> tiers_;
     QList<LigneFacturePtr> lignes_;
-    QList<DetailTvaPtr> detailsTva_;
+    OnDemand<QList<DetailTvaPtr>> detailsTva_;
 };
 
 using FacturePtr = std::shared_ptr<Facture>;

@@ -8,21 +8,22 @@ namespace pivaro {
 
 namespace {
 
-std::size_t HashOf(const QString& folded) { return qHash(folded, QHashSeed::globalSeed()); }
+quint32 HashOf(const QString& folded) { return static_cast<quint32>(qHash(folded, QHashSeed::globalSeed())); }
 
 } // namespace
 
-qsizetype FactureList::IndexOf(const QString& folded, std::size_t hash) const
+qsizetype FactureList::IndexOf(const QString& folded, quint32 hash) const
 {
     if (slots_.empty())
         return -1;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.keyed < 0)
+        if (slot.item == 0)
             return -1;
-        if (slot.hash == hash && keys_[static_cast<std::size_t>(slot.keyed)].key.toCaseFolded() == folded)
-            return slot.keyed;
+        const qsizetype index = static_cast<qsizetype>(slot.item) - 1;
+        if (slot.hash == hash && keys_[static_cast<std::size_t>(index)].toCaseFolded() == folded)
+            return index;
     }
 }
 
@@ -31,10 +32,10 @@ void FactureList::Grow()
     std::vector<Slot> grown(slots_.empty() ? 64 : slots_.size() * 2);
     const std::size_t mask = grown.size() - 1;
     for (const Slot& slot : slots_) {
-        if (slot.keyed < 0)
+        if (slot.item == 0)
             continue;
         std::size_t i = slot.hash & mask;
-        while (grown[i].keyed >= 0)
+        while (grown[i].item != 0)
             i = (i + 1) & mask;
         grown[i] = slot;
     }
@@ -44,23 +45,28 @@ void FactureList::Grow()
 void FactureList::Add(const FacturePtr& facture, const QString& key)
 {
     const QString folded = key.toCaseFolded();
-    const std::size_t hash = HashOf(folded);
+    const quint32 hash = HashOf(folded);
     if (IndexOf(folded, hash) >= 0)
         RaisePlatformError(PlatformError::DuplicateKey);
-    if ((keys_.size() + 1) * 2 > slots_.size())
+    if (static_cast<std::size_t>(keyed_ + 1) * 2 > slots_.size())
         Grow();
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
-    while (slots_[i].keyed >= 0)
+    while (slots_[i].item != 0)
         i = (i + 1) & mask;
-    slots_[i] = {hash, static_cast<qsizetype>(keys_.size())};
-    keys_.push_back({key, facture});
     items_.push_back(facture);
+    keys_.push_back(key);
+    slots_[i] = {hash, static_cast<quint32>(items_.size())};
+    ++keyed_;
     lastKey_ = key;
     lastFound_ = facture;
 }
 
-void FactureList::AddWithoutKey(const FacturePtr& facture) { items_.push_back(facture); }
+void FactureList::AddWithoutKey(const FacturePtr& facture)
+{
+    items_.push_back(facture);
+    keys_.emplace_back();
+}
 
 FacturePtr FactureList::Find(QStringView key) const
 {
@@ -70,9 +76,8 @@ FacturePtr FactureList::Find(QStringView key) const
     const qsizetype index = IndexOf(folded, HashOf(folded));
     if (index < 0)
         return nullptr;
-    const Keyed& found = keys_[static_cast<std::size_t>(index)];
-    lastKey_ = found.key;
-    lastFound_ = found.facture;
+    lastKey_ = keys_[static_cast<std::size_t>(index)];
+    lastFound_ = items_[static_cast<std::size_t>(index)];
     return lastFound_;
 }
 

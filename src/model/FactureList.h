@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <deque>
 #include <vector>
 
 namespace pivaro {
@@ -20,29 +21,26 @@ public:
     FacturePtr Find(QStringView key) const;
     qsizetype Count() const { return static_cast<qsizetype>(items_.size()); }
 
-    std::vector<FacturePtr>::const_iterator begin() const { return items_.begin(); }
-    std::vector<FacturePtr>::const_iterator end() const { return items_.end(); }
+    std::deque<FacturePtr>::const_iterator begin() const { return items_.begin(); }
+    std::deque<FacturePtr>::const_iterator end() const { return items_.end(); }
 
 private:
-    // A statement has as many keys as invoices: the table keeps, for each, the
-    // hash of its folded form and where it is, not the folded text itself.
+    // A statement has as many keys as invoices: the table holds, for each key,
+    // a hash of its folded form and the place of its item, not the folded text.
     struct Slot
     {
-        std::size_t hash = 0;
-        qsizetype keyed = -1; // index in keys_, -1 for a free slot
+        quint32 hash = 0;
+        quint32 item = 0; // place in items_ + 1; 0 for a free slot
     };
-    struct Keyed
-    {
-        QString key; // as given
-        FacturePtr facture;
-    };
-    // The keyed entry whose key folds to `folded`, or -1.
-    qsizetype IndexOf(const QString& folded, std::size_t hash) const;
+    // The place of the item whose key folds to `folded`, or -1.
+    qsizetype IndexOf(const QString& folded, quint32 hash) const;
     void Grow();
 
-    std::vector<FacturePtr> items_;
-    std::vector<Keyed> keys_;
+    // Blocks, not one array: a list of many invoices grows without copying itself.
+    std::deque<FacturePtr> items_;
+    std::deque<QString> keys_; // the key of each item as given; null for an item without key
     std::vector<Slot> slots_;
+    qsizetype keyed_ = 0;
     // The key last added or found, as given: the lines of an invoice follow
     // one another, so most lookups ask for it again.
     mutable QString lastKey_;

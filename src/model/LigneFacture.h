@@ -16,14 +16,18 @@ class LigneFacture
 {
 public:
     QString Imputation;
+    // The flags and small numbers stand together: a statement holds a line
+    // object for each of its lines, and none is padded.
     bool Periode = false; // true: DateDebut..DateFin; false: the items of Dates
+    qint32 TypeLigne = 0; // 0: priced by quantity and unit price; other: base amount
+    qint16 Ordre = 0;
+    qint16 OrdreEdition = -1;
     QDateTime DateDebut;
     QDateTime DateFin;
     QString CodeProduit;
     QString Libelle;
     double MtRemise = 0;
     double TauxRemise = 0;
-    qint32 TypeLigne = 0; // 0: priced by quantity and unit price; other: base amount
     double Quantite = 0;
     QString Unite;
     double MtUnitHT = 0;
@@ -34,8 +38,6 @@ public:
     double MontantTTC = 0;
     QString CodeNature;
     double taux = 0;
-    qint16 Ordre = 0;
-    qint16 OrdreEdition = -1;
     QString CodeFonction;
 
     QList<QDateTime>& Dates() { return dates_; }

@@ -40,7 +40,12 @@ constexpr const char* kUpdateTiers =
     "UPDATE TIERS SET TS_TYPE = ?1, TS_NOM = ?2, TS_NOM_CLE = ?3, TS_SIRET = ?4, TS_RCS = ?5, TS_ADR1 = ?6, "
     "TS_ADR2 = ?7, TS_ADR3 = ?8, TS_CP = ?9, TS_VILLE = ?10, TS_CODEPAYS = ?11 WHERE TS_ID = ?12";
 constexpr const char* kDeleteTiers = "DELETE FROM TIERS WHERE TS_ID = ?1";
-constexpr const char* kSelectNameKeys = "SELECT TS_ID, TS_NOM, TS_NOM_CLE FROM TIERS ORDER BY TS_ID";
+// The rows whose key may not be their folded name. For a name of ASCII alone
+// (as many characters as bytes), lower() is the folded form: SQL passes over
+// those whose key is it, and only the others are folded by the program.
+constexpr const char* kSelectNameKeys = "SELECT TS_ID, TS_NOM, TS_NOM_CLE FROM TIERS WHERE TS_NOM_CLE IS NOT "
+                                        "lower(TS_NOM) OR length(TS_NOM) <> length(CAST(TS_NOM AS BLOB)) "
+                                        "ORDER BY TS_ID";
 constexpr const char* kClearNameKey = "UPDATE TIERS SET TS_NOM_CLE = NULL WHERE TS_ID = ?1";
 constexpr const char* kSetNameKey = "UPDATE TIERS SET TS_NOM_CLE = ?2 WHERE TS_ID = ?1";
 constexpr const char* kDataVersion = "PRAGMA data_version";
@@ -311,11 +316,10 @@ TiersPtr Connection::GetTiers(qint32 type, const QString& name)
             step = 20; stmt.Bind(1, static_cast<qint64>(type));
             step = 30; return FirstTiers(stmt);
         }
-        // The keys are made right first when another program wrote since the
-        // last look, and again when the name is not found, in case it wrote meanwhile.
+        // A name not found under its key may be under one that another program
+        // left wrong: the keys are made right, then the name is looked for again.
         const QString folded = name.toCaseFolded();
-        step = 30; CheckNameKeys();
-        TiersPtr found = FirstNamed(type, folded);
+        step = 30; TiersPtr found = FirstNamed(type, folded);
         step = 40;
         if (!found && CheckNameKeys()) {
             step = 50; found = FirstNamed(type, folded);
@@ -404,12 +408,18 @@ void Connection::UpdateTiers(const Tiers& t)
     WithTrace(step, [&] { WriteTiersRow(step, t, true); });
 }
 
-// The keys are checked inside the write transaction, so that the unique index
-// refuses every name that folds like another of its type.
+// The keys are made right first, and checked again inside the write
+// transaction, so that the unique index refuses every name that folds like
+// another of its type. The first check commits its repairs: a refused row
+// does not take them back.
 qint32 Connection::WriteTiersRow(Step& step, const Tiers& t, bool rewrite)
 {
-    step = 10; WriteTransaction write(Db());
-    CheckNameKeys();
+    step = 10; CheckNameKeys();
+    WriteTransaction write(db_);
+    // Repairs made inside go with this transaction, whatever becomes of it:
+    // the keys are looked at again next time.
+    if (CheckNameKeys())
+        keysChecked_ = false;
     SqliteStatement stmt(db_, rewrite ? kUpdateTiers : kInsertTiers, *statements_);
     step = 20; BindTiersColumns(stmt, t);
     if (rewrite)

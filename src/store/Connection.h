@@ -21,7 +21,8 @@ class Step;
 // form so that a lookup by name is one index search, but other tools write
 // TIERS too (sqlite3 folds ASCII only, and a rename leaves the key as it was):
 // a row answers to a name only when its TS_NOM folds to it, and the keys are
-// made right again whenever another program may have written the table.
+// made right again, when another program may have written the table since,
+// before a name is said absent and before a party is written.
 class Connection
 {
 public:

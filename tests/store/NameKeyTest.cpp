@@ -95,18 +95,18 @@ TEST_F(NameKey, ARenameByLetterCaseOnlyKeepsTheKey)
     EXPECT_EQ(CatchError([&] { AddTiers(TypTiersFournisseur, QStringLiteral("SOCIÉTÉ")); }).Number, 3022);
 }
 
-// Two rows that fold alike can only come from another tool: the first entered
-// answers, the program refuses a third, and the file stays sound.
+// Two rows that fold alike can only come from another tool: the program
+// refuses a third, then the first entered answers, and the file stays sound.
 TEST_F(NameKey, TwoNamesThatFoldAlikeFromTheToolAreBothKept)
 {
     // The tool's lower() leaves É as it is: for it these are two names.
     Tool("INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (24, 'ÉCOLE');"
          "INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (24, 'école');");
 
+    EXPECT_EQ(CatchError([&] { AddTiers(TypTiersFournisseur, QStringLiteral("École")); }).Number, 3022);
     const TiersPtr found = connection.GetFournisseur(QStringLiteral("École"));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->Nom, QStringLiteral("ÉCOLE"));
-    EXPECT_EQ(CatchError([&] { AddTiers(TypTiersFournisseur, QStringLiteral("École")); }).Number, 3022);
     EXPECT_EQ(Suppliers(), 2);
     EXPECT_EQ(Tool("PRAGMA integrity_check;"), QStringLiteral("ok"));
 }
