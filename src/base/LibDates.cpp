@@ -36,8 +36,6 @@ QDateTime Combine(int year, int month, int day, int hour = 0, int minute = 0, in
 // The optional time after the date: nothing, or blanks then hh:mm[:ss].
 QString TimePattern() { return QStringLiteral("(?: +([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?)?$"); }
 
-} // namespace
-
 // Two ASCII digits at `at`, or -1.
 int TwoDigits(QStringView text, qsizetype at)
 {
@@ -47,6 +45,8 @@ int TwoDigits(QStringView text, qsizetype at)
         return -1;
     return (tens - u'0') * 10 + (units - u'0');
 }
+
+} // namespace
 
 QDateTime CDate(QStringView text)
 {
