@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!releve)
             fuzz::Fail("a statement read without failure has no Releve");
         QString xml;
-        fuzz::EndsNormallyOrWith({}, [&] { xml = PESXmlProducer().BuildReleveXML(*releve, QStringLiteral("PESFacture")); });
+        fuzz::EndsNormallyOrWith({},
+                                 [&] { xml = PESXmlProducer().BuildReleveXML(*releve, QStringLiteral("PESFacture")); });
         fuzz::CheckWellFormed(PESXmlProducer::AToUTF8(xml));
     }
     workspace.ForgetAddedParties();

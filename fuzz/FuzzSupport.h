@@ -37,8 +37,8 @@ template <class Call> bool EndsNormallyOrWith(std::initializer_list<qint32> allo
         for (const qint32 number : allowed)
             if (e.Number == number)
                 return false;
-        Fail("unexpected error", e.Description + QStringLiteral(" (") + QString::number(e.Number)
-                                     + QStringLiteral(")\n") + e.Source);
+        Fail("unexpected error",
+             e.Description + QStringLiteral(" (") + QString::number(e.Number) + QStringLiteral(")\n") + e.Source);
     } catch (const std::exception& e) {
         Fail("exception that is not a PivaroError", QString::fromUtf8(e.what()));
     } catch (...) {

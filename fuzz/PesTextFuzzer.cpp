@@ -160,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: {
             const Releve releve = FuzzedReleve(in);
             QString xml;
-            fuzz::EndsNormallyOrWith({}, [&] { xml = PESXmlProducer().BuildReleveXML(releve, QStringLiteral("PESFacture")); });
+            fuzz::EndsNormallyOrWith(
+                {}, [&] { xml = PESXmlProducer().BuildReleveXML(releve, QStringLiteral("PESFacture")); });
             fuzz::CheckWellFormed(PESXmlProducer::AToUTF8(xml));
             break;
         }

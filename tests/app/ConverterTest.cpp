@@ -1,5 +1,7 @@
 #include "app/ConversionFixtures.h"
 #include "app/PivaroConverter.h"
+#include "common/ErrorExpectations.h"
+#include "common/FaultConditions.h"
 #include "common/XmlCheck.h"
 
 #include <QDate>
@@ -46,10 +48,7 @@ protected:
     void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
     QStringList Messages() const { return ReportMessages(converter->LogFilename()); }
     QString LogsDir() const { return db.Folder() + QStringLiteral("/Logs"); }
-    QString TodayPrefix() const
-    {
-        return QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
-    }
+    QString TodayPrefix() const { return today.ReportPrefix(); }
     // The progress reported without title: the run's start and end and the ends of the phases.
     std::vector<double> PhaseEnds() const
     {
@@ -60,6 +59,7 @@ protected:
         return values;
     }
 
+    DayAroundRun today;
     ReferenceDatabase db;
     QString csvDir;
     QString xmlDir;
@@ -274,6 +274,8 @@ TEST_F(ConverterTest, SecondStatementOfTheSameXmlNameIsRefusedAndOverwritesNothi
 // A folder the user may not list is a failure of the run, not "nothing new".
 TEST_F(ConverterTest, FolderThatCannotBeReadEndsTheRunOnAFatalError)
 {
+    if (RanElsewhere(UnprivilegedUser()))
+        return;
     Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
     ASSERT_TRUE(QFile::setPermissions(csvDir, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const bool enforced = !QFileInfo(csvDir + QLatin1Char('/')).isReadable();
@@ -312,6 +314,8 @@ TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
         WriteFile(LogsDir() + QLatin1Char('/') + name, "ancien rapport");
     }
     converter->Convert(csvDir);
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(converter->LogFilename(), QDir::toNativeSeparators(LogsDir()) + QDir::separator() + TodayPrefix()
                                             + QString::fromUtf8(GetParam().expected) + QStringLiteral(".LOG"));
     // Older reports are left as they were.
@@ -337,6 +341,8 @@ TEST_F(ConverterTest, ReportNamesIgnoreLetterCase)
     ASSERT_TRUE(QDir().mkpath(LogsDir()));
     WriteFile(LogsDir() + QLatin1Char('/') + TodayPrefix().toLower() + QStringLiteral("004.log"), "x");
     converter->Convert(csvDir);
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_TRUE(converter->LogFilename().endsWith(TodayPrefix() + QStringLiteral("005.LOG")));
 }
 
@@ -345,6 +351,8 @@ TEST_F(ConverterTest, ReportNameTakenMeanwhileGoesToTheNextNumber)
     // Not a report file, so not counted; but the name is taken, as by a run started at the same moment.
     ASSERT_TRUE(QDir().mkpath(LogsDir() + QLatin1Char('/') + TodayPrefix() + QStringLiteral("001.LOG")));
     converter->Convert(csvDir);
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_TRUE(converter->LogFilename().endsWith(TodayPrefix() + QStringLiteral("002.LOG")))
         << converter->LogFilename().toStdString();
     EXPECT_EQ(Messages().size(), 2);
@@ -356,15 +364,13 @@ TEST_F(ConverterTest, LastReportOfTheDayRefusesToStart)
     const QString last = LogsDir() + QLatin1Char('/') + TodayPrefix() + QStringLiteral("999.LOG");
     WriteFile(last, "dernier");
     Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
-    try {
-        converter->Convert(csvDir);
-        FAIL() << "the run started";
-    } catch (const PivaroError& e) {
-        EXPECT_TRUE(e.Description.contains(QStringLiteral("999"))) << e.Description.toStdString();
-        EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 60)\r\n"
-                                                       "PivaroConverter.GetNewLogFilename (line 120)")))
-            << e.Source.toStdString();
-    }
+    const PivaroError e = CatchError([&] { converter->Convert(csvDir); });
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
+    EXPECT_TRUE(e.Description.contains(QStringLiteral("999"))) << e.Description.toStdString();
+    EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 60)\r\n"
+                                                   "PivaroConverter.GetNewLogFilename (line 120)")))
+        << e.Source.toStdString();
     EXPECT_EQ(FileNames(LogsDir()), QStringList({TodayPrefix() + QStringLiteral("999.LOG")}));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
 }

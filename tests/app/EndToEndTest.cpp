@@ -72,10 +72,11 @@ protected:
     }
     QString TodayReport(int number) const
     {
-        return home + QStringLiteral("/Logs/RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"))
+        return home + QStringLiteral("/Logs/") + today.ReportPrefix()
                + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0'));
     }
 
+    DayAroundRun today;
     ReferenceDatabase db;
     QString home;
     QString csvDir;
@@ -87,6 +88,8 @@ TEST_F(EndToEndTest, ConvertsAFolderThenFindsNothingNew)
     Write(QStringLiteral("bnp.csv"), BnpStatement(QStringLiteral("K1")));
 
     const Outcome first = Pivaro({QStringLiteral("/c"), csvDir + QLatin1Char('/')});
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, TodayReport(1) + QLatin1Char('\n')); // the report's path instead of a viewer
     EXPECT_EQ(ReportMessages(ReportOf(first)).last(),
@@ -99,6 +102,8 @@ TEST_F(EndToEndTest, ConvertsAFolderThenFindsNothingNew)
     EXPECT_EQ(Param(QStringLiteral("LastCsvDir")), csvDir); // without its final separator
 
     const Outcome second = Pivaro({QStringLiteral("-c=") + csvDir});
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(ReportOf(second), TodayReport(2));
     EXPECT_EQ(ReportMessages(ReportOf(second)),
@@ -134,7 +139,7 @@ struct CommandLineCase
     const char* name;
     std::vector<const char*> arguments; // "{dir}" stands for the statements folder, "{home}" for the program folder
     int exitCode;
-    const char* stderrHolds;
+    const char* stderrHolds; // empty: nothing at all on stderr
 };
 
 class CommandLineTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase>
@@ -151,7 +156,10 @@ TEST_P(CommandLineTest, ExitCodeAndMessage)
     const QString expected = QString::fromUtf8(GetParam().stderrHolds)
                                  .replace(QStringLiteral("{dir}"), csvDir)
                                  .replace(QStringLiteral("{home}"), home);
-    EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
+    if (expected.isEmpty())
+        EXPECT_EQ(run.err, QString());
+    else
+        EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
     if (GetParam().exitCode == 2) {
         EXPECT_EQ(run.out, QString());
     }
@@ -205,6 +213,8 @@ TEST_F(EndToEndTest, RunThatCannotStartIsShownAndNothingIsStored)
     Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("999"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("    Program.Main (line 260)\n    Program.Convert (line 90)\n")))

@@ -22,7 +22,8 @@ struct StatusCase
 TEST(ReportStatus, MessageOfTheLastCompleteLine)
 {
     const StatusCase cases[] = {
-        {"success", "10:00:00\t[INFO]      \tRecherche.\r\n10:00:01\t[INFO]      \tConversion terminée. 2 fichiers.\r\n",
+        {"success",
+         "10:00:00\t[INFO]      \tRecherche.\r\n10:00:01\t[INFO]      \tConversion terminée. 2 fichiers.\r\n",
          "Conversion terminée. 2 fichiers."},
         {"accent in Windows-1252", "10:00:01\t[ATTENTION] \tDes erreurs sont survenues. 1 sur 2.\r\n",
          "Des erreurs sont survenues. 1 sur 2."},
@@ -54,7 +55,8 @@ TEST(ReportStatus, ReadsTheReportThatTheLoggerWrote)
         logger.SetFilename(path);
         logger.SetEvents(evts);
         evts->raise_LogError(QStringLiteral("Pivaro"), QStringLiteral("Fichier introuvable (53)"));
-        evts->raise_LogWarning(QString(), QStringLiteral("Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+        evts->raise_LogWarning(QString(),
+                               QStringLiteral("Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
     }
     EXPECT_EQ(ReportStatus::GetReportStatus(path),
               QStringLiteral("Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
@@ -63,7 +65,8 @@ TEST(ReportStatus, ReadsTheReportThatTheLoggerWrote)
 TEST(ReportStatus, MissingReportFailsWithItsTrace)
 {
     QTemporaryDir tmp;
-    const PivaroError e = CatchError([&] { ReportStatus::GetReportStatus(tmp.filePath(QStringLiteral("absent.LOG"))); });
+    const PivaroError e =
+        CatchError([&] { ReportStatus::GetReportStatus(tmp.filePath(QStringLiteral("absent.LOG"))); });
     EXPECT_EQ(e.Number, 53);
     EXPECT_EQ(e.Source, Trace({"ReportStatus.GetReportStatus (line 10)", "Pivaro"}));
 }
