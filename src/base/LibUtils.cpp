@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void RaiseBadNumber() { RaiseProgramError(ErrorNumber::BadNumberFormat); }
 
-// A power of ten too large for a double is an overflow, as the platform's "^" reports it.
+// A power of ten, or a sum, too large for a double is an overflow, as the platform reports it.
 double PowerOfTen(double exponent)
 {
     const double power = std::pow(10.0, exponent);
@@ -38,6 +38,8 @@ double StrToDbl(const QString& text, const QString& separator)
             step = 100;
             if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
                 step = 110; result = (c.unicode() - u'0') * PowerOfTen(p) + result;
+                if (!std::isfinite(result))
+                    RaisePlatformError(PlatformError::Overflow);
                 step = 120; ++p;
                 continue;
             }
