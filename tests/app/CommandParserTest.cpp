@@ -1,5 +1,5 @@
 #include "app/CommandParser.h"
-#include "base/LibErrors.h"
+#include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace pivaro;
+using pivaro::testing::CatchError;
 
 namespace {
 
@@ -67,13 +68,9 @@ class ParseDuplicateTest : public ::testing::TestWithParam<FailCase>
 TEST_P(ParseDuplicateTest, FailsWith457AndStopsAtTheDuplicate)
 {
     CommandParser parser;
-    try {
-        parser.Parse(QString::fromUtf8(GetParam().commandLine));
-        FAIL() << "no failure";
-    } catch (const PivaroError& e) {
-        EXPECT_EQ(e.Number, PlatformError::DuplicateKey);
-        EXPECT_TRUE(e.Source.startsWith(QStringLiteral("CommandParser.Parse (line "))) << e.Source.toStdString();
-    }
+    const PivaroError e = CatchError([&] { parser.Parse(QString::fromUtf8(GetParam().commandLine)); });
+    EXPECT_EQ(e.Number, PlatformError::DuplicateKey);
+    EXPECT_TRUE(e.Source.startsWith(QStringLiteral("CommandParser.Parse (line "))) << e.Source.toStdString();
     EXPECT_EQ(parser.ParamCount(), GetParam().paramsBeforeFailure);
 }
 
@@ -132,13 +129,9 @@ TEST(CommandParserTest, ArgumentsGivenTwiceFailWith457)
         {QStringLiteral("/c"), QStringLiteral("/c")},
     };
     for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
         CommandParser parser;
-        try {
-            parser.ParseArguments(arguments);
-            ADD_FAILURE() << arguments.join(QLatin1Char(' ')).toStdString();
-        } catch (const PivaroError& e) {
-            EXPECT_EQ(e.Number, PlatformError::DuplicateKey);
-        }
+        EXPECT_EQ(CatchError([&] { parser.ParseArguments(arguments); }).Number, PlatformError::DuplicateKey);
     }
 }
 
@@ -151,8 +144,10 @@ TEST(CommandParserTest, TextAfterProgramNameKeepsQuotes)
         {"  C:\\pivaro\\pivaro.exe   /c=D:\\in", "   /c=D:\\in"},
         {"\"C:\\Pivaro\\pivaro.exe", ""},
     };
-    for (const auto& [full, rest] : cases)
-        EXPECT_EQ(CommandParser::TextAfterProgramName(QString::fromUtf8(full)), QString::fromUtf8(rest)) << full;
+    for (const auto& [full, rest] : cases) {
+        SCOPED_TRACE(full);
+        EXPECT_EQ(CommandParser::TextAfterProgramName(QString::fromUtf8(full)), QString::fromUtf8(rest));
+    }
 }
 
 } // namespace

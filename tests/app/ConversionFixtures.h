@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the converter and end-to-end tests: small statements of both
 // layouts, a reference data set they convert with, and the report read back.
+#include "base/LibUtils.h"
 #include "base/Windows1252.h"
 #include "common/BuilderTestSupport.h"
 
@@ -15,93 +16,32 @@ namespace pivaro::testing {
 inline const QString kKnownSupplier = QStringLiteral("Fournitures Martin");
 
 // The issuer, the public body and one supplier, all complete.
-inline void AddReferenceData()
+inline void AddReferenceData(const TemporaryDatabase& db)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    ReferenceDatabase::Add(TypTiersFournisseur, kKnownSupplier, QStringLiteral("41235678900027"),
-                           QStringLiteral("B 412 356 789"));
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, kKnownSupplier, QStringLiteral("41235678900027"), QStringLiteral("B 412 356 789"));
 }
 
-// An AMEX statement: the header line, then one transaction per invoice number.
+// An AMEX statement: the header line, then one sample transaction per invoice number.
 inline QByteArray AmexStatement(const QStringList& invoices, const QString& supplier = kKnownSupplier)
 {
-    Line header(44);
-    header.Set(0, "SEQUENCE_ID");
-    for (int c = 1; c < 44; ++c)
-        header.Set(c, QStringLiteral("COLONNE_%1").arg(c));
-    QStringList lines{header.Text()};
+    QStringList lines{kAmexHeader};
     for (const QString& invoice : invoices) {
-        lines.append(Line(44)
-                         .Set(0, "000001")
-                         .Set(1, "31/03/2024")
-                         .Set(2, "AX0042")
-                         .Set(10, "240017")
-                         .Set(11, supplier)
-                         .Set(12, "P0012")
-                         .Set(13, "Claire/DURAND")
-                         .Set(14, "BC-1")
-                         .Set(15, "05/03/2024")
-                         .Set(16, invoice)
-                         .Set(17, "D")
-                         .Set(19, "EUR")
-                         .Set(20, "05/03/2024")
-                         .Set(21, "10,00")
-                         .Set(22, "2,00")
-                         .Set(23, "12,00")
-                         .Set(25, "PAP")
-                         .Set(26, "1")
-                         .Set(27, "U")
-                         .Set(29, "10,00")
-                         .Set(30, "20,00")
-                         .Set(32, "10,00")
-                         .Set(33, "2,00")
-                         .Set(34, "12,00")
-                         .Set(35, "Ramette papier")
-                         .Set(38, "6064")
-                         .Set(41, "41235678900027")
-                         .Set(42, "12 rue des Tanneurs")
+        lines.append(AmexLine()
+                         .Set(AmexColumn::Numero, "AX0042")
+                         .Set(AmexColumn::Fournisseur, supplier)
+                         .Set(AmexColumn::NumFacture, invoice)
+                         .Set(AmexColumn::Siret, "41235678900027")
                          .Text());
     }
     return CsvBytes(lines);
 }
 
-// A BNP statement: its header line, then one record of one invoice.
+// A BNP statement: its header line, then the sample record of one invoice.
 inline QByteArray BnpStatement(const QString& invoice)
 {
-    Line header(123);
-    header.Set(0, "Numéro de fichier");
-    const QString record = Line(123)
-                               .Set(0, "BNP24030017")
-                               .Set(1, "20240331")
-                               .Set(3, "Commune de Test")
-                               .Set(29, "FT")
-                               .Set(30, "1")
-                               .Set(32, "DB")
-                               .Set(34, "DURAND Claire")
-                               .Set(37, "P0012")
-                               .Set(41, kKnownSupplier)
-                               .Set(42, "Rennes")
-                               .Set(43, "FRA")
-                               .Set(46, "20240306")
-                               .Set(48, "EUR")
-                               .Set(49, "12,00")
-                               .Set(50, "EUR")
-                               .Set(59, "2,00")
-                               .Set(61, invoice)
-                               .Set(69, "0,00")
-                               .Set(70, "0,00")
-                               .Set(93, "Classeur")
-                               .Set(94, "CLA")
-                               .Set(95, "1")
-                               .Set(96, "10,00")
-                               .Set(97, "20,00")
-                               .Set(101, "10,00")
-                               .Set(102, "2,00")
-                               .Set(103, "12,00")
-                               .Set(105, "0,00")
-                               .Set(106, "0,00")
-                               .Text();
-    return CsvBytes({header.Text(), record});
+    return CsvBytes(
+        {kBnpHeader, BnpLine().Set(BnpColumn::Fournisseur, kKnownSupplier).Set(BnpColumn::NumFacture, invoice).Text()});
 }
 
 inline QByteArray UnknownStatement() { return CsvBytes({QStringLiteral("DATE;MONTANT;LIBELLE")}); }
@@ -115,7 +55,7 @@ inline QStringList ReportMessages(const QString& reportPath)
         return {};
     }
     QStringList messages;
-    for (const QString& line : Windows1252::Decode(file.readAll()).split(QStringLiteral("\r\n"))) {
+    for (const QString& line : Windows1252::Decode(file.readAll()).split(kCrLf)) {
         if (line.isEmpty() || line.startsWith(QLatin1Char('\t')))
             continue;
         const QStringList parts = line.split(QLatin1Char('\t'));
@@ -132,11 +72,11 @@ inline QStringList ReportTraces(const QString& reportPath)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList traces;
-    for (const QString& line : Windows1252::Decode(file.readAll()).split(QStringLiteral("\r\n"))) {
+    for (const QString& line : Windows1252::Decode(file.readAll()).split(kCrLf)) {
         if (line.startsWith(QStringLiteral("\t\t\t\tSource:\t")))
             traces.append(line.mid(12));
         else if (line.startsWith(QStringLiteral("\t\t\t\t\t")) && !traces.isEmpty())
-            traces.last() += QStringLiteral("\r\n") + line.mid(5);
+            traces.last() += kCrLf + line.mid(5);
     }
     return traces;
 }

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         qputenv("PIVARO_HOME", db.Folder().toLocal8Bit());
-        AddReferenceData();
+        AddReferenceData(db);
         csvDir = db.Folder() + QStringLiteral("/Releves");
         xmlDir = db.Folder() + QStringLiteral("/Xml");
         ASSERT_TRUE(QDir().mkpath(csvDir));
@@ -60,7 +60,7 @@ protected:
     }
 
     DayAroundRun today;
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     QString csvDir;
     QString xmlDir;
     std::unique_ptr<PivaroConverter> converter;
@@ -266,9 +266,8 @@ TEST_F(ConverterTest, SecondStatementOfTheSameXmlNameIsRefusedAndOverwritesNothi
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv"), QStringLiteral("releve_conv.csv")}));
-    QFile xml(xmlDir + QStringLiteral("/releve.xml"));
-    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(xml.readAll().contains("<NumeroReleve V=\"AX0042")); // still the AMEX statement
+    EXPECT_TRUE(ReadFile(xmlDir + QStringLiteral("/releve.xml"))
+                    .contains("<NumeroReleve V=\"AX0042")); // still the AMEX statement
 }
 
 // A folder the user may not list is a failure of the run, not "nothing new".
@@ -306,13 +305,15 @@ class ReportNumberTest : public ConverterTest, public ::testing::WithParamInterf
 
 TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
 {
-    ASSERT_TRUE(QDir().mkpath(LogsDir()));
-    for (const char* existing : GetParam().existing) {
+    const auto pathOf = [this](const char* existing) {
         QString name = QString::fromUtf8(existing);
         if (name.size() == 3)
             name = TodayPrefix() + name + QStringLiteral(".LOG");
-        WriteFile(LogsDir() + QLatin1Char('/') + name, "ancien rapport");
-    }
+        return LogsDir() + QLatin1Char('/') + name;
+    };
+    ASSERT_TRUE(QDir().mkpath(LogsDir()));
+    for (const char* existing : GetParam().existing)
+        WriteFile(pathOf(existing), "ancien rapport");
     converter->Convert(csvDir);
     if (today.Changed())
         GTEST_SKIP() << kCrossedMidnight;
@@ -320,12 +321,8 @@ TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
                                             + QString::fromUtf8(GetParam().expected) + QStringLiteral(".LOG"));
     // Older reports are left as they were.
     for (const char* existing : GetParam().existing) {
-        QString name = QString::fromUtf8(existing);
-        if (name.size() == 3)
-            name = TodayPrefix() + name + QStringLiteral(".LOG");
-        QFile old(LogsDir() + QLatin1Char('/') + name);
-        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), QByteArray("ancien rapport"));
+        SCOPED_TRACE(existing);
+        EXPECT_EQ(ReadFile(pathOf(existing)), QByteArray("ancien rapport"));
     }
 }
 
@@ -379,27 +376,18 @@ TEST_F(ConverterTest, ReportOfTheDayWithoutRunNumberStopsTheRun)
 {
     ASSERT_TRUE(QDir().mkpath(LogsDir()));
     WriteFile(LogsDir() + QLatin1Char('/') + TodayPrefix() + QStringLiteral("abc.LOG"), "x");
-    try {
-        converter->Convert(csvDir);
-        FAIL() << "the run started";
-    } catch (const PivaroError& e) {
-        EXPECT_EQ(e.Number, PlatformError::TypeMismatch);
-        EXPECT_EQ(e.Source, QStringLiteral("PivaroConverter.Convert (line 60)\r\n"
-                                           "PivaroConverter.GetNewLogFilename (line 50)\r\nPivaro"));
-    }
+    const PivaroError e = CatchError([&] { converter->Convert(csvDir); });
+    EXPECT_EQ(e.Number, PlatformError::TypeMismatch);
+    EXPECT_EQ(e.Source, QStringLiteral("PivaroConverter.Convert (line 60)\r\n"
+                                       "PivaroConverter.GetNewLogFilename (line 50)\r\nPivaro"));
 }
 
 TEST_F(ConverterTest, OutputFolderThatCannotBeMadeStopsTheRunBeforeTheReport)
 {
     WriteFile(db.Folder() + QStringLiteral("/fichier"), "x");
     converter->XmlFolder = db.Folder() + QStringLiteral("/fichier/Xml");
-    try {
-        converter->Convert(csvDir);
-        FAIL() << "the run started";
-    } catch (const PivaroError& e) {
-        EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 50)\r\n")))
-            << e.Source.toStdString();
-    }
+    const PivaroError e = CatchError([&] { converter->Convert(csvDir); });
+    EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 50)\r\n"))) << e.Source.toStdString();
     EXPECT_EQ(FileNames(LogsDir()), QStringList());
 }
 

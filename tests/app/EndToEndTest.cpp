@@ -31,7 +31,7 @@ class EndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        AddReferenceData();
+        AddReferenceData(db);
         Connection::Shared().Disconnect();
         home = db.Folder();
         csvDir = home + QStringLiteral("/Relevés carte");
@@ -77,7 +77,7 @@ protected:
     }
 
     DayAroundRun today;
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     QString home;
     QString csvDir;
 };

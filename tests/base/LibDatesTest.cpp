@@ -1,10 +1,12 @@
 #include "base/LibDates.h"
-#include "base/LibErrors.h"
+#include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
 
 namespace pivaro {
 namespace {
+
+using testing::CatchError;
 
 struct DateCase
 {
@@ -40,13 +42,9 @@ class CDateRefuses : public ::testing::TestWithParam<const char*>
 
 TEST_P(CDateRefuses, WithTypeMismatch)
 {
-    try {
-        LibDates::CDate(QString::fromUtf8(GetParam()));
-        FAIL() << "accepted " << GetParam();
-    } catch (const PivaroError& e) {
-        EXPECT_EQ(e.Number, PlatformError::TypeMismatch) << GetParam();
-        EXPECT_EQ(e.Description, QStringLiteral("Incompatibilité de type"));
-    }
+    const PivaroError e = CatchError([this] { LibDates::CDate(QString::fromUtf8(GetParam())); });
+    EXPECT_EQ(e.Number, PlatformError::TypeMismatch) << GetParam();
+    EXPECT_EQ(e.Description, QStringLiteral("Incompatibilité de type"));
 }
 
 INSTANTIATE_TEST_SUITE_P(NotDates, CDateRefuses,
@@ -69,12 +67,9 @@ class FromYyyymmddRefuses : public ::testing::TestWithParam<const char*>
 
 TEST_P(FromYyyymmddRefuses, WithTypeMismatch)
 {
-    try {
-        LibDates::FromYyyymmdd(QString::fromUtf8(GetParam()));
-        FAIL() << "accepted " << GetParam();
-    } catch (const PivaroError& e) {
-        EXPECT_EQ(e.Number, PlatformError::TypeMismatch) << GetParam();
-    }
+    EXPECT_EQ(CatchError([this] { LibDates::FromYyyymmdd(QString::fromUtf8(GetParam())); }).Number,
+              PlatformError::TypeMismatch)
+        << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(BadTexts, FromYyyymmddRefuses,

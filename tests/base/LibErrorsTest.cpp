@@ -51,6 +51,7 @@ TEST(PropagateError, PutsItsTraceLineFirst)
         {Trace({"A.B (line 10)", "Pivaro"}), Trace({"X.Y (line 40)", "A.B (line 10)", "Pivaro"})},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.oldSource.toStdString());
         const PivaroError e = CatchError([&] { FailAtStep40([&] { throw ErrorWithSource(c.oldSource); }); });
         EXPECT_EQ(e.Source, c.newSource);
         EXPECT_EQ(e.Number, 516);
@@ -174,8 +175,9 @@ TEST(RaiseFileError, NamesWhatWentWrongWithThePath)
         {existing, EIO, 75},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " errno " + std::to_string(c.errnoValue));
         const PivaroError e = CatchError([&] { RaiseFileError(c.path, c.errnoValue); });
-        EXPECT_EQ(e.Number, c.number) << c.path.toStdString() << " errno " << c.errnoValue;
+        EXPECT_EQ(e.Number, c.number);
         EXPECT_EQ(e.Description, PlatformErrorDescription(c.number));
         EXPECT_FALSE(e.Description.isEmpty());
         EXPECT_EQ(e.Source, QStringLiteral("Pivaro"));
@@ -259,6 +261,7 @@ TEST(LogCurrentError, LogsTheDescriptionContextNumberAndTrace)
          "Mauvais format de nombre. (Ligne dans Csv: 7) (516)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
         LogEvents evts;
         RecordingLog log;
         const Subscription listening = evts.Attach(&log);

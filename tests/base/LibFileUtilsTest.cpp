@@ -35,8 +35,10 @@ TEST_P(PathWith, RemoveEndingBackslashRemovesOneSeparatorAtTheEnd)
         const char* expected;
     } cases[] = {
         {"C:\\Data\\", "C:\\Data"}, {"C:\\Data\\\\", "C:\\Data\\"}, {"", ""}, {"C:\\Data", "C:\\Data"}, {"\\", ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(LibFileUtils::RemoveEndingBackslash(P(c.path), sep()), P(c.expected)) << c.path;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(LibFileUtils::RemoveEndingBackslash(P(c.path), sep()), P(c.expected));
+    }
 }
 
 TEST_P(PathWith, RemoveEndingBackslashLeavesTheOtherSeparator)
@@ -60,11 +62,12 @@ TEST_P(PathWith, SplitFilePathCutsAtTheLastSeparator)
                  {"C:\\a\\b\\c.csv", "C:\\a\\b", "c.csv"},
                  {"", "", ""}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         QString folder = QStringLiteral("old");
         QString name = QStringLiteral("old");
         LibFileUtils::SplitFilePath(P(c.path), folder, name, sep());
-        EXPECT_EQ(folder, P(c.folder)) << c.path;
-        EXPECT_EQ(name, P(c.name)) << c.path;
+        EXPECT_EQ(folder, P(c.folder));
+        EXPECT_EQ(name, P(c.name));
     }
 }
 
@@ -76,8 +79,10 @@ TEST(Unquote, DropsOneQuoteAtEachEndIndependently)
         const char* expected;
     } cases[] = {{"\"", ""}, {"\"\"", ""},     {"\"abc", "abc"}, {"abc\"", "abc"},         {"\"abc\"", "abc"},
                  {"", ""},   {"a\"b", "a\"b"}, {"\"\"\"", "\""}, {"\"C:\\in\"", "C:\\in"}, {" \"a\" ", " \"a\" "}};
-    for (const auto& c : cases)
-        EXPECT_EQ(LibFileUtils::Unquote(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LibFileUtils::Unquote(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
+    }
 }
 
 // CreateDir works under a temporary folder; the temporary folder's own path

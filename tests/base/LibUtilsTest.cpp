@@ -113,8 +113,9 @@ TEST(Field, FailsWithError9OutsideTheLine)
         qsizetype index;
     } cases[] = {{three, 3}, {three, -1}, {QStringList(), 0}, {three, 1000000}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
         const PivaroError e = CatchError([&] { LibUtils::Field(c.fields, c.index); });
-        EXPECT_EQ(e.Number, 9) << c.index;
+        EXPECT_EQ(e.Number, 9);
         EXPECT_EQ(e.Description, QStringLiteral("L'indice n'appartient pas à la sélection"));
         EXPECT_EQ(e.Source, QStringLiteral("Pivaro"));
     }

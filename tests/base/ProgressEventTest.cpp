@@ -27,13 +27,14 @@ TEST(ProgressEvent, ClampsToZeroToHundred)
         {std::numeric_limits<double>::infinity(), 100.0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
         ProgressEvent progress;
         std::vector<double> received;
         const Subscription listening =
             progress.Connect([&](const QString&, double value) { received.push_back(value); });
         progress.ReportProgress(QStringLiteral("Analyse fichier CSV"), c.reported);
         ASSERT_EQ(received.size(), 1u);
-        EXPECT_EQ(received[0], c.received) << c.reported;
+        EXPECT_EQ(received[0], c.received);
     }
 }
 

@@ -48,9 +48,10 @@ TEST(Windows1252, DecodesTheHighControlsRange)
                  {0x90, 0x0090},
                  {0x9D, 0x009D}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.byte));
         const QString text = Windows1252::Decode(QByteArray(1, static_cast<char>(c.byte)));
         ASSERT_EQ(text.size(), 1);
-        EXPECT_EQ(text.at(0).unicode(), c.character) << int(c.byte);
+        EXPECT_EQ(text.at(0).unicode(), c.character);
     }
 }
 
@@ -87,8 +88,10 @@ TEST(Windows1252, WritesAQuestionMarkForEachCharacterOutsideIt)
         {QStringLiteral("Ā"), "?"},
         {QStringLiteral("\u00A0"), "\xA0"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Windows1252::Encode(c.text), c.expected) << c.text.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(Windows1252::Encode(c.text), c.expected);
+    }
 }
 
 } // namespace

@@ -11,35 +11,20 @@ class AmexReleveBuilderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ReferenceDatabase::AddEmetteurEtCollectivite();
-        ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"),
-                               QStringLiteral("33333333333333"), QStringLiteral("Paris B 333"));
+        db.AddEmetteurEtCollectivite();
+        AddPapeterieMartin(db);
     }
 
-    // A transaction of invoice `invoice` with 44 fields.
-    static Line Transaction(const char* invoice = "F1")
-    {
-        Line l(44);
-        l.Set(1, "15/01/2024").Set(2, "REL").Set(4, "MARCHE").Set(5, "ENGAGE").Set(10, "CTR001");
-        l.Set(11, "Papeterie Martin").Set(12, "P001").Set(13, "Jean/Dupont").Set(14, "CMD1");
-        l.Set(15, "10/01/2024").Set(16, invoice).Set(19, "EUR").Set(20, "12/01/2024");
-        l.Set(21, "100").Set(22, "19,6").Set(23, "119,6").Set(25, "PRD").Set(26, "2").Set(27, "U");
-        l.Set(29, "50").Set(30, "19,6").Set(32, "100").Set(33, "19,6").Set(34, "119,6").Set(35, "Ramettes");
-        l.Set(38, "6064").Set(41, "44444444444444XYZ").Set(42, "1 rue A").Set(43, "Bat B");
-        return l;
-    }
+    // The sample transaction, of invoice `invoice`.
+    static Line Transaction(const char* invoice = "F1") { return AmexLine().Set(AmexColumn::NumFacture, invoice); }
 
-    ParseOutcome Parse(const QStringList& lines, const QString& header = QStringLiteral("SEQUENCE_ID;DATE;NUMERO"))
+    ParseOutcome Parse(const QStringList& lines, const QString& header = kAmexHeader)
     {
-        QStringList all{header};
-        all += lines;
-        const QString file = WriteFile(QDir(db.Folder()).filePath(QStringLiteral("amex.csv")), CsvBytes(all));
         AmexReleveBuilder builder;
-        return ParseWith(builder, file, log);
+        return ParseStatement(builder, db, QStringLiteral("amex.csv"), header, lines, log);
     }
-    static const Facture& First(const ParseOutcome& out) { return **out.releve->Factures().begin(); }
 
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     RecordingLog log;
 };
 
@@ -72,7 +57,7 @@ TEST_F(AmexReleveBuilderTest, RepeatedHeaderFailsTheFileAtLineOne)
 
 TEST_F(AmexReleveBuilderTest, LineTwoGivesTheStatementHeader)
 {
-    const ParseOutcome out = Parse({Transaction().Set(10, "CTR001C42").Text()});
+    const ParseOutcome out = Parse({Transaction().Set(AmexColumn::ContratCFI, "CTR001C42").Text()});
 
     const Releve& r = *out.releve;
     EXPECT_EQ(r.DateReleve.date(), QDate(2024, 1, 15));
@@ -86,10 +71,10 @@ TEST_F(AmexReleveBuilderTest, LineTwoGivesTheStatementHeader)
 
 TEST_F(AmexReleveBuilderTest, InvoiceAndLineTakeTheirColumns)
 {
-    const ParseOutcome out = Parse({Transaction().Set(10, "CTR001").Text()});
+    const ParseOutcome out = Parse({Transaction().Set(AmexColumn::ContratCFI, "CTR001").Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
-    const Facture& f = First(out);
+    const Facture& f = FirstFacture(out);
     EXPECT_EQ(f.NumFacture, QStringLiteral("F1"));
     EXPECT_EQ(f.TypeFact, TypeFactFacture);
     EXPECT_EQ(f.DateEmission.date(), QDate(2024, 1, 12));
@@ -130,8 +115,13 @@ TEST_F(AmexReleveBuilderTest, TransactionsAreGroupedByInvoiceNumberIgnoringCase)
 {
     // The invoice columns of a later transaction are not read, even when bad.
     Line later = Transaction("x");
-    later.Set(11, "Autre fournisseur").Set(20, "pas une date").Set(21, "abc").Set(14, "CMD9").Set(41, "");
-    const ParseOutcome out = Parse({Transaction("X").Text(), later.Set(26, "3").Text(), Transaction("Y").Text()});
+    later.Set(AmexColumn::Fournisseur, "Autre fournisseur")
+        .Set(AmexColumn::DateEmission, "pas une date")
+        .Set(AmexColumn::TotalHT, "abc")
+        .Set(AmexColumn::NumeroPiece, "CMD9")
+        .Set(AmexColumn::Siret, "");
+    const ParseOutcome out =
+        Parse({Transaction("X").Text(), later.Set(AmexColumn::Quantite, "3").Text(), Transaction("Y").Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
     ASSERT_EQ(out.releve->Factures().Count(), 2);
@@ -155,9 +145,9 @@ TEST_F(AmexReleveBuilderTest, CapitalAMarksACredit)
     for (const char* mark : {"A", "a", "", "AV"}) {
         SCOPED_TRACE(mark);
         log.entries.clear();
-        const ParseOutcome out = Parse({Transaction().Set(17, mark).Text()});
+        const ParseOutcome out = Parse({Transaction().Set(AmexColumn::Avoir, mark).Text()});
         const double sign = QLatin1String(mark) == QLatin1String("A") ? -1 : 1;
-        const Facture& f = First(out);
+        const Facture& f = FirstFacture(out);
         EXPECT_EQ(f.TypeFact, TypeFactFacture);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantHT, sign * 100);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantTVA, sign * 19.6);
@@ -186,8 +176,8 @@ TEST_F(AmexReleveBuilderTest, CardHolderNameIsFirstNameSlashLastName)
                           {"/Dupont", "", "Dupont"},         {"Jean/", "Jean", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column13);
-        const ParseOutcome out = Parse({Transaction().Set(13, c.column13).Text()});
-        const QList<TiersPtr>& parties = First(out).Tiers();
+        const ParseOutcome out = Parse({Transaction().Set(AmexColumn::NomPorteur, c.column13).Text()});
+        const QList<TiersPtr>& parties = FirstFacture(out).Tiers();
         ASSERT_EQ(parties.size(), 2); // supplier, card holder
         const Tiers& holder = *parties.at(1);
         EXPECT_EQ(holder.typTiers, TypTiersLigne);
@@ -201,9 +191,9 @@ TEST_F(AmexReleveBuilderTest, NoCfiForAShortContractOrThePublicBodysName)
 {
     for (const char* column10 : {"CTR001", "CTR", "CTR001Commune de Test"}) {
         SCOPED_TRACE(column10);
-        const ParseOutcome out = Parse({Transaction().Set(10, column10).Text()});
+        const ParseOutcome out = Parse({Transaction().Set(AmexColumn::ContratCFI, column10).Text()});
         EXPECT_EQ(out.error, 0);
-        const QList<TiersPtr>& parties = First(out).Tiers();
+        const QList<TiersPtr>& parties = FirstFacture(out).Tiers();
         ASSERT_EQ(parties.size(), 2);
         EXPECT_EQ(parties.at(0)->typTiers, TypTiersFournisseur);
         EXPECT_EQ(parties.at(1)->typTiers, TypTiersLigne);
@@ -213,12 +203,12 @@ TEST_F(AmexReleveBuilderTest, NoCfiForAShortContractOrThePublicBodysName)
 
 TEST_F(AmexReleveBuilderTest, StoredCompleteCfiComesFirstWithItsNumberAsIdentifier)
 {
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("Service finances"), QStringLiteral("C42"), QString());
-    const ParseOutcome out = Parse({Transaction().Set(10, "CTR001c42").Text()});
+    db.Add(TypTiersCFI, QStringLiteral("Service finances"), QStringLiteral("C42"), QString());
+    const ParseOutcome out = Parse({Transaction().Set(AmexColumn::ContratCFI, "CTR001c42").Text()});
 
     EXPECT_EQ(out.error, 0);
     EXPECT_TRUE(log.Lines().empty());
-    const QList<TiersPtr>& parties = First(out).Tiers();
+    const QList<TiersPtr>& parties = FirstFacture(out).Tiers();
     ASSERT_EQ(parties.size(), 3);
     EXPECT_EQ(parties.at(0)->typTiers, TypTiersCFI);
     EXPECT_EQ(parties.at(0)->Nom, QStringLiteral("Service finances"));
@@ -229,8 +219,8 @@ TEST_F(AmexReleveBuilderTest, StoredCompleteCfiComesFirstWithItsNumberAsIdentifi
 
 TEST_F(AmexReleveBuilderTest, MissingCfiIsAddedAndReportedOnce)
 {
-    const ParseOutcome out =
-        Parse({Transaction("F1").Set(10, "CTR001C42").Text(), Transaction("F2").Set(10, "CTR001C42").Text()});
+    const ParseOutcome out = Parse({Transaction("F1").Set(AmexColumn::ContratCFI, "CTR001C42").Text(),
+                                    Transaction("F2").Set(AmexColumn::ContratCFI, "CTR001C42").Text()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
@@ -249,8 +239,9 @@ TEST_F(AmexReleveBuilderTest, MissingCfiIsAddedAndReportedOnce)
 
 TEST_F(AmexReleveBuilderTest, NewCfiWhoseNameIsTakenStopsTheFile)
 {
-    ReferenceDatabase::Add(TypTiersCFI, QStringLiteral("CFI n° C2"), QStringLiteral("C1"), QString());
-    const ParseOutcome out = Parse({Transaction("F1").Set(10, "CTR001C2").Text(), Transaction("F2").Text()});
+    db.Add(TypTiersCFI, QStringLiteral("CFI n° C2"), QStringLiteral("C1"), QString());
+    const ParseOutcome out =
+        Parse({Transaction("F1").Set(AmexColumn::ContratCFI, "CTR001C2").Text(), Transaction("F2").Text()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     const std::vector<std::string> lines = log.Lines();
@@ -266,9 +257,7 @@ TEST_F(AmexReleveBuilderTest, NewCfiWhoseNameIsTakenStopsTheFile)
 
 TEST_F(AmexReleveBuilderTest, OnlyLinesOfMoreThanFortyFieldsGiveTheSuppliersSiretAndAddress)
 {
-    auto stored = std::make_shared<Tiers>();
-    stored->typTiers = TypTiersFournisseur;
-    stored->Nom = QStringLiteral("Quincaillerie");
+    const TiersPtr stored = NewTiers(TypTiersFournisseur, QStringLiteral("Quincaillerie"));
     stored->Siret = QStringLiteral("55555555555555");
     stored->RCS = QStringLiteral("RCS");
     stored->Adresse().Adr1 = QStringLiteral("Adr1 base");
@@ -280,22 +269,21 @@ TEST_F(AmexReleveBuilderTest, OnlyLinesOfMoreThanFortyFieldsGiveTheSuppliersSire
 
     Line shortLine(40);
     {
-        const Line full = Transaction();
-        QStringList fields = full.Text().split(QLatin1Char(';')).mid(0, 40);
+        const QStringList fields = Transaction().Text().split(QLatin1Char(';')).mid(0, 40);
         for (int i = 0; i < 40; ++i)
             shortLine.Set(i, fields.at(i));
     }
-    shortLine.Set(11, "Quincaillerie");
+    shortLine.Set(AmexColumn::Fournisseur, "Quincaillerie");
     ParseOutcome out = Parse({shortLine.Text()});
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
-    TiersPtr f = First(out).Tiers().at(0);
+    TiersPtr f = FirstFacture(out).Tiers().at(0);
     EXPECT_EQ(f->Siret, QStringLiteral("55555555555555"));
     EXPECT_EQ(f->Adresse().Adr1, QStringLiteral("Adr1 base"));
     EXPECT_EQ(f->Adresse().Adr3, QStringLiteral("Adr3 base"));
 
-    out = Parse({Transaction().Set(11, "Quincaillerie").Text()});
+    out = Parse({Transaction().Set(AmexColumn::Fournisseur, "Quincaillerie").Text()});
     ASSERT_EQ(out.error, 0);
-    f = First(out).Tiers().at(0);
+    f = FirstFacture(out).Tiers().at(0);
     EXPECT_EQ(f->Siret, QStringLiteral("44444444444444"));
     EXPECT_EQ(f->Adresse().Adr1, QStringLiteral("1 rue A"));
     EXPECT_EQ(f->Adresse().Adr2, QStringLiteral("Bat B"));
@@ -307,7 +295,7 @@ TEST_F(AmexReleveBuilderTest, OnlyLinesOfMoreThanFortyFieldsGiveTheSuppliersSire
               QStringLiteral("55555555555555"));
 
     // A new supplier from a long line.
-    out = Parse({Transaction().Set(11, "Nouveau").Text()});
+    out = Parse({Transaction().Set(AmexColumn::Fournisseur, "Nouveau").Text()});
     const TiersPtr added = Connection::Shared().GetFournisseur(QStringLiteral("Nouveau"));
     ASSERT_TRUE(added);
     EXPECT_EQ(added->Siret, QStringLiteral("44444444444444"));
@@ -327,13 +315,13 @@ struct FailureCase
 TEST_F(AmexReleveBuilderTest, BadValueStopsTheFileAtItsLine)
 {
     const FailureCase cases[] = {
-        {"amount with a point", 32, "1234.56", "Mauvais format de nombre. (Ligne dans Csv: 3) (516)",
+        {"amount with a point", AmexColumn::MontantHT, "1234.56", "Mauvais format de nombre. (Ligne dans Csv: 3) (516)",
          "AmexReleveBuilder.ReadLigneFacture (line 100)"},
-        {"empty amount", 29, "", "Mauvais format de nombre. (Ligne dans Csv: 3) (516)",
+        {"empty amount", AmexColumn::MtUnitHT, "", "Mauvais format de nombre. (Ligne dans Csv: 3) (516)",
          "AmexReleveBuilder.ReadLigneFacture (line 80)"},
-        {"transaction date", 15, "31/02/2024", "Incompatibilité de type (Ligne dans Csv: 3) (13)",
-         "AmexReleveBuilder.ReadLigneFacture (line 30)"},
-        {"invoice date", 20, "hier", "Incompatibilité de type (Ligne dans Csv: 3) (13)",
+        {"transaction date", AmexColumn::DateTransaction, "31/02/2024",
+         "Incompatibilité de type (Ligne dans Csv: 3) (13)", "AmexReleveBuilder.ReadLigneFacture (line 30)"},
+        {"invoice date", AmexColumn::DateEmission, "hier", "Incompatibilité de type (Ligne dans Csv: 3) (13)",
          "AmexReleveBuilder.ReadFacture (line 50)"},
     };
     for (const FailureCase& c : cases) {
@@ -354,15 +342,16 @@ TEST_F(AmexReleveBuilderTest, BadValueStopsTheFileAtItsLine)
 
 TEST_F(AmexReleveBuilderTest, AmountsMayHoldBlanks)
 {
-    const ParseOutcome out = Parse({Transaction().Set(32, "1 234,56").Text()});
-    EXPECT_DOUBLE_EQ(First(out).Lignes().at(0)->MontantHT, 1234.56);
+    const ParseOutcome out = Parse({Transaction().Set(AmexColumn::MontantHT, "1 234,56").Text()});
+    EXPECT_DOUBLE_EQ(FirstFacture(out).Lignes().at(0)->MontantHT, 1234.56);
 }
 
 // A new supplier's SIRET and address come from columns 41 to 43: a line that
 // has more than 40 fields but no column 43 fails where they are copied.
 TEST_F(AmexReleveBuilderTest, NewSupplierOnALineWithoutColumn43FailsWhereItsAddressIsCopied)
 {
-    QStringList fields = Transaction().Set(11, "Fournisseur inconnu").Text().split(QLatin1Char(';')).mid(0, 42);
+    QStringList fields =
+        Transaction().Set(AmexColumn::Fournisseur, "Fournisseur inconnu").Text().split(QLatin1Char(';')).mid(0, 42);
     const ParseOutcome out = Parse({fields.join(QLatin1Char(';'))});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);

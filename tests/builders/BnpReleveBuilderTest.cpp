@@ -11,33 +11,18 @@ class BnpReleveBuilderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ReferenceDatabase::AddEmetteurEtCollectivite();
-        ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"),
-                               QStringLiteral("33333333333333"), QStringLiteral("Paris B 333"));
+        db.AddEmetteurEtCollectivite();
+        AddPapeterieMartin(db);
     }
 
-    // A record of invoice `invoice` that adds a line.
-    static Line Record(const char* invoice = "K1")
-    {
-        Line l(123);
-        l.Set(0, "FIC01").Set(1, "20240131").Set(3, "Ville de Test").Set(15, "ID25").Set(16, "Service achats");
-        l.Set(28, "CONTRAT").Set(30, "1").Set(34, "Porteur").Set(37, "P37").Set(41, "Papeterie Martin");
-        l.Set(46, "20240115").Set(47, "1").Set(48, "EUR").Set(49, "120").Set(50, "EUR").Set(53, "MARCHE");
-        l.Set(54, "ENGAGE").Set(59, "20").Set(61, invoice).Set(62, "CMD").Set(69, "2").Set(70, "1,5");
-        l.Set(93, "Ramettes").Set(94, "PRD").Set(95, "2").Set(96, "50").Set(97, "20").Set(98, "1");
-        l.Set(101, "100").Set(102, "20").Set(103, "120").Set(105, "1").Set(106, "0,5");
-        return l;
-    }
+    // The sample record, of invoice `invoice`.
+    static Line Record(const char* invoice = "K1") { return BnpLine().Set(BnpColumn::NumFacture, invoice); }
 
-    ParseOutcome Parse(const QStringList& lines, const QString& firstLine = QStringLiteral("Numéro de fichier;Date"))
+    ParseOutcome Parse(const QStringList& lines, const QString& firstLine = kBnpHeader)
     {
-        QStringList all{firstLine};
-        all += lines;
-        const QString file = WriteFile(QDir(db.Folder()).filePath(QStringLiteral("bnp.csv")), CsvBytes(all));
         BnpReleveBuilder builder;
-        return ParseWith(builder, file, log);
+        return ParseStatement(builder, db, QStringLiteral("bnp.csv"), firstLine, lines, log);
     }
-    static const Facture& First(const ParseOutcome& out) { return **out.releve->Factures().begin(); }
     static std::vector<int> Ordres(const Facture& f)
     {
         std::vector<int> ordres;
@@ -46,7 +31,7 @@ protected:
         return ordres;
     }
 
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     RecordingLog log;
 };
 
@@ -63,7 +48,7 @@ TEST_F(BnpReleveBuilderTest, LineTwoGivesTheHeaderAndRenamesThePublicBodyInMemor
     EXPECT_EQ(r.Devise, QStringLiteral("EUR"));
     ASSERT_EQ(r.Tiers().size(), 1);
     EXPECT_EQ(r.Tiers().at(0)->Nom, QStringLiteral("Ville de Test"));
-    EXPECT_EQ(First(out).Debiteur, r.Tiers().at(0));
+    EXPECT_EQ(FirstFacture(out).Debiteur, r.Tiers().at(0));
     EXPECT_EQ(Connection::Shared().GetCollectivite()->Nom, QStringLiteral("Commune de Test"));
 }
 
@@ -71,7 +56,7 @@ TEST_F(BnpReleveBuilderTest, InvoiceAndLineTakeTheirColumns)
 {
     const ParseOutcome out = Parse({Record().Text()});
 
-    const Facture& f = First(out);
+    const Facture& f = FirstFacture(out);
     EXPECT_EQ(f.NumFacture, QStringLiteral("K1"));
     EXPECT_EQ(f.TypeFact, TypeFactFacture);
     EXPECT_EQ(f.DateEmission.date(), QDate(2024, 1, 15));
@@ -117,14 +102,17 @@ TEST_F(BnpReleveBuilderTest, LineOneIsNeverRead)
     const ParseOutcome out = Parse({Record("K2").Text()}, Record("K1").Text());
 
     ASSERT_EQ(out.releve->Factures().Count(), 1);
-    EXPECT_EQ(First(out).NumFacture, QStringLiteral("K2"));
+    EXPECT_EQ(FirstFacture(out).NumFacture, QStringLiteral("K2"));
 }
 
 TEST_F(BnpReleveBuilderTest, RecordsOfTypesAfCcAndAbAddNothing)
 {
-    const ParseOutcome out = Parse({Record("K1").Set(29, "AF").Set(0, "ENTETE").Text(),
-                                    Record("K2").Set(29, "CC").Text(), Record("K3").Set(29, "AB").Text(),
-                                    Record("K4").Set(29, "cc").Text(), Record("K5").Set(29, "FA").Text()});
+    const ParseOutcome out =
+        Parse({Record("K1").Set(BnpColumn::TypeEnregistrement, "AF").Set(BnpColumn::Numero, "ENTETE").Text(),
+               Record("K2").Set(BnpColumn::TypeEnregistrement, "CC").Text(),
+               Record("K3").Set(BnpColumn::TypeEnregistrement, "AB").Text(),
+               Record("K4").Set(BnpColumn::TypeEnregistrement, "cc").Text(),
+               Record("K5").Set(BnpColumn::TypeEnregistrement, "FA").Text()});
 
     ASSERT_EQ(out.error, 0);
     // A skipped line 2 still gives the header.
@@ -149,8 +137,9 @@ TEST_F(BnpReleveBuilderTest, RecordsWithoutInvoiceNumberMakeAnInvoiceEach)
 
 TEST_F(BnpReleveBuilderTest, RecordWithoutLineIndicatorStartsItsInvoiceWithoutLine)
 {
-    const ParseOutcome out = Parse({Record("K1").Set(30, "0").Text(), Record("K1").Text(),
-                                    Record("K2").Set(30, "").Text(), Record("K2").Set(30, "2").Text()});
+    const ParseOutcome out = Parse({Record("K1").Set(BnpColumn::IndicateurLigne, "0").Text(), Record("K1").Text(),
+                                    Record("K2").Set(BnpColumn::IndicateurLigne, "").Text(),
+                                    Record("K2").Set(BnpColumn::IndicateurLigne, "2").Text()});
 
     ASSERT_EQ(out.releve->Factures().Count(), 2);
     auto it = out.releve->Factures().begin();
@@ -167,8 +156,12 @@ TEST_F(BnpReleveBuilderTest, CrMarksACreditWithTheBnpSigns)
     };
     for (const Case c : {Case{"CR", -1}, Case{"", 1}, Case{"cr", 1}, Case{"DB", 1}}) {
         SCOPED_TRACE(c.mark);
-        const ParseOutcome out = Parse({Record().Set(32, c.mark).Set(49, "100").Set(59, "20").Text()});
-        const Facture& f = First(out);
+        const ParseOutcome out = Parse({Record()
+                                            .Set(BnpColumn::Avoir, c.mark)
+                                            .Set(BnpColumn::TotalTTC, "100")
+                                            .Set(BnpColumn::TotalTVA, "20")
+                                            .Text()});
+        const Facture& f = FirstFacture(out);
         EXPECT_EQ(f.TypeFact, TypeFactFacture);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantTVA, c.sign * 20);
         EXPECT_DOUBLE_EQ(f.TotalAPayer->MontantTTC, 100);
@@ -184,40 +177,50 @@ TEST_F(BnpReleveBuilderTest, CrMarksACreditWithTheBnpSigns)
 
 TEST_F(BnpReleveBuilderTest, EqualCurrenciesReadNoDivisor)
 {
-    const ParseOutcome out = Parse({Record().Set(47, "x").Set(98, "").Text()});
+    const ParseOutcome out =
+        Parse({Record().Set(BnpColumn::DiviseurRemise, "x").Set(BnpColumn::DiviseurRemiseLigne, "").Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
-    EXPECT_DOUBLE_EQ(First(out).MtRemise, 2);
-    EXPECT_DOUBLE_EQ(First(out).Lignes().at(0)->MtRemise, 1);
-    EXPECT_DOUBLE_EQ(First(out).Lignes().at(0)->MtUnitHT, 50);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).MtRemise, 2);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).Lignes().at(0)->MtRemise, 1);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).Lignes().at(0)->MtUnitHT, 50);
 }
 
 TEST_F(BnpReleveBuilderTest, OtherCurrencyConvertsTheDiscountsAndRoundsTiesToEven)
 {
     Line r = Record();
-    r.Set(48, "USD").Set(49, "110").Set(69, "10").Set(47, "100");
-    r.Set(101, "50").Set(105, "5").Set(98, "40").Set(95, "2").Set(96, "x");
+    r.Set(BnpColumn::DeviseTransaction, "USD")
+        .Set(BnpColumn::TotalTTC, "110")
+        .Set(BnpColumn::Remise, "10")
+        .Set(BnpColumn::DiviseurRemise, "100");
+    r.Set(BnpColumn::MontantHT, "50")
+        .Set(BnpColumn::RemiseLigne, "5")
+        .Set(BnpColumn::DiviseurRemiseLigne, "40")
+        .Set(BnpColumn::Quantite, "2")
+        .Set(BnpColumn::MtUnitHT, "x");
     const ParseOutcome out = Parse({r.Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
-    EXPECT_DOUBLE_EQ(First(out).MtRemise, 11);
-    const LigneFacture& l = *First(out).Lignes().at(0);
+    EXPECT_DOUBLE_EQ(FirstFacture(out).MtRemise, 11);
+    const LigneFacture& l = *FirstFacture(out).Lignes().at(0);
     EXPECT_DOUBLE_EQ(l.MtRemise, 6.25);
     // (6.25 + 50) / 2 = 28.125, a tie.
     EXPECT_DOUBLE_EQ(l.MtUnitHT, 28.12);
 
     // A credit's negative quantity gives a negative unit price.
-    const ParseOutcome credit = Parse({r.Set(32, "CR").Text()});
-    EXPECT_DOUBLE_EQ(First(credit).Lignes().at(0)->MtUnitHT, -28.12);
+    const ParseOutcome credit = Parse({r.Set(BnpColumn::Avoir, "CR").Text()});
+    EXPECT_DOUBLE_EQ(FirstFacture(credit).Lignes().at(0)->MtUnitHT, -28.12);
 }
 
 TEST_F(BnpReleveBuilderTest, IssueDateAndReferenceAreOptional)
 {
     for (const char* date : {"0", ""}) {
-        const ParseOutcome out = Parse({Record().Set(46, date).Set(62, "").Text()});
+        SCOPED_TRACE(date);
+        const ParseOutcome out =
+            Parse({Record().Set(BnpColumn::DateEmission, date).Set(BnpColumn::NumeroPiece, "").Text()});
         ASSERT_EQ(out.error, 0);
-        EXPECT_TRUE(First(out).DateEmission.isNull());
-        EXPECT_TRUE(First(out).References().isEmpty());
+        EXPECT_TRUE(FirstFacture(out).DateEmission.isNull());
+        EXPECT_TRUE(FirstFacture(out).References().isEmpty());
     }
 }
 
@@ -230,15 +233,15 @@ TEST_F(BnpReleveBuilderTest, NewSupplierTakesTownCountryAndSiret)
     };
     for (const Case c : {Case{"DEU", 109}, Case{"deu", 109}, Case{"XYZ", -1}, Case{"", -1}}) {
         SCOPED_TRACE(c.pays);
-        ReferenceDatabase fresh;
-        ReferenceDatabase::AddEmetteurEtCollectivite();
+        TemporaryDatabase fresh;
+        fresh.AddEmetteurEtCollectivite();
         RecordingLog freshLog;
-        const QString file = WriteFile(
-            QDir(fresh.Folder()).filePath(QStringLiteral("b.csv")),
-            CsvBytes({QStringLiteral("x"),
-                      Record().Set(41, "Lieferant").Set(42, "Berlin").Set(43, c.pays).Set(63, "DE999").Text()}));
+        const Line record = Record().Set({{BnpColumn::Fournisseur, "Lieferant"},
+                                          {BnpColumn::Ville, "Berlin"},
+                                          {BnpColumn::Pays, c.pays},
+                                          {BnpColumn::Siret, "DE999"}});
         BnpReleveBuilder builder;
-        ParseWith(builder, file, freshLog);
+        ParseStatement(builder, fresh, QStringLiteral("b.csv"), QStringLiteral("x"), {record.Text()}, freshLog);
 
         const TiersPtr added = Connection::Shared().GetFournisseur(QStringLiteral("Lieferant"));
         ASSERT_TRUE(added);
@@ -251,9 +254,7 @@ TEST_F(BnpReleveBuilderTest, NewSupplierTakesTownCountryAndSiret)
 
 TEST_F(BnpReleveBuilderTest, StoredSupplierKeepsWhatTheRecordLeavesEmpty)
 {
-    auto stored = std::make_shared<Tiers>();
-    stored->typTiers = TypTiersFournisseur;
-    stored->Nom = QStringLiteral("Quincaillerie");
+    const TiersPtr stored = NewTiers(TypTiersFournisseur, QStringLiteral("Quincaillerie"));
     stored->Siret = QStringLiteral("55555555555555");
     stored->RCS = QStringLiteral("RCS");
     stored->Adresse().Adr1 = QStringLiteral("Zone B");
@@ -262,16 +263,26 @@ TEST_F(BnpReleveBuilderTest, StoredSupplierKeepsWhatTheRecordLeavesEmpty)
     stored->Adresse().CodePays = 109;
     Connection::Shared().AddTiers(*stored);
 
-    ParseOutcome out = Parse({Record().Set(41, "Quincaillerie").Set(42, "").Set(43, "").Set(63, "").Text()});
-    TiersPtr f = First(out).Tiers().at(0);
+    ParseOutcome out = Parse({Record()
+                                  .Set(BnpColumn::Fournisseur, "Quincaillerie")
+                                  .Set(BnpColumn::Ville, "")
+                                  .Set(BnpColumn::Pays, "")
+                                  .Set(BnpColumn::Siret, "")
+                                  .Text()});
+    TiersPtr f = FirstFacture(out).Tiers().at(0);
     EXPECT_EQ(f->Adresse().Ville, QStringLiteral("Lyon"));
     EXPECT_EQ(f->Adresse().CodePays, 109);
     EXPECT_EQ(f->Siret, QStringLiteral("55555555555555"));
     EXPECT_EQ(out.error, 0);
 
     // An unknown country puts the supplier in France, where SIRET and RCS are required.
-    out = Parse({Record().Set(41, "Quincaillerie").Set(42, "Villeurbanne").Set(43, "ZZZ").Set(63, "666").Text()});
-    f = First(out).Tiers().at(0);
+    out = Parse({Record()
+                     .Set(BnpColumn::Fournisseur, "Quincaillerie")
+                     .Set(BnpColumn::Ville, "Villeurbanne")
+                     .Set(BnpColumn::Pays, "ZZZ")
+                     .Set(BnpColumn::Siret, "666")
+                     .Text()});
+    f = FirstFacture(out).Tiers().at(0);
     EXPECT_EQ(f->Adresse().Ville, QStringLiteral("Villeurbanne"));
     EXPECT_EQ(f->Adresse().CodePays, -1);
     EXPECT_EQ(f->Siret, QStringLiteral("666"));
@@ -293,16 +304,16 @@ struct FailureCase
 TEST_F(BnpReleveBuilderTest, BadValueStopsTheFileAtItsRecord)
 {
     const FailureCase cases[] = {
-        {"statement date", 1, "2024AB31", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
+        {"statement date", BnpColumn::DateReleve, "2024AB31", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
          "BnpReleveBuilder.myCsvParser__ReadLine (line 160)"},
-        {"impossible statement date", 1, "20240230", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
-         "BnpReleveBuilder.myCsvParser__ReadLine (line 160)"},
-        {"issue date", 46, "2024011", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
+        {"impossible statement date", BnpColumn::DateReleve, "20240230",
+         "Incompatibilité de type (Ligne dans Csv: 2) (13)", "BnpReleveBuilder.myCsvParser__ReadLine (line 160)"},
+        {"issue date", BnpColumn::DateEmission, "2024011", "Incompatibilité de type (Ligne dans Csv: 2) (13)",
          "BnpReleveBuilder.myCsvParser__ReadLine (line 340)\r\nBnpReleveBuilder.ReadFacture (line 60)"},
-        {"empty total", 49, "", "Mauvais format de nombre. (Ligne dans Csv: 2) (516)",
+        {"empty total", BnpColumn::TotalTTC, "", "Mauvais format de nombre. (Ligne dans Csv: 2) (516)",
          "BnpReleveBuilder.myCsvParser__ReadLine (line 340)\r\nBnpReleveBuilder.ReadFacture (line 670)\r\n"
          "LibUtils.StrToDbl (line 60)"},
-        {"empty line discount", 105, "", "Mauvais format de nombre. (Ligne dans Csv: 2) (516)",
+        {"empty line discount", BnpColumn::RemiseLigne, "", "Mauvais format de nombre. (Ligne dans Csv: 2) (516)",
          "BnpReleveBuilder.myCsvParser__ReadLine (line 460)\r\nBnpReleveBuilder.ReadLigneFacture (line 180)\r\n"
          "LibUtils.StrToDbl (line 60)"},
     };
@@ -328,14 +339,15 @@ TEST_F(BnpReleveBuilderTest, ZeroDivisorInAConversionFailsWithDivisionByZero)
         const char* trace;
     };
     const Case cases[] = {
-        {"invoice divisor", 47, "0", "BnpReleveBuilder.ReadFacture (line 720)"},
-        {"line divisor", 98, "0", "BnpReleveBuilder.ReadLigneFacture (line 230)"},
-        {"zero quantity", 95, "0", "BnpReleveBuilder.ReadLigneFacture (line 240)"},
+        {"invoice divisor", BnpColumn::DiviseurRemise, "0", "BnpReleveBuilder.ReadFacture (line 720)"},
+        {"line divisor", BnpColumn::DiviseurRemiseLigne, "0", "BnpReleveBuilder.ReadLigneFacture (line 230)"},
+        {"zero quantity", BnpColumn::Quantite, "0", "BnpReleveBuilder.ReadLigneFacture (line 240)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.entries.clear();
-        const ParseOutcome out = Parse({Record().Set(48, "USD").Set(c.column, c.value).Text()});
+        const ParseOutcome out =
+            Parse({Record().Set(BnpColumn::DeviseTransaction, "USD").Set(c.column, c.value).Text()});
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
         ASSERT_FALSE(log.entries.empty());
         EXPECT_EQ(log.Lines()[0], "E Division par zéro (Ligne dans Csv: 2) (11)");

@@ -39,14 +39,10 @@ protected:
     // Detecte, giving the number of its failure (0: none) and its trace.
     qint32 Detect(const QString& file, QString* source = nullptr)
     {
-        try {
-            detector.Detecte(file);
-            return 0;
-        } catch (const PivaroError& e) {
-            if (source)
-                *source = e.Source;
-            return e.Number;
-        }
+        const std::optional<PivaroError> e = ErrorIfAny([&] { detector.Detecte(file); });
+        if (e && source)
+            *source = e->Source;
+        return e ? e->Number : 0;
     }
 
     QTemporaryDir dir;
@@ -152,13 +148,10 @@ TEST_F(CsvFormatDetectorTest, RefusedFileLeavesNoBuilderOfTheFileBefore)
 
 TEST_F(CsvFormatDetectorTest, ChosenBuilderReadsTheWholeFileAfterwards)
 {
-    ReferenceDatabase db;
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    Line line(40);
-    line.Set(1, "15/01/2024").Set(10, "CTR001").Set(11, "Fournisseur").Set(15, "15/01/2024").Set(16, "F1");
-    line.Set(20, "15/01/2024").Set(21, "1").Set(22, "0").Set(23, "1").Set(26, "1").Set(29, "1").Set(30, "0");
-    line.Set(32, "1").Set(33, "0").Set(34, "1");
-    const QString file = Write(CsvBytes({QStringLiteral("SEQUENCE_ID;DATE"), line.Text(), line.Text()}));
+    TemporaryDatabase db;
+    db.AddEmetteurEtCollectivite();
+    const Line line = AmexLine();
+    const QString file = Write(CsvBytes({kAmexHeader, line.Text(), line.Text()}));
     ASSERT_EQ(Detect(file), 0);
 
     RecordingLog parseLog;

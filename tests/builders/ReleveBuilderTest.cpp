@@ -26,44 +26,32 @@ struct Layout
 
 void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
 
-Line AmexTransaction()
-{
-    Line l(44);
-    l.Set(1, "15/01/2024").Set(2, "REL").Set(10, "CTR001").Set(11, "Papeterie Martin").Set(12, "P001");
-    l.Set(13, "Jean/Dupont").Set(14, "CMD1").Set(15, "10/01/2024").Set(16, "F1").Set(19, "EUR");
-    l.Set(20, "12/01/2024").Set(21, "100").Set(22, "20").Set(23, "120").Set(25, "PRD").Set(26, "2");
-    l.Set(27, "U").Set(29, "50").Set(30, "20").Set(32, "100").Set(33, "20").Set(34, "120");
-    l.Set(35, "Ramettes").Set(38, "6064").Set(41, "33333333333333").Set(42, "1 rue A").Set(43, "Bat B");
-    return l;
-}
+// The sample lines, with the SIRET of the stored supplier (and the town of the BNP one).
+Line AmexTransaction() { return AmexLine().Set(AmexColumn::Siret, "33333333333333"); }
 
 Line BnpTransaction()
 {
-    Line l(123);
-    l.Set(0, "FIC01").Set(1, "20240131").Set(3, "Ville de Test").Set(15, "ID25").Set(16, "Service achats");
-    l.Set(28, "CONTRAT").Set(30, "1").Set(34, "Porteur").Set(37, "P37").Set(41, "Papeterie Martin");
-    l.Set(42, "Paris").Set(46, "20240115").Set(47, "1").Set(48, "EUR").Set(49, "120").Set(50, "EUR");
-    l.Set(59, "20").Set(61, "F1").Set(62, "CMD").Set(63, "33333333333333").Set(69, "0").Set(70, "0");
-    l.Set(93, "Ramettes").Set(94, "PRD").Set(95, "1").Set(96, "100").Set(97, "20").Set(98, "1");
-    l.Set(101, "100").Set(102, "20").Set(103, "120").Set(105, "0").Set(106, "0");
-    return l;
+    return BnpLine()
+        .Set(BnpColumn::NumFacture, "F1")
+        .Set(BnpColumn::Ville, "Paris")
+        .Set(BnpColumn::Siret, "33333333333333");
 }
 
 const Layout kAmex{"Amex",
                    [] { return std::make_shared<AmexReleveBuilder>(); },
-                   QStringLiteral("SEQUENCE_ID;DATE;NUMERO"),
+                   kAmexHeader,
                    AmexTransaction,
-                   11,
-                   16,
+                   AmexColumn::Fournisseur,
+                   AmexColumn::NumFacture,
                    QStringLiteral("Ma collectivité"),
                    false,
                    320};
 const Layout kBnp{"Bnp",
                   [] { return std::make_shared<BnpReleveBuilder>(); },
-                  QStringLiteral("Numéro de fichier;Date"),
+                  kBnpHeader,
                   BnpTransaction,
-                  41,
-                  61,
+                  BnpColumn::Fournisseur,
+                  BnpColumn::NumFacture,
                   QStringLiteral("Ville de Test"),
                   true,
                   450};
@@ -77,16 +65,7 @@ protected:
     // Parses the header line then `lines` with a new builder.
     ParseOutcome Parse(const QStringList& lines, const QString& name = QStringLiteral("releve.csv"))
     {
-        QStringList all{L().header};
-        all += lines;
-        const QString file = WriteFile(QDir(db.Folder()).filePath(name), CsvBytes(all));
-        const IReleveBuilderPtr builder = L().make();
-        return ParseWith(*builder, file, log);
-    }
-    static TiersPtr AddFournisseur()
-    {
-        return ReferenceDatabase::Add(TypTiersFournisseur, QStringLiteral("Papeterie Martin"),
-                                      QStringLiteral("33333333333333"), QStringLiteral("Paris B 333"));
+        return ParseStatement(*L().make(), db, name, L().header, lines, log);
     }
     static TiersPtr Supplier(const Facture& f)
     {
@@ -102,14 +81,14 @@ protected:
         return l;
     }
 
-    ReferenceDatabase db;
+    TemporaryDatabase db;
     RecordingLog log;
 };
 
 TEST_P(ReleveBuilderTest, CompletePartiesGetTheirIdentifiers)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    AddFournisseur();
+    db.AddEmetteurEtCollectivite();
+    AddPapeterieMartin(db);
     const ParseOutcome out = Parse({Transaction("F1").Text()});
 
     ASSERT_EQ(out.error, 0) << out.source.toStdString();
@@ -190,19 +169,17 @@ TEST_P(ReleveBuilderTest, IncompleteIssuerOrPublicBodyIsReportedAndKeptWithoutId
     };
     for (const IncompleteCase& c : cases) {
         SCOPED_TRACE(c.what);
-        ReferenceDatabase fresh;
+        TemporaryDatabase fresh;
         RecordingLog freshLog;
         if (c.type != TypTiersEmetteur)
-            ReferenceDatabase::Add(TypTiersEmetteur, QStringLiteral("Banque"), QStringLiteral("111"),
-                                   QStringLiteral("B"));
+            fresh.Add(TypTiersEmetteur, QStringLiteral("Banque"), QStringLiteral("111"), QStringLiteral("B"));
         if (c.type != TypTiersCollectivite)
-            ReferenceDatabase::Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("222"), QString());
-        ReferenceDatabase::Add(c.type, QString::fromUtf8(c.nom), QString::fromUtf8(c.siret),
-                               c.type == TypTiersEmetteur ? QStringLiteral("B") : QString(), c.withAddress);
-        AddFournisseur();
-        const QString file = WriteFile(QDir(fresh.Folder()).filePath(QStringLiteral("r.csv")),
-                                       CsvBytes({L().header, Transaction("F1").Text()}));
-        const ParseOutcome out = ParseWith(*L().make(), file, freshLog);
+            fresh.Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("222"), QString());
+        fresh.Add(c.type, QString::fromUtf8(c.nom), QString::fromUtf8(c.siret),
+                  c.type == TypTiersEmetteur ? QStringLiteral("B") : QString(), c.withAddress);
+        AddPapeterieMartin(fresh);
+        const ParseOutcome out = ParseStatement(*L().make(), fresh, QStringLiteral("r.csv"), L().header,
+                                                {Transaction("F1").Text()}, freshLog);
 
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
         EXPECT_EQ(freshLog.Lines(), std::vector<std::string>{c.message});
@@ -224,18 +201,15 @@ TEST_P(ReleveBuilderTest, IncompleteIssuerOrPublicBodyIsReportedAndKeptWithoutId
 
 TEST_P(ReleveBuilderTest, IssuerAbroadNeedsNoRcs)
 {
-    auto emetteur = std::make_shared<Tiers>();
-    emetteur->typTiers = TypTiersEmetteur;
-    emetteur->Nom = QStringLiteral("Card Issuer Ltd");
+    const TiersPtr emetteur = NewTiers(TypTiersEmetteur, QStringLiteral("Card Issuer Ltd"));
     emetteur->Siret = QStringLiteral("GB123");
     emetteur->Adresse().Adr1 = QStringLiteral("1 High Street");
     emetteur->Adresse().CP = QStringLiteral("EC1");
     emetteur->Adresse().Ville = QStringLiteral("London");
     emetteur->Adresse().CodePays = 132;
     Connection::Shared().AddTiers(*emetteur);
-    ReferenceDatabase::Add(TypTiersCollectivite, QStringLiteral("Commune de Test"), QStringLiteral("22222222222222"),
-                           QString());
-    AddFournisseur();
+    db.Add(TypTiersCollectivite, QStringLiteral("Commune de Test"), QStringLiteral("22222222222222"), QString());
+    AddPapeterieMartin(db);
 
     const ParseOutcome out = Parse({Transaction("F1").Text()});
 
@@ -261,7 +235,7 @@ TEST_P(ReleveBuilderTest, DatabaseFailureAtTheStartStopsBeforeTheFirstLine)
 
 TEST_P(ReleveBuilderTest, IncompleteSupplierIsReportedOncePerFile)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     QStringList lines;
     for (const char* invoice : {"F1", "F2", "F3", "F4"})
         lines << Transaction(invoice, invoice[1] == '3' ? "papeterie MARTIN" : "Papeterie Martin").Text();
@@ -287,8 +261,8 @@ TEST_P(ReleveBuilderTest, IncompleteSupplierIsReportedOncePerFile)
 
 TEST_P(ReleveBuilderTest, SupplierNameIgnoresLetterCaseAndTakesTheLinesSpelling)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    AddFournisseur();
+    db.AddEmetteurEtCollectivite();
+    AddPapeterieMartin(db);
     const ParseOutcome out = Parse({Transaction("F1", "PAPETERIE MARTIN").Text()});
 
     EXPECT_EQ(out.error, 0);
@@ -302,9 +276,9 @@ TEST_P(ReleveBuilderTest, SupplierNameIgnoresLetterCaseAndTakesTheLinesSpelling)
 
 TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     // The database's first supplier must not be taken for a line without name.
-    AddFournisseur();
+    AddPapeterieMartin(db);
     const ParseOutcome out =
         Parse({Transaction("F1", "").Text(), Transaction("F2", "   ").Text(), Transaction("F3").Text()});
 
@@ -322,8 +296,8 @@ TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)
 
 TEST_P(ReleveBuilderTest, LineWithTooFewFieldsStopsTheParseAtThatLine)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    AddFournisseur();
+    db.AddEmetteurEtCollectivite();
+    AddPapeterieMartin(db);
     const ParseOutcome out = Parse({Transaction("F1").Text(), QStringLiteral("a;b;c"), Transaction("F3").Text()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
@@ -337,7 +311,7 @@ TEST_P(ReleveBuilderTest, LineWithTooFewFieldsStopsTheParseAtThatLine)
 
 TEST_P(ReleveBuilderTest, EmptyLineAfterTheHeaderFails)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
+    db.AddEmetteurEtCollectivite();
     const ParseOutcome out = Parse({QString()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
@@ -347,8 +321,8 @@ TEST_P(ReleveBuilderTest, EmptyLineAfterTheHeaderFails)
 
 TEST_P(ReleveBuilderTest, LineCounterOverflowsBeyond16Bits)
 {
-    ReferenceDatabase::AddEmetteurEtCollectivite();
-    AddFournisseur();
+    db.AddEmetteurEtCollectivite();
+    AddPapeterieMartin(db);
     const QString line = Transaction("F1").Text();
     QStringList lines;
     for (int i = 0; i < 32768; ++i)

@@ -49,8 +49,8 @@ inline const QTemporaryDir& SharedScratch()
     static const auto dir = [] {
         auto d = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/pivaro-test-XXXXXX"));
         QFile::setPermissions(d->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                             | QFileDevice::ReadOther | QFileDevice::ExeOther);
+                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                             | QFileDevice::ExeOther);
         QDir(d->path()).mkdir(QStringLiteral("tmp"));
         // Like /tmp: everyone writes, nobody removes what is not their own.
         const QByteArray tmp = QFile::encodeName(d->path() + QStringLiteral("/tmp"));
@@ -111,8 +111,13 @@ inline Confinement SmallFileSystem(const QString& mountPoint, int kib)
         c.unavailable = QStringLiteral("mounting a small tmpfs needs root; PIVARO_TEST_FULL_DIR may name one");
         return c;
     }
-    c.prefix = {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+    c.prefix = {QStringLiteral("unshare"),
+                QStringLiteral("--mount"),
+                QStringLiteral("--propagation"),
+                QStringLiteral("private"),
+                QStringLiteral("--"),
+                QStringLiteral("sh"),
+                QStringLiteral("-c"),
                 QStringLiteral("mount -t tmpfs -o size=%1k pivaro-full \"$0\" || exit 77; exec \"$@\"").arg(kib),
                 mountPoint};
 #endif
@@ -167,8 +172,8 @@ inline bool RanElsewhere(const Confinement& c)
     if (c.prefix.isEmpty() || qEnvironmentVariableIsSet(marker.toLatin1().constData()))
         return false;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(info->test_suite_name()),
-                                                                     QString::fromUtf8(info->name()));
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                               .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     QProcessEnvironment extra;
     extra.insert(marker, QStringLiteral("1"));
@@ -195,8 +200,8 @@ inline void GiveToUnprivilegedUser(const QString& path)
     if (!nobody)
         return;
     QProcess chown;
-    chown.start(QStringLiteral("chown"), {QStringLiteral("-R"),
-                                          QStringLiteral("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid), path});
+    chown.start(QStringLiteral("chown"),
+                {QStringLiteral("-R"), QStringLiteral("%1:%2").arg(nobody->pw_uid).arg(nobody->pw_gid), path});
     if (!chown.waitForFinished() || chown.exitCode() != 0)
         ADD_FAILURE() << "cannot give " << path.toStdString() << " to nobody";
 #else

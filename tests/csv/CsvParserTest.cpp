@@ -2,6 +2,7 @@
 #include "base/Windows1252.h"
 #include "common/ErrorExpectations.h"
 #include "common/FaultConditions.h"
+#include "common/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,11 +82,7 @@ protected:
 
     QString Write(const QByteArray& bytes, const QString& name = QStringLiteral("releve.csv"))
     {
-        const QString path = tmp_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return testing::WriteFile(tmp_.filePath(name), bytes);
     }
 
     QTemporaryDir tmp_;
@@ -151,11 +148,12 @@ TEST_F(CsvParserTest, FindsTerminatorsAcrossReadBoundaries)
 {
     // Buffered reads must not lose or split a CR LF that falls at a buffer's edge.
     for (const int length : {65534, 65535, 65536, 65537, 131071, 131072}) {
+        SCOPED_TRACE(length);
         CsvParser parser;
         RecordingListener listener(parser);
         const QByteArray first(length, 'x');
         parser.Parse(Write(first + "\r\n" + "y\r" + "\nz"));
-        ASSERT_EQ(listener.lines.size(), 3u) << length;
+        ASSERT_EQ(listener.lines.size(), 3u);
         EXPECT_EQ(listener.lines[0], QStringList{QString::fromLatin1(first)});
         EXPECT_EQ(listener.lines[1], L({"y"}));
         EXPECT_EQ(listener.lines[2], L({"z"}));
@@ -266,8 +264,9 @@ TEST_F(CsvParserTest, AFileThatCannotBeOpenedFailsAtStep60WithoutEvents)
         {tmp_.filePath(QStringLiteral("folder.csv")), 75, "Erreur d'accès chemin/fichier"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         const PivaroError e = CatchError([&] { parser_.Parse(c.path); });
-        EXPECT_EQ(e.Number, c.number) << c.path.toStdString();
+        EXPECT_EQ(e.Number, c.number);
         EXPECT_EQ(e.Description, QString::fromUtf8(c.description));
         EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 60)", "Pivaro"}));
     }
@@ -356,12 +355,10 @@ TEST_F(CsvParserTest, ClosesTheFileOnEveryPath)
         [](CsvParser&, qint32) { throw std::out_of_range("index"); },
     };
     const int before = OpenDescriptors();
-    for (const auto& ending : endings) {
-        listener_.onLine = ending;
-        try {
-            parser_.Parse(path);
-        } catch (const PivaroError&) {
-        }
+    for (size_t i = 0; i < endings.size(); ++i) {
+        SCOPED_TRACE("ending " + std::to_string(i));
+        listener_.onLine = endings[i];
+        testing::ErrorIfAny([&] { parser_.Parse(path); });
         EXPECT_EQ(OpenDescriptors(), before);
     }
 }

@@ -89,6 +89,7 @@ TEST_F(TextFileLoggerTest, PutsEveryTraceLineUnderTheFirst)
          "\t\t\t\t\tPivaro\r\n"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
         logger_ = std::make_unique<TextFileLogger>();
         logger_->SetFilename(path_);
         logger_->SetEvents(evts_);
@@ -172,9 +173,10 @@ TEST(TextFileLogger, AReportThatCannotBeCreatedFailsInFrench)
         {tmp.filePath(QStringLiteral("Logs/missing/report.txt")), 76}, {tmp.path(), 75}, // a folder
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         TextFileLogger logger;
         const PivaroError e = CatchError([&] { logger.SetFilename(c.path); });
-        EXPECT_EQ(e.Number, c.number) << c.path.toStdString();
+        EXPECT_EQ(e.Number, c.number);
         EXPECT_EQ(e.Description, PlatformErrorDescription(c.number));
         EXPECT_EQ(e.Source, Trace({"TextFileLogger.SetFilename (line 40)", "Pivaro"}));
     }

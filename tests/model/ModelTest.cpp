@@ -1,4 +1,4 @@
-#include "base/LibErrors.h"
+#include "common/ErrorExpectations.h"
 #include "model/Constantes.h"
 #include "model/Releve.h"
 
@@ -132,13 +132,10 @@ TEST_F(FactureListTest, SecondItemUnderTheSameKeyFailsAndChangesNothing)
     const FacturePtr first = NewFacture(QStringLiteral("société-1"));
     list.Add(first, first->NumFacture);
 
-    try {
-        list.Add(NewFacture(QStringLiteral("SOCIÉTÉ-1")), QStringLiteral("SOCIÉTÉ-1"));
-        FAIL() << "duplicate key accepted";
-    } catch (const PivaroError& e) {
-        EXPECT_EQ(e.Number, PlatformError::DuplicateKey);
-        EXPECT_EQ(e.Description, QStringLiteral("Cette clé est déjà associée à un élément de cette collection"));
-    }
+    const PivaroError e =
+        testing::CatchError([&] { list.Add(NewFacture(QStringLiteral("SOCIÉTÉ-1")), QStringLiteral("SOCIÉTÉ-1")); });
+    EXPECT_EQ(e.Number, PlatformError::DuplicateKey);
+    EXPECT_EQ(e.Description, QStringLiteral("Cette clé est déjà associée à un élément de cette collection"));
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Find(QStringLiteral("société-1")), first);
 }

@@ -1,6 +1,6 @@
 #include "PesFixtures.h"
+#include "common/ErrorExpectations.h"
 
-#include "base/LibErrors.h"
 #include "pes/PESXmlProducer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 using namespace pivaro;
 using pivaro::testing::BareFacture;
+using pivaro::testing::CatchError;
 using pivaro::testing::Day;
 using pivaro::testing::NameOnly;
 
@@ -17,18 +18,6 @@ namespace {
 class ElementBuilders : public ::testing::Test
 {
 protected:
-    // The error a build raises, or a failure when it raises none.
-    template <class Build> PivaroError ErrorOf(Build build)
-    {
-        try {
-            build();
-        } catch (const PivaroError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "no error raised";
-        return PivaroError(0, QString());
-    }
-
     PESXmlProducer producer;
 };
 
@@ -105,7 +94,7 @@ TEST_F(ElementBuilders, InvoiceWithoutTotalsFailsWithTheChainOfRoutines)
     auto facture = std::make_shared<Facture>();
     releve.Factures().AddWithoutKey(facture);
 
-    const PivaroError e = ErrorOf([&] { producer.BuildReleveXML(releve, QStringLiteral("PESFacture")); });
+    const PivaroError e = CatchError([&] { producer.BuildReleveXML(releve, QStringLiteral("PESFacture")); });
     EXPECT_EQ(e.Number, 91);
     EXPECT_EQ(e.Description, QStringLiteral("Variable objet ou variable de bloc With non définie"));
     EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveXML (line 30)\r\n"
@@ -121,14 +110,14 @@ TEST_F(ElementBuilders, MissingItemOfAListFailsInItsBuilder)
     facture.TotalAPayer = std::make_shared<TotalFacture>();
     facture.Lignes().append(ligne);
 
-    const PivaroError e = ErrorOf([&] { producer.BuildFactureXML(facture, QStringLiteral("FactureIndiv")); });
+    const PivaroError e = CatchError([&] { producer.BuildFactureXML(facture, QStringLiteral("FactureIndiv")); });
     EXPECT_EQ(e.Number, 91);
     EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildFactureXML (line 120)\r\n"
                                        "PESXmlProducer.BuildLigneFactureXML (line 120)\r\nPivaro"));
 
     Releve releve;
     releve.Tiers().append(nullptr);
-    EXPECT_EQ(ErrorOf([&] { producer.BuildReleveHeaderXML(releve); }).Source,
+    EXPECT_EQ(CatchError([&] { producer.BuildReleveHeaderXML(releve); }).Source,
               QStringLiteral("PESXmlProducer.BuildReleveHeaderXML (line 80)\r\nPivaro"));
 }
 

@@ -1,8 +1,9 @@
 #include "PesFixtures.h"
+#include "common/ErrorExpectations.h"
 #include "common/FaultConditions.h"
+#include "common/TestFiles.h"
 #include "common/XmlCheck.h"
 
-#include "base/LibErrors.h"
 #include "pes/PESXmlProducer.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +17,19 @@
 #include <vector>
 
 using namespace pivaro;
+using pivaro::testing::CatchError;
 using pivaro::testing::Confinement;
 using pivaro::testing::ExpectValidPesFile;
 using pivaro::testing::RanElsewhere;
+using pivaro::testing::ReadFile;
 using pivaro::testing::SmallFileSystem;
 using pivaro::testing::UnprivilegedUser;
+using pivaro::testing::WriteFile;
 namespace fx = pivaro::testing;
 
 namespace {
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("(cannot read ") + path.toUtf8() + ')';
-    return file.readAll();
-}
-
-QByteArray Expected(const char* name) { return ReadAll(QStringLiteral(PIVARO_TEST_DIR "/pes/expected/") + name); }
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+QByteArray Expected(const char* name) { return ReadFile(QStringLiteral(PIVARO_TEST_DIR "/pes/expected/") + name); }
 
 // Records what the producer writes into it, piece by piece, without keeping it;
 // can fail after a number of bytes like a full disk.
@@ -86,13 +75,7 @@ protected:
     // The error the file build raises, or a failure when it raises none.
     PivaroError ErrorOfBuild(const Releve& releve, const QString& path)
     {
-        try {
-            producer.BuildReleveFile(releve, path);
-        } catch (const PivaroError& e) {
-            return e;
-        }
-        ADD_FAILURE() << "no error raised";
-        return PivaroError(0, QString());
+        return CatchError([&] { producer.BuildReleveFile(releve, path); });
     }
 
     QStringList FilesInDir() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -109,7 +92,7 @@ TEST_F(ReleveFile, FullStatementGivesTheExpectedBytes)
     const QString path = PathOf(QStringLiteral("full.xml"));
     producer.BuildReleveFile(*fx::FullReleve(), path);
 
-    const QByteArray written = ReadAll(path);
+    const QByteArray written = ReadFile(path);
     EXPECT_EQ(written.toStdString(), Expected("full.xml").toStdString());
     EXPECT_TRUE(written.startsWith("<?xml")); // no byte-order mark
     ExpectValidPesFile(path);
@@ -123,7 +106,7 @@ TEST_F(ReleveFile, DocumentTextIsTheFileWithoutDeclaration)
     producer.BuildReleveFile(*releve, path);
     const QByteArray declaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     EXPECT_EQ(declaration + PESXmlProducer::AToUTF8(producer.BuildReleveXML(*releve, QStringLiteral("PESFacture"))),
-              ReadAll(path));
+              ReadFile(path));
 }
 
 TEST_F(ReleveFile, EmptyStatementGivesTheExpectedBytesAndThreeProgressReports)
@@ -131,7 +114,7 @@ TEST_F(ReleveFile, EmptyStatementGivesTheExpectedBytesAndThreeProgressReports)
     const QString path = PathOf(QStringLiteral("empty.xml"));
     producer.BuildReleveFile(Releve(), path);
 
-    EXPECT_EQ(ReadAll(path).toStdString(), Expected("empty.xml").toStdString());
+    EXPECT_EQ(ReadFile(path).toStdString(), Expected("empty.xml").toStdString());
     ExpectValidPesFile(path);
     EXPECT_EQ(progress, (std::vector<double>{0, 10, 100}));
 }
@@ -153,7 +136,7 @@ TEST_F(ReleveFile, ReplacesAnExistingFile)
     const QString path = PathOf(QStringLiteral("replaced.xml"));
     WriteFile(path, QByteArray(5000, 'x'));
     producer.BuildReleveFile(Releve(), path);
-    EXPECT_EQ(ReadAll(path), Expected("empty.xml"));
+    EXPECT_EQ(ReadFile(path), Expected("empty.xml"));
 }
 
 TEST_F(ReleveFile, FailureOnTheWayLeavesTheExistingFileAndNoOther)
@@ -169,7 +152,7 @@ TEST_F(ReleveFile, FailureOnTheWayLeavesTheExistingFileAndNoOther)
     EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
                                        "PESXmlProducer.BuildReleveInFile (line 70)\r\n"
                                        "PESXmlProducer.BuildFactureXML (line 160)\r\nPivaro"));
-    EXPECT_EQ(ReadAll(path), QByteArrayLiteral("previous run"));
+    EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
     EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("kept.xml")});
 }
 
@@ -203,7 +186,7 @@ TEST_F(ReleveFile, ReadOnlyFolderIsPermissionDenied)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(e.Number, 70);
     EXPECT_EQ(e.Description, QStringLiteral("Permission refusée"));
-    EXPECT_EQ(ReadAll(path), QByteArrayLiteral("previous run"));
+    EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
 }
 
@@ -239,13 +222,10 @@ TEST_F(ReleveFile, WriteFailureOfTheOutputIsPassedOn)
     PieceRecorder failing(100);
     Releve releve;
     releve.Factures().AddWithoutKey(fx::BareFacture());
-    try {
-        producer.BuildReleveInFile(releve, failing, QStringLiteral("PESFacture"));
-        ADD_FAILURE() << "no error raised";
-    } catch (const PivaroError& e) {
-        EXPECT_EQ(e.Number, 75);
-        EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveInFile (line 70)\r\nPivaro"));
-    }
+    const PivaroError e =
+        CatchError([&] { producer.BuildReleveInFile(releve, failing, QStringLiteral("PESFacture")); });
+    EXPECT_EQ(e.Number, 75);
+    EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveInFile (line 70)\r\nPivaro"));
 }
 
 // One invoice's text at a time: the pieces stay small however large the statement.

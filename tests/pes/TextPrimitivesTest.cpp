@@ -1,4 +1,4 @@
-#include "base/LibErrors.h"
+#include "common/ErrorExpectations.h"
 #include "pes/PESXmlProducer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 using pivaro::PESXmlProducer;
 using pivaro::PivaroError;
+using pivaro::testing::CatchError;
 
 namespace {
 
@@ -59,13 +60,10 @@ TEST(FormatNumFix, WritesZeroForAValueThatIsNotANumber)
 TEST(FormatNumFix, RefusesAPatternItDoesNotKnowWithItsName)
 {
     for (const char* pattern : {"", "#.##", "0.#0", "0,##", "00.##"}) {
-        try {
-            PESXmlProducer::FormatNumFix(1, QString::fromLatin1(pattern));
-            ADD_FAILURE() << "accepted " << pattern;
-        } catch (const PivaroError& e) {
-            EXPECT_EQ(e.Number, 5) << pattern;
-            EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.FormatNumFix (line 10)\r\nPivaro"));
-        }
+        SCOPED_TRACE(pattern);
+        const PivaroError e = CatchError([&] { PESXmlProducer::FormatNumFix(1, QString::fromLatin1(pattern)); });
+        EXPECT_EQ(e.Number, 5);
+        EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.FormatNumFix (line 10)\r\nPivaro"));
     }
 }
 
@@ -100,8 +98,10 @@ TEST(EscapeXML, ReplacesTheFiveEntitiesAndNothingElse)
         {QStringLiteral("a\tb\nc\rd"), QStringLiteral("a\tb\nc\rd")},
         {QString(), QString()},
     };
-    for (const EscapeCase& c : cases)
-        EXPECT_EQ(PESXmlProducer::EscapeXML(c.text), c.expected) << c.text.toStdString();
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(PESXmlProducer::EscapeXML(c.text), c.expected);
+    }
 }
 
 TEST(EscapeXML, PutsABlankForWhatXmlForbids)
@@ -109,8 +109,9 @@ TEST(EscapeXML, PutsABlankForWhatXmlForbids)
     const char16_t forbidden[] = {0x0000, 0x0001, 0x0008, 0x000B, 0x000C, 0x000E, 0x001F,
                                   0xFFFE, 0xFFFF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
     for (char16_t c : forbidden) {
+        SCOPED_TRACE(int(c));
         const QString text = QStringLiteral("a") + QChar(c) + QStringLiteral("b");
-        EXPECT_EQ(PESXmlProducer::EscapeXML(text), QStringLiteral("a b")) << int(c);
+        EXPECT_EQ(PESXmlProducer::EscapeXML(text), QStringLiteral("a b"));
     }
     const QString pair = QString::fromUcs4(U"\U0001F600");
     EXPECT_EQ(PESXmlProducer::EscapeXML(pair + QStringLiteral("&")), pair + QStringLiteral("&amp;"));

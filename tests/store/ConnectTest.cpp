@@ -10,30 +10,18 @@
 namespace pivaro {
 namespace {
 
-using testing::ErrorOf;
+using testing::CatchError;
+using testing::NewTiers;
 using testing::RawDatabase;
+using testing::ReadFile;
 using testing::StoreTest;
 using testing::TraceLines;
+using testing::WriteFile;
 
 class ConnectTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-
-    static QByteArray Read(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
 
     QTemporaryDir dir;
     Connection connection;
@@ -42,20 +30,20 @@ protected:
 TEST_F(ConnectTest, MissingFileFailsAndIsNotCreated)
 {
     const QString missing = dir.filePath(QStringLiteral("pivaro.mdb"));
-    const PivaroError e = ErrorOf([&] { connection.Connect(missing); });
+    const PivaroError e = CatchError([&] { connection.Connect(missing); });
     EXPECT_EQ(e.Number, 53);
     EXPECT_EQ(e.Description, QStringLiteral("Fichier introuvable"));
     EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.Connect (line 20)"));
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_FALSE(connection.IsConnected());
 
-    EXPECT_EQ(ErrorOf([&] { connection.Connect(dir.filePath(QStringLiteral("absent/pivaro.mdb"))); }).Number, 76);
-    EXPECT_EQ(ErrorOf([&] { connection.Connect(QString()); }).Number, 53);
+    EXPECT_EQ(CatchError([&] { connection.Connect(dir.filePath(QStringLiteral("absent/pivaro.mdb"))); }).Number, 76);
+    EXPECT_EQ(CatchError([&] { connection.Connect(QString()); }).Number, 53);
 }
 
 TEST_F(ConnectTest, FolderIsNoDatabase)
 {
-    EXPECT_EQ(ErrorOf([&] { connection.Connect(dir.path()); }).Number, 75);
+    EXPECT_EQ(CatchError([&] { connection.Connect(dir.path()); }).Number, 75);
     EXPECT_FALSE(connection.IsConnected());
 }
 
@@ -72,15 +60,15 @@ class NotADatabase : public ConnectTest, public ::testing::WithParamInterface<No
 
 TEST_P(NotADatabase, FailsWithAClearMessageAndLeavesTheFileAsItWas)
 {
-    const QString path = Write(QStringLiteral("pivaro.mdb"), GetParam().content);
+    const QString path = WriteFile(dir.filePath(QStringLiteral("pivaro.mdb")), GetParam().content);
 
-    const PivaroError e = ErrorOf([&] { connection.Connect(path); });
+    const PivaroError e = CatchError([&] { connection.Connect(path); });
     EXPECT_EQ(e.Number, SQLITE_NOTADB);
     EXPECT_EQ(e.Description, QStringLiteral("Le fichier ") + QDir::toNativeSeparators(path)
                                  + QStringLiteral(" n'est pas une base de données Pivaro."));
     EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.Connect (line 40)"));
     EXPECT_FALSE(connection.IsConnected());
-    EXPECT_EQ(Read(path), GetParam().content);
+    EXPECT_EQ(ReadFile(path), GetParam().content);
 }
 
 QByteArray OtherSqliteDatabase()
@@ -91,8 +79,7 @@ QByteArray OtherSqliteDatabase()
     sqlite3_open(QFile::encodeName(path).constData(), &db);
     sqlite3_exec(db, "CREATE TABLE CLIENTS (ID INTEGER)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ReadFile(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NotADatabase,
@@ -127,7 +114,7 @@ TEST_P(Permission, FileThatCannotBeWrittenIsRefused)
         if (probe.open(QIODevice::ReadWrite))
             GTEST_SKIP() << "this user writes to read-only files";
     }
-    const PivaroError e = ErrorOf([&] { connection.Connect(path); });
+    const PivaroError e = CatchError([&] { connection.Connect(path); });
     EXPECT_EQ(e.Number, 70);
     EXPECT_TRUE(e.Description.contains(QString::fromUtf8(GetParam().words))) << e.Description.toStdString();
     EXPECT_FALSE(connection.IsConnected());
@@ -141,11 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConnectTest, OperationsBeforeConnectFailInFrench)
 {
-    const PivaroError e = ErrorOf([&] { connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv")); });
+    const PivaroError e =
+        CatchError([&] { connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv")); });
     EXPECT_EQ(e.Number, 91);
     EXPECT_EQ(e.Description, QStringLiteral("La base de données de référence n'est pas ouverte."));
     EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.GetParam (line 10)"));
-    EXPECT_EQ(ErrorOf([&] { connection.GetEmetteur(); }).Number, 91);
+    EXPECT_EQ(CatchError([&] { connection.GetEmetteur(); }).Number, 91);
     // Disconnecting what was never connected is no failure.
     connection.Disconnect();
 }
@@ -189,7 +177,8 @@ TEST_F(TwoConnections, EachSeesWhatTheOtherSaved)
     EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_b"));
 
     // The duplicate rule holds across programs too.
-    EXPECT_EQ(ErrorOf([&] { other.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("DUPONT"))); }).Number, 3022);
+    EXPECT_EQ(CatchError([&] { other.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("DUPONT"))); }).Number,
+              3022);
 }
 
 // A scheduled batch and an open window share the file: a write waits for the
@@ -236,8 +225,9 @@ TEST_F(TwoConnections, NoReadKeepsTheFileLocked)
     RawDatabase locker(file);
     sqlite3_busy_timeout(locker.Handle(), 0);
     for (size_t i = 0; i < std::size(reads); ++i) {
+        SCOPED_TRACE("read " + std::to_string(i));
         reads[i]();
-        EXPECT_EQ(locker.Exec("BEGIN EXCLUSIVE"), SQLITE_OK) << "read " << i;
+        EXPECT_EQ(locker.Exec("BEGIN EXCLUSIVE"), SQLITE_OK);
         locker.Exec("ROLLBACK");
     }
 }

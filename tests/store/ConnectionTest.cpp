@@ -5,7 +5,8 @@
 namespace pivaro {
 namespace {
 
-using testing::ErrorOf;
+using testing::CatchError;
+using testing::NewTiers;
 using testing::RawDatabase;
 using testing::StoreTest;
 using testing::TraceLines;
@@ -173,7 +174,7 @@ TEST_P(DuplicateName, SecondPartyOfTheSameTypeFailsOnInsert)
 {
     AddTiers(TypTiersFournisseur, First());
 
-    const PivaroError e = ErrorOf([&] { AddTiers(TypTiersFournisseur, Second()); });
+    const PivaroError e = CatchError([&] { AddTiers(TypTiersFournisseur, Second()); });
     EXPECT_EQ(e.Number, 3022);
     EXPECT_TRUE(e.Description.contains(QStringLiteral("existe déjà"))) << e.Description.toStdString();
     EXPECT_TRUE(e.Description.contains(Second())) << e.Description.toStdString();
@@ -193,7 +194,7 @@ TEST_P(DuplicateName, RenamingAnotherPartyOntoTheNameFailsOnUpdate)
     ASSERT_NE(other, nullptr);
 
     other->Nom = Second();
-    const PivaroError e = ErrorOf([&] { connection.UpdateTiers(*other); });
+    const PivaroError e = CatchError([&] { connection.UpdateTiers(*other); });
     EXPECT_EQ(e.Number, 3022);
     EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.UpdateTiers (line 30)"));
     EXPECT_NE(connection.GetFournisseur(QStringLiteral("Autre")), nullptr);
@@ -282,7 +283,7 @@ TEST_F(TiersTest, RowInsertedByAnotherToolWithoutKeyStillObeysTheDuplicateRule)
     EXPECT_EQ(raw.Value("SELECT TS_NOM_CLE FROM TIERS"), QStringLiteral("martin sarl"));
 
     ASSERT_NE(connection.GetFournisseur(QStringLiteral("MARTIN sarl")), nullptr);
-    EXPECT_EQ(ErrorOf([&] { AddTiers(TypTiersFournisseur, QStringLiteral("MARTIN SARL")); }).Number, 3022);
+    EXPECT_EQ(CatchError([&] { AddTiers(TypTiersFournisseur, QStringLiteral("MARTIN SARL")); }).Number, 3022);
     // And the other tool is refused a second one as well.
     EXPECT_NE(raw.Exec("INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (24, 'MARTIN Sarl')"), SQLITE_OK);
 }
@@ -305,7 +306,7 @@ TEST_P(NullTextColumn, FailsTheReadWithInvalidUseOfNull)
     const QByteArray sql = "UPDATE TIERS SET " + QByteArray(GetParam().column) + " = NULL";
     ASSERT_EQ(raw.Exec(sql.constData()), SQLITE_OK);
 
-    const PivaroError e = ErrorOf([&] { connection.GetFournisseur(QString()); });
+    const PivaroError e = CatchError([&] { connection.GetFournisseur(QString()); });
     EXPECT_EQ(e.Number, 94);
     EXPECT_EQ(e.Description, QStringLiteral("Utilisation incorrecte de Null"));
     EXPECT_EQ(TraceLines(e),
@@ -314,7 +315,7 @@ TEST_P(NullTextColumn, FailsTheReadWithInvalidUseOfNull)
                            QStringLiteral("Connection.GetTiersFromRecordSet (line %1)").arg(GetParam().step),
                            QStringLiteral("Pivaro")}));
 
-    const PivaroError listError = ErrorOf([&] { connection.GetFournisseurs(); });
+    const PivaroError listError = CatchError([&] { connection.GetFournisseurs(); });
     EXPECT_EQ(listError.Number, 94);
     EXPECT_EQ(TraceLines(listError),
               (QStringList{QStringLiteral("Connection.GetFournisseurs (line 10)"),
@@ -354,7 +355,7 @@ TEST_P(StoredCountry, IsReadAsASixteenBitCode)
     if (GetParam().number == 0) {
         EXPECT_EQ(connection.GetFournisseur(QString())->Adresse().CodePays, GetParam().codePays);
     } else {
-        const PivaroError e = ErrorOf([&] { connection.GetFournisseur(QString()); });
+        const PivaroError e = CatchError([&] { connection.GetFournisseur(QString()); });
         EXPECT_EQ(e.Number, GetParam().number);
         EXPECT_EQ(TraceLines(e).at(2), QStringLiteral("Connection.GetTiersFromRecordSet (line 50)"));
     }
@@ -417,8 +418,10 @@ TEST_F(CountryTest, InseeCodeOfAnAlpha3Code)
     };
     const Case cases[] = {{"DEU", 109}, {"deu", 109}, {"BEL", 131}, {"ABW", 431},
                           {"FRA", -1},  {"XXX", -1},  {"", -1},     {"DEU ", -1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(connection.GetCodeInsee3FromAlpha3(QString::fromLatin1(c.alpha3)), c.insee3) << c.alpha3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha3);
+        EXPECT_EQ(connection.GetCodeInsee3FromAlpha3(QString::fromLatin1(c.alpha3)), c.insee3);
+    }
 }
 
 } // namespace

@@ -7,15 +7,11 @@
 namespace pivaro {
 namespace {
 
-using testing::ErrorOf;
+using testing::CatchError;
 using testing::RawDatabase;
+using testing::ReadFile;
 using testing::TraceLines;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+using testing::WriteFile;
 
 class SchemaTest : public ::testing::Test
 {
@@ -70,29 +66,25 @@ TEST_F(SchemaTest, IdentitiesAreNeverReused)
 TEST_F(SchemaTest, ExistingFileIsRefusedAndLeftUntouched)
 {
     const QByteArray content("données de l'utilisateur");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    const PivaroError e = ErrorOf([&] { Schema::CreateDatabase(file); });
+    WriteFile(file, content);
+    const PivaroError e = CatchError([&] { Schema::CreateDatabase(file); });
     EXPECT_EQ(e.Number, 58);
     EXPECT_TRUE(e.Description.contains(QStringLiteral("existe déjà"))) << e.Description.toStdString();
     EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Schema.CreateDatabase (line 10)"));
-    EXPECT_EQ(ReadAll(file), content);
+    EXPECT_EQ(ReadFile(file), content);
 
     // An existing database is not refilled either.
     const QString db = dir.filePath(QStringLiteral("b.mdb"));
     Schema::CreateDatabase(db);
-    const QByteArray before = ReadAll(db);
-    EXPECT_EQ(ErrorOf([&] { Schema::CreateDatabase(db); }).Number, 58);
-    EXPECT_EQ(ReadAll(db), before);
+    const QByteArray before = ReadFile(db);
+    EXPECT_EQ(CatchError([&] { Schema::CreateDatabase(db); }).Number, 58);
+    EXPECT_EQ(ReadFile(db), before);
 }
 
 TEST_F(SchemaTest, MissingFolderFailsAndLeavesNothing)
 {
     const QString inMissing = dir.filePath(QStringLiteral("absent/pivaro.mdb"));
-    EXPECT_EQ(ErrorOf([&] { Schema::CreateDatabase(inMissing); }).Number, 76);
+    EXPECT_EQ(CatchError([&] { Schema::CreateDatabase(inMissing); }).Number, 76);
     EXPECT_FALSE(QFileInfo::exists(inMissing));
 }
 
@@ -134,15 +126,11 @@ TEST_F(InitDbProgram, CreatesANewDatabase)
 TEST_F(InitDbProgram, RefusesAnExistingFile)
 {
     const QByteArray content("ne pas toucher");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
+    WriteFile(file, content);
     const Run run = Start({file});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("existe déjà"))) << run.err.toStdString();
-    EXPECT_EQ(ReadAll(file), content);
+    EXPECT_EQ(ReadFile(file), content);
 }
 
 TEST_F(InitDbProgram, FileThatCannotBeCreatedFails)
@@ -155,6 +143,7 @@ TEST_F(InitDbProgram, FileThatCannotBeCreatedFails)
 TEST_F(InitDbProgram, NeedsExactlyOneArgument)
 {
     for (const QStringList& args : {QStringList{}, QStringList{file, file}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const Run run = Start(args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("UTILISATION : pivaro-initdb"))) << run.err.toStdString();

@@ -1,16 +1,12 @@
 #pragma once
-#include "base/LibErrors.h"
-#include "store/Connection.h"
+#include "common/ErrorExpectations.h"
+#include "common/TemporaryDatabase.h"
+#include "common/TestFiles.h"
 #include "store/Schema.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <sqlite3.h>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace pivaro::testing {
 
@@ -61,26 +57,10 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// A new reference database in a temporary folder, opened by a Connection.
+// A new reference database in a temporary folder, opened by a Connection of the test's own.
 class StoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        file = dir.filePath(QStringLiteral("pivaro.mdb"));
-        Schema::CreateDatabase(file);
-        connection.Connect(file);
-    }
-
-    static TiersPtr NewTiers(qint32 type, const QString& nom)
-    {
-        auto t = std::make_shared<Tiers>();
-        t->typTiers = type;
-        t->Nom = nom;
-        return t;
-    }
-
     TiersPtr AddTiers(qint32 type, const QString& nom)
     {
         const TiersPtr t = NewTiers(type, nom);
@@ -88,26 +68,9 @@ protected:
         return t;
     }
 
-    QTemporaryDir dir;
-    QString file;
     Connection connection;
+    TemporaryDatabase db{connection};
+    const QString file = db.File();
 };
-
-// The error that `action` raises; fails the test when it raises none.
-template <typename Action> PivaroError ErrorOf(Action action)
-{
-    try {
-        action();
-    } catch (const PivaroError& e) {
-        return e;
-    } catch (...) {
-        ADD_FAILURE() << "an exception that is not a PivaroError";
-        return PivaroError(0, QString());
-    }
-    ADD_FAILURE() << "no error raised";
-    return PivaroError(0, QString());
-}
-
-inline QStringList TraceLines(const PivaroError& e) { return e.Source.split(QStringLiteral("\r\n")); }
 
 } // namespace pivaro::testing
