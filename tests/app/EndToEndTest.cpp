@@ -1,5 +1,5 @@
 // Runs the real program in console mode on folders of statements.
-#include "app/ConversionFixtures.h"
+#include "app/EndToEndFixture.h"
 #include "common/XmlCheck.h"
 
 #include <QDate>
@@ -16,71 +16,6 @@ using namespace pivaro::testing;
 namespace {
 
 const QString kUsage = QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]");
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// A program folder (PIVARO_HOME) with a filled reference database and a
-// folder of statements; the database is closed while the program runs.
-class EndToEndTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        AddReferenceData(db);
-        Connection::Shared().Disconnect();
-        home = db.Folder();
-        csvDir = home + QStringLiteral("/Relevés carte");
-        ASSERT_TRUE(QDir().mkpath(csvDir));
-    }
-
-    Outcome Pivaro(const QStringList& arguments) const
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PIVARO_HOME"), home);
-        env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), arguments);
-        process.closeWriteChannel();
-        Outcome run;
-        if (!process.waitForFinished(120000)) {
-            ADD_FAILURE() << "pivaro did not end";
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        run.exitCode = process.exitCode();
-        run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(process.readAllStandardError());
-        return run;
-    }
-
-    void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
-    QString ReportOf(const Outcome& run) const { return run.out.trimmed(); }
-    QString Param(const QString& key)
-    {
-        Connection::Shared().Connect(home + QStringLiteral("/pivaro.mdb"));
-        const QString value = Connection::Shared().GetParam(key, QStringLiteral("<absent>"));
-        Connection::Shared().Disconnect();
-        return value;
-    }
-    QString TodayReport(int number) const
-    {
-        return home + QStringLiteral("/Logs/") + today.ReportPrefix()
-               + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0'));
-    }
-
-    DayAroundRun today;
-    TemporaryDatabase db;
-    QString home;
-    QString csvDir;
-};
 
 TEST_F(EndToEndTest, ConvertsAFolderThenFindsNothingNew)
 {

@@ -100,8 +100,9 @@ inline Confinement UnprivilegedUser()
 }
 
 // Runs in a private mount namespace where a tmpfs of `kib` KiB is mounted on
-// `mountPoint` (an existing folder); the mount ends with the process.
-inline Confinement SmallFileSystem(const QString& mountPoint, int kib)
+// `mountPoint` (an existing folder); the mount ends with the process. When
+// `listing` is given, the names left on the tmpfs are written there at the end.
+inline Confinement SmallFileSystem(const QString& mountPoint, int kib, const QString& listing = QString())
 {
     Confinement c;
 #ifdef _WIN32
@@ -111,15 +112,20 @@ inline Confinement SmallFileSystem(const QString& mountPoint, int kib)
         c.unavailable = QStringLiteral("mounting a small tmpfs needs root; PIVARO_TEST_FULL_DIR may name one");
         return c;
     }
-    c.prefix = {QStringLiteral("unshare"),
-                QStringLiteral("--mount"),
-                QStringLiteral("--propagation"),
-                QStringLiteral("private"),
-                QStringLiteral("--"),
-                QStringLiteral("sh"),
-                QStringLiteral("-c"),
-                QStringLiteral("mount -t tmpfs -o size=%1k pivaro-full \"$0\" || exit 77; exec \"$@\"").arg(kib),
-                mountPoint};
+    QString script = QStringLiteral("mount -t tmpfs -o size=%1k pivaro-full \"$0\" || exit 77; ").arg(kib);
+    if (listing.isEmpty())
+        script += QStringLiteral("exec \"$@\"");
+    else
+        script += QStringLiteral("\"$@\"; status=$?; ls -A \"$0\" >\"%1\"; exit $status").arg(listing);
+    c.prefix = QStringList{QStringLiteral("unshare"),
+                           QStringLiteral("--mount"),
+                           QStringLiteral("--propagation"),
+                           QStringLiteral("private"),
+                           QStringLiteral("--"),
+                           QStringLiteral("sh"),
+                           QStringLiteral("-c"),
+                           script,
+                           mountPoint};
 #endif
     return c;
 }
