@@ -1,6 +1,7 @@
 #include "app/CommandParser.h"
 
 #include "base/LibErrors.h"
+#include "base/LibUtils.h"
 
 namespace pivaro {
 
@@ -9,20 +10,6 @@ namespace {
 const QChar kSlash = QLatin1Char('/');
 const QChar kBlank = QLatin1Char(' ');
 const QChar kEquals = QLatin1Char('=');
-
-// Only blanks are trimmed, as the command line's own rules say.
-QString TrimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == kBlank)
-        ++first;
-    while (last > first && text.at(last - 1) == kBlank)
-        --last;
-    return text.mid(first, last - first);
-}
-
-QString Marker(const QString& name) { return QLatin1Char('#') + name + QLatin1Char('#'); }
 
 // The four switches of the program, either prefix, letter case ignored.
 bool IsSwitch(const QString& argument)
@@ -48,11 +35,14 @@ void CommandParser::Add(const QString& name, const QString& value)
     params_.insert(key, value);
 }
 
+void CommandParser::AddWithoutValue(const QString& name) { Add(name, QLatin1Char('#') + name + QLatin1Char('#')); }
+
 void CommandParser::Parse(const QString& commandLine)
 {
     Step step("CommandParser.Parse");
-    try {
-        step = 10; const QString text = TrimBlanks(commandLine);
+    WithTrace(step, [&] {
+        // Only blanks are trimmed, as the command line's own rules say.
+        step = 10; const QString text = LibUtils::TrimBlanks(commandLine);
         step = 20; qsizetype start = text.indexOf(kSlash);
         while (start >= 0) {
             step = 30; const qsizetype next = text.indexOf(kSlash, start + 1);
@@ -61,23 +51,19 @@ void CommandParser::Parse(const QString& commandLine)
             if (p < 0)
                 p = segment.indexOf(kBlank);
             step = 50;
-            if (p > 0) {
-                Add(TrimBlanks(segment.mid(1, p - 1)), TrimBlanks(segment.mid(p + 1)));
-            } else {
-                const QString name = TrimBlanks(segment.mid(1));
-                Add(name, Marker(name));
-            }
+            if (p > 0)
+                Add(LibUtils::TrimBlanks(segment.mid(1, p - 1)), LibUtils::TrimBlanks(segment.mid(p + 1)));
+            else
+                AddWithoutValue(LibUtils::TrimBlanks(segment.mid(1)));
             start = next;
         }
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void CommandParser::ParseArguments(const QStringList& arguments)
 {
     Step step("CommandParser.ParseArguments");
-    try {
+    WithTrace(step, [&] {
         for (qsizetype i = 0; i < arguments.size(); ++i) {
             step = 10; const QString& argument = arguments.at(i);
             if (IsSwitch(argument)) {
@@ -87,22 +73,18 @@ void CommandParser::ParseArguments(const QStringList& arguments)
                 if (i + 1 < arguments.size() && !IsSwitch(arguments.at(i + 1)))
                     Add(name, arguments.at(++i));
                 else
-                    Add(name, Marker(name));
+                    AddWithoutValue(name);
             } else if (StartsLikeSwitch(argument)) {
                 step = 30; const qsizetype p = argument.indexOf(kEquals);
-                if (p > 0) {
+                if (p > 0)
                     Add(argument.mid(1, p - 1), argument.mid(p + 1));
-                } else {
-                    const QString name = argument.mid(1);
-                    Add(name, Marker(name));
-                }
+                else
+                    AddWithoutValue(argument.mid(1));
             }
             // Anything else stands outside every parameter, like the text before the
             // first "/" of a raw command line.
         }
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 QString CommandParser::Param(const QString& name) const { return params_.value(name.toCaseFolded()); }

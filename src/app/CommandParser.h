@@ -28,6 +28,8 @@ public:
 
 private:
     void Add(const QString& name, const QString& value);
+    // A parameter written without a value holds its marker.
+    void AddWithoutValue(const QString& name);
 
     QHash<QString, QString> params_; // case-folded name -> value
 };

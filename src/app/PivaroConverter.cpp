@@ -14,8 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <cerrno>
-#include <cmath>
 
 namespace pivaro {
 
@@ -24,8 +22,45 @@ namespace {
 constexpr int kParsePercent = 40;
 constexpr int kXmlPercent = 60;
 constexpr int kLastRunNumber = 999;
+const QString kCsvExtension = QStringLiteral(".csv");
+// The summary lines that end a run's report.
+const QString kAllConverted = QStringLiteral("Conversion terminée avec succès. %1 fichiers convertis.");
+const QString kSomeFailed = QStringLiteral("Des erreurs sont survenues. %1 fichier(s) converti(s) sur %2.");
 
 QString Join(const QString& folder, const QString& name) { return folder + Platform::PathSeparator() + name; }
+
+// A listed name ends with ".csv" in some letter case.
+QString WithoutCsvExtension(const QString& name) { return name.chopped(kCsvExtension.size()); }
+
+// releve.csv and releve.CSV both give releve.xml: the second must not replace
+// the PES file of the first, which already carries the suffix.
+[[noreturn]] void RaiseXmlNameTaken(const QString& xmlName, const QString& name)
+{
+    throw PivaroError(PlatformError::FileAlreadyExists,
+                      QStringLiteral("Le fichier %1 vient d'être écrit pour un autre relevé de ce dossier : %2 n'est "
+                                     "pas converti. Renommez-le, puis relancez la conversion.")
+                          .arg(xmlName, name));
+}
+
+[[noreturn]] void RaiseNoRunNumberLeft(const QString& logs)
+{
+    throw PivaroError(PlatformError::FileAlreadyExists,
+                      QStringLiteral("Le rapport n° 999 du jour existe déjà : aucun nouveau rapport ne peut être créé "
+                                     "aujourd'hui dans le dossier %1. Déplacez ou supprimez des rapports du jour, "
+                                     "puis relancez la conversion.")
+                          .arg(logs));
+}
+
+// Fails with 58 when `to` exists: the other file is never replaced.
+void Rename(const QString& from, const QString& to)
+{
+    QFile file(from);
+    if (file.rename(to))
+        return;
+    if (QFileInfo::exists(to))
+        RaisePlatformError(PlatformError::FileAlreadyExists);
+    RaiseFileError(file);
+}
 
 // False when `value` was in the set already.
 bool Insert(QSet<QString>& set, const QString& value)
@@ -38,8 +73,17 @@ bool Insert(QSet<QString>& set, const QString& value)
 } // namespace
 
 PivaroConverter::PivaroConverter()
-    : XmlFolder(Join(Platform::ProgramFolder(), QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())
+    : XmlFolder(Platform::InProgramFolder(QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())
 {
+}
+
+void PivaroConverter::LogInfo(const QString& message) { logEvts_->raise_LogInfo(QString(), message); }
+
+void PivaroConverter::LogWarning(const QString& message) { logEvts_->raise_LogWarning(QString(), message); }
+
+qint16 PivaroConverter::PhaseShare(int percentOfFile) const
+{
+    return static_cast<qint16>(DecimalRounding::RoundHalfEven(ProgressPerFile * percentOfFile / 100.0));
 }
 
 void PivaroConverter::AddProgress(qint16 amount, const QString& title)
@@ -48,11 +92,13 @@ void PivaroConverter::AddProgress(qint16 amount, const QString& title)
     progressEvt_.ReportProgress(title, ProgressDone);
 }
 
-void PivaroConverter::ReportPhaseProgress(int percentOfFile, double p, const QString& title)
+Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFile)
 {
-    // The share is not made whole before it is multiplied.
-    const double share = ProgressPerFile * percentOfFile / 100.0;
-    progressEvt_.ReportProgress(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone);
+    return phase.Connect([this, percentOfFile](const QString& title, double p) {
+        // The share is not made whole before it is multiplied.
+        const double share = ProgressPerFile * percentOfFile / 100.0;
+        progressEvt_.ReportProgress(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone);
+    });
 }
 
 void PivaroConverter::Convert(const QString& csvPath)
@@ -62,50 +108,33 @@ void PivaroConverter::Convert(const QString& csvPath)
     listed_ = 0;
     converted_ = 0;
     runCompleted_ = false;
-    try {
-        step = 10; step = 20;
-        ProgressDone = 0;
+    WithTrace(step, [&] {
+        step = 20; ProgressDone = 0;
         step = 30; progressEvt_.ReportProgress(QString(), 0);
-        step = 40; LibFileUtils::CreateDir(Join(Platform::ProgramFolder(), QStringLiteral("Logs")));
+        step = 40; LibFileUtils::CreateDir(Platform::InProgramFolder(QStringLiteral("Logs")));
         step = 50; LibFileUtils::CreateDir(XmlFolder);
         step = 60; logFilename_ = GetNewLogFilename();
         step = 70; logger = std::make_unique<TextFileLogger>();
         logger->SetFilename(logFilename_);
         step = 80; logger->SetEvents(logEvts_);
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 
     try {
-        step = 90; step = 100;
-        logEvts_->raise_LogInfo(QString(), QStringLiteral("Recherche des fichiers CSV du dossier ") + csvPath
-                                               + QStringLiteral(" à convertir."));
+        step = 100; LogInfo(QStringLiteral("Recherche des fichiers CSV du dossier %1 à convertir.").arg(csvPath));
         step = 110; const QStringList files = ListFilesToConvert(csvPath);
         listed_ = static_cast<int>(files.size());
         step = 190;
         if (files.isEmpty()) {
-            step = 200;
-            logEvts_->raise_LogInfo(QString(),
-                                    QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
+            step = 200; LogInfo(QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
         } else {
             step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
-            step = 230;
-            QSet<QString> xmlNames; // case-folded: the names one run writes
-            for (const QString& file : files) {
-                step = 240; const QString name = file;
-                step = 250;
+            // Case-folded: the names one run writes.
+            step = 230; QSet<QString> xmlNames;
+            for (const QString& name : files) {
                 try {
-                    step = 260; const QString xmlName = name.left(name.size() - 3) + QStringLiteral("xml");
-                    // releve.csv and releve.CSV both give releve.xml: the second must not
-                    // replace the PES file of the first, which already carries the suffix.
+                    step = 260; const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
                     if (!Insert(xmlNames, xmlName.toCaseFolded()))
-                        throw PivaroError(PlatformError::FileAlreadyExists,
-                                          QStringLiteral("Le fichier ") + xmlName
-                                              + QStringLiteral(" vient d'être écrit pour un autre relevé de ce "
-                                                               "dossier : ")
-                                              + name
-                                              + QStringLiteral(" n'est pas converti. Renommez-le, puis relancez "
-                                                               "la conversion."));
+                        RaiseXmlNameTaken(xmlName, name);
                     step = 270; ConvertCsv(Join(csvPath, name), Join(XmlFolder, xmlName));
                     step = 280; ++converted_;
                 } catch (...) {
@@ -113,20 +142,12 @@ void PivaroConverter::Convert(const QString& csvPath)
                     if (CurrentError().Number != ErrorNumber::CsvParseFailed)
                         LogCurrentError(*logEvts_, step, QString());
                 }
-                step = 290;
             }
             step = 300;
             if (converted_ == listed_) {
-                step = 310;
-                logEvts_->raise_LogInfo(QString(), QStringLiteral("Conversion terminée avec succès. ")
-                                                       + QString::number(converted_)
-                                                       + QStringLiteral(" fichiers convertis."));
+                step = 310; LogInfo(kAllConverted.arg(converted_));
             } else {
-                step = 330;
-                logEvts_->raise_LogWarning(QString(), QStringLiteral("Des erreurs sont survenues. ")
-                                                          + QString::number(converted_)
-                                                          + QStringLiteral(" fichier(s) converti(s) sur ")
-                                                          + QString::number(listed_) + QStringLiteral("."));
+                step = 330; LogWarning(kSomeFailed.arg(converted_).arg(listed_));
             }
         }
         step = 360; progressEvt_.ReportProgress(QString(), 100);
@@ -134,8 +155,7 @@ void PivaroConverter::Convert(const QString& csvPath)
     } catch (...) {
         try {
             LogCurrentError(*logEvts_, step, QString());
-            logEvts_->raise_LogWarning(
-                QString(), QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
+            LogWarning(QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
         } catch (...) {
             // The report itself cannot be written: the caller has to tell the user.
             PropagateError(step);
@@ -151,11 +171,11 @@ QStringList PivaroConverter::ListFilesToConvert(const QString& csvPath) const
         RaisePlatformError(PlatformError::PermissionDenied);
     // Name filters ignore letter case; the sorted listing keeps runs deterministic. The
     // separator keeps a drive or the root itself ("C:" alone is the drive's current folder).
-    const QStringList names =
-        QDir(csvPath + Platform::PathSeparator()).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+    const QStringList names = QDir(csvPath + Platform::PathSeparator())
+                                  .entryList({QLatin1Char('*') + kCsvExtension}, QDir::Files, QDir::Name);
     QStringList files;
     for (const QString& name : names) {
-        if (!name.left(name.size() - 4).endsWith(CsvSuffix, Qt::CaseSensitive))
+        if (!WithoutCsvExtension(name).endsWith(CsvSuffix, Qt::CaseSensitive))
             files.append(name);
     }
     return files;
@@ -172,42 +192,28 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         detector.SetLogEvts(logEvts_);
         step = 40; detector.Detecte(file);
         step = 50; const IReleveBuilderPtr builder = detector.GetReleveBuilder();
-        step = 60; logEvts_->raise_LogInfo(QString(), QStringLiteral("Analyse du fichier..."));
+        step = 60; LogInfo(QStringLiteral("Analyse du fichier..."));
         step = 70; auto parser = std::make_shared<CsvParser>();
         parser->FieldsSeparator = QStringLiteral(";");
         step = 80; parser->SetLogEvts(logEvts_);
-        step = 90;
-        const Subscription parseProgress = parser->ProgressEvt().Connect(
-            [this](const QString& title, double p) { ReportPhaseProgress(kParsePercent, p, title); });
+        step = 90; const Subscription parseProgress = FollowPhase(parser->ProgressEvt(), kParsePercent);
         step = 100;
         if (!builder) // an empty file: nothing told the issuer
             RaiseProgramError(ErrorNumber::CsvFormatUnknown);
         builder->SetCsvParser(parser);
         step = 110; parser->Parse(file);
-        step = 120;
-        AddProgress(static_cast<qint16>(DecimalRounding::RoundHalfEven(ProgressPerFile * kParsePercent / 100.0)),
-                    QString());
-        step = 130; logEvts_->raise_LogInfo(QString(), QStringLiteral("Production du XML..."));
+        step = 120; AddProgress(PhaseShare(kParsePercent), QString());
+        step = 130; LogInfo(QStringLiteral("Production du XML..."));
         step = 140; const RelevePtr releve = builder->GetReleve();
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
         step = 150; PESXmlProducer producer;
-        const Subscription xmlProgress = producer.ProgressEvt().Connect(
-            [this](const QString& title, double p) { ReportPhaseProgress(kXmlPercent, p, title); });
+        const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
         step = 160; producer.BuildReleveFile(*releve, xmlFilename);
-        step = 170;
-        AddProgress(static_cast<qint16>(DecimalRounding::RoundHalfEven(ProgressPerFile * kXmlPercent / 100.0)),
-                    QString());
-        step = 180; const QString base = name.left(name.size() - 4);
-        step = 190; const QString converted = Join(folder, base + CsvSuffix + QStringLiteral(".csv"));
-        if (!QFile::rename(file, converted)) {
-            const int e = errno;
-            if (QFileInfo::exists(converted))
-                RaisePlatformError(PlatformError::FileAlreadyExists);
-            RaiseFileError(file, e);
-        }
-        step = 200;
-        logEvts_->raise_LogInfo(QString(), QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
+        step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
+        step = 180; const QString base = WithoutCsvExtension(name);
+        step = 190; Rename(file, Join(folder, base + CsvSuffix + kCsvExtension));
+        step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
     } catch (...) {
         PropagateError(step);
     }
@@ -217,16 +223,15 @@ QString PivaroConverter::GetNewLogFilename()
 {
     Step step("PivaroConverter.GetNewLogFilename");
     try {
-        step = 20; const QString logs = Join(Platform::ProgramFolder(), QStringLiteral("Logs"));
+        step = 20; const QString logs = Platform::InProgramFolder(QStringLiteral("Logs"));
         const QString prefix =
             QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
         step = 30; const QStringList reports = QDir(logs).entryList({prefix + QStringLiteral("*.LOG")}, QDir::Files);
         int largest = 0;
         for (const QString& report : reports) {
-            step = 50;
             // Characters 20 to 22: the run number after the prefix.
-            bool ok = false;
-            const int number = report.mid(19, 3).toInt(&ok);
+            step = 50; bool ok = false;
+            const int number = report.mid(prefix.size(), 3).toInt(&ok);
             if (!ok)
                 RaisePlatformError(PlatformError::TypeMismatch);
             step = 60;
@@ -234,18 +239,12 @@ QString PivaroConverter::GetNewLogFilename()
                 largest = number;
         }
         step = 90; int number = largest + 1;
-        step = 120;
         // Exclusive creation: a run started at the same moment takes the next number,
         // and an existing report is never emptied.
+        step = 120;
         for (;; ++number) {
             if (number > kLastRunNumber)
-                throw PivaroError(
-                    PlatformError::FileAlreadyExists,
-                    QStringLiteral("Le rapport n° 999 du jour existe déjà : aucun nouveau rapport ne peut "
-                                   "être créé aujourd'hui dans le dossier ")
-                        + logs
-                        + QStringLiteral(". Déplacez ou supprimez des rapports du jour, puis relancez "
-                                         "la conversion."));
+                RaiseNoRunNumberLeft(logs);
             const QString path = Join(logs, prefix + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0')));
             if (Platform::CreateNewFile(path)) {
                 step = 130; return path;

@@ -29,16 +29,19 @@ public:
 
     // What the last run did: it reached its end, and every listed file was converted.
     bool AllConverted() const { return runCompleted_ && converted_ == listed_; }
-    int ConvertedCount() const { return converted_; }
-    int ListedCount() const { return listed_; }
 
 private:
     QStringList ListFilesToConvert(const QString& csvPath) const;
     void ConvertCsv(const QString& file, const QString& xmlFilename);
     QString GetNewLogFilename();
+    void LogInfo(const QString& message);
+    void LogWarning(const QString& message);
     void AddProgress(qint16 amount, const QString& title);
-    // Progress of a phase that owns `percentOfFile` % of a file's share, at p % of the phase.
-    void ReportPhaseProgress(int percentOfFile, double p, const QString& title);
+    // The points of a file's share that a phase owning `percentOfFile` % of it adds when it ends.
+    qint16 PhaseShare(int percentOfFile) const;
+    // Reports the progress of a phase that owns `percentOfFile` % of a file's share
+    // as the run's, until the subscription goes.
+    Subscription FollowPhase(ProgressEvent& phase, int percentOfFile);
 
     qint16 ProgressPerFile = 0;
     qint16 ProgressDone = 0;

@@ -4,6 +4,7 @@
 #include "app/PivaroConverter.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
+#include "base/LibUtils.h"
 #include "base/Platform.h"
 #include "base/UserInterface.h"
 #include "store/Connection.h"
@@ -16,14 +17,14 @@ Mode RunMode = Mode::MainMenu;
 
 namespace {
 
+using Window = UserInterface::Window;
+
 const QString kUsage = QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]");
 
 void ShowCritical(const QString& text) { UserInterface::Installed().ShowMessage(text, UserInterface::Icon::Critical); }
 
-QString InProgramFolder(const QString& name) { return Platform::ProgramFolder() + Platform::PathSeparator() + name; }
-
 // Opens a window of the program; a console run offers the batch conversion only.
-int OpenWindow(UserInterface::Window window, const QString& name)
+int OpenWindow(Window window, const QString& name)
 {
     if (UserInterface::Installed().ShowWindow(window))
         return ExitSuccess;
@@ -60,17 +61,16 @@ int Main(const QStringList& arguments)
 
     try {
         step = 80; Connection& connection = Connection::Shared();
-        step = 90; connection.Connect(InProgramFolder(QStringLiteral("pivaro.mdb")));
+        step = 90; connection.Connect(Platform::InProgramFolder(QStringLiteral("pivaro.mdb")));
         step = 100;
-        if (commandLine.trimmed().isEmpty()) {
+        if (LibUtils::TrimBlanks(commandLine).isEmpty()) {
             step = 110; RunMode = Mode::MainMenu;
-            step = 120; return OpenWindow(UserInterface::Window::MainMenu, QStringLiteral("Le menu principal"));
+            step = 120; return OpenWindow(Window::MainMenu, QStringLiteral("Le menu principal"));
         }
         step = 130;
         if (parser.isParamPresent(QStringLiteral("a"))) {
             step = 140; RunMode = Mode::Administration;
-            step = 150;
-            return OpenWindow(UserInterface::Window::Administration, QStringLiteral("La fenêtre d'administration"));
+            step = 150; return OpenWindow(Window::Administration, QStringLiteral("La fenêtre d'administration"));
         }
         step = 160;
         if (parser.isParamPresent(QStringLiteral("c"))) {
@@ -86,8 +86,8 @@ int Main(const QStringList& arguments)
                 // The root folder alone is named by its separator.
                 if (folder.isEmpty())
                     folder = unquoted;
-                step = 230;
                 // An empty path names nothing, although Qt would read it as the current folder.
+                step = 230;
                 if (folder.isEmpty() || !QFileInfo::exists(folder)) {
                     step = 240; ShowCritical(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
                 } else {
@@ -110,21 +110,19 @@ bool Convert(const QString& csvPathIn)
 {
     Step step("Program.Convert");
     UserInterface& ui = UserInterface::Installed();
-    Connection& connection = Connection::Shared();
+    Connection& db = Connection::Shared();
     // Outlives the progress display, which listens to its progress.
     PivaroConverter converter;
     bool progressShown = false;
     try {
-        step = 30;
-        const QString viewer = connection.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
-        step = 40;
-        converter.XmlFolder = connection.GetParam(QStringLiteral("XmlFolder"), InProgramFolder(QStringLiteral("Xml")));
-        step = 50; converter.CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv"));
+        step = 30; const QString viewer = db.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
+        step = 40; converter.XmlFolder = db.GetParam(QStringLiteral("XmlFolder"), converter.XmlFolder);
+        step = 50; converter.CsvSuffix = db.GetParam(QStringLiteral("CsvSuffix"), converter.CsvSuffix);
         step = 60; ui.BeginProgress(converter.ProgressEvt());
         progressShown = true;
         step = 80; const QString csvPath = LibFileUtils::RemoveEndingBackslash(csvPathIn);
         step = 90; converter.Convert(csvPath);
-        step = 100; connection.SetParam(QStringLiteral("LastCsvDir"), csvPath);
+        step = 100; db.SetParam(QStringLiteral("LastCsvDir"), csvPath);
         step = 110; progressShown = false;
         ui.EndProgress();
         step = 120; ui.StartViewer(viewer, converter.LogFilename());

@@ -4,8 +4,8 @@
 #include "base/LogEvents.h"
 #include "base/UserInterface.h"
 
-#include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -33,23 +33,63 @@ qint32 NumberFromErrno(int e)
     }
 }
 
+bool IsVolumeFull(const QString& folder)
+{
+    const QStorageInfo volume(folder);
+    return volume.isValid() && volume.isReady() && volume.bytesAvailable() == 0;
+}
+
+// The number that the state of `path` gives a failed operation that needed `access`.
+qint32 PathErrorNumber(const QString& path, FileAccess access)
+{
+    const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return PlatformError::PathNotFound;
+    if (!info.exists() && access != FileAccess::Write)
+        return PlatformError::FileNotFound;
+    bool allowed = true;
+    switch (access) {
+        case FileAccess::Read: allowed = info.isReadable(); break;
+        case FileAccess::Write: allowed = info.exists() ? info.isWritable() : folder.isWritable(); break;
+        case FileAccess::Rename: allowed = folder.isWritable(); break;
+    }
+    if (!allowed)
+        return PlatformError::PermissionDenied;
+    if (access != FileAccess::Read && IsVolumeFull(folder.filePath()))
+        return PlatformError::DiskFull;
+    return PlatformError::PathFileAccessError;
+}
+
 // The errno alone does not tell a missing file from a missing folder.
 qint32 FileErrorNumber(const QString& path, int errnoValue)
 {
-    qint32 number = NumberFromErrno(errnoValue);
-    if (number == 0 || number == PlatformError::FileNotFound) {
-        const QFileInfo info(path);
-        const QFileInfo parent(info.absolutePath());
-        if (!parent.isDir())
-            number = PlatformError::PathNotFound;
-        else if (!info.exists())
-            number = PlatformError::FileNotFound;
-        else if (!info.isReadable())
-            number = PlatformError::PermissionDenied;
-        else if (number == 0)
-            number = PlatformError::PathFileAccessError;
+    const qint32 number = NumberFromErrno(errnoValue);
+    if (number != 0 && number != PlatformError::FileNotFound)
+        return number;
+    const qint32 fromPath = PathErrorNumber(path, FileAccess::Read);
+    return fromPath == PlatformError::PathFileAccessError && number != 0 ? number : fromPath;
+}
+
+QString ProgramErrorDescription(qint32 number)
+{
+    switch (number) {
+        case ErrorNumber::CsvParseFailed: return QStringLiteral("Erreur lors de l'analyse du fichier Csv.");
+        case ErrorNumber::CsvFormatUnknown: return QStringLiteral("Format de fichier CSV non reconnu.");
+        case ErrorNumber::BadNumberFormat: return QStringLiteral("Mauvais format de nombre.");
+        default: return QString();
     }
-    return number;
+}
+
+PivaroError PlatformErrorOf(qint32 number) { return PivaroError(number, PlatformErrorDescription(number)); }
+
+// old source with the trace line of `step` in front.
+QString AddTraceLine(const Step& step, const QString& oldSource)
+{
+    QString source = step.TraceLine();
+    if (!oldSource.isEmpty())
+        source += kCrLf + oldSource;
+    return source;
 }
 
 // errno of a system error, 0 when its code is not one (a Windows code has its portable condition).
@@ -63,21 +103,11 @@ int ErrnoOf(const std::system_error& e)
 
 PivaroError::PivaroError(qint32 number, const QString& description, const QString& source)
     : Number(number), Description(description), Source(source),
-      what_((description + QStringLiteral(" (") + QString::number(number) + QStringLiteral(")")).toStdString())
+      what_(WithErrorNumber(description, number).toStdString())
 {
 }
 
 const char* PivaroError::what() const noexcept { return what_.c_str(); }
-
-QString ProgramErrorDescription(qint32 number)
-{
-    switch (number) {
-        case ErrorNumber::CsvParseFailed: return QStringLiteral("Erreur lors de l'analyse du fichier Csv.");
-        case ErrorNumber::CsvFormatUnknown: return QStringLiteral("Format de fichier CSV non reconnu.");
-        case ErrorNumber::BadNumberFormat: return QStringLiteral("Mauvais format de nombre.");
-        default: return QString();
-    }
-}
 
 void RaiseProgramError(qint32 number) { throw PivaroError(number, ProgramErrorDescription(number)); }
 
@@ -105,54 +135,62 @@ QString PlatformErrorDescription(qint32 number)
     }
 }
 
-void RaisePlatformError(qint32 number) { throw PivaroError(number, PlatformErrorDescription(number)); }
+void RaisePlatformError(qint32 number) { throw PlatformErrorOf(number); }
+
+QString WithErrorNumber(const QString& text, qint32 number)
+{
+    return text + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')');
+}
+
+void RaiseFileError(const QString& path, FileAccess access) { RaisePlatformError(PathErrorNumber(path, access)); }
+
+void RaiseFileError(const QFileDevice& file)
+{
+    const QFileDevice::FileError error = file.error();
+    // What Qt reports for a write or a flush to a full disk.
+    if (error == QFileDevice::ResourceError)
+        RaisePlatformError(PlatformError::DiskFull);
+    FileAccess access = file.openMode() & QIODevice::WriteOnly ? FileAccess::Write : FileAccess::Read;
+    if (error == QFileDevice::RenameError || error == QFileDevice::RemoveError)
+        access = FileAccess::Rename;
+    RaiseFileError(file.fileName(), access);
+}
 
 void RaiseFileError(const QString& path, int errnoValue) { RaisePlatformError(FileErrorNumber(path, errnoValue)); }
 
 QString Step::TraceLine() const
 {
-    return Routine() + QStringLiteral(" (line ") + QString::number(number_) + QStringLiteral(")");
-}
-
-QString AddTraceLine(const Step& step, const QString& oldSource)
-{
-    QString source = step.TraceLine();
-    if (!oldSource.isEmpty())
-        source += kCrLf + oldSource;
-    return source;
+    const QString routine = routine_ ? QString::fromUtf8(routine_) : routineText_;
+    return routine + QStringLiteral(" (line ") + QString::number(number_) + QLatin1Char(')');
 }
 
 PivaroError CurrentError()
 {
     const std::exception_ptr current = std::current_exception();
     if (!current)
-        return PivaroError(PlatformError::InvalidCall, PlatformErrorDescription(PlatformError::InvalidCall));
+        return PlatformErrorOf(PlatformError::InvalidCall);
     try {
         std::rethrow_exception(current);
     } catch (const PivaroError& e) {
         return e;
     } catch (const std::bad_alloc&) {
-        return PivaroError(PlatformError::OutOfMemory, PlatformErrorDescription(PlatformError::OutOfMemory));
+        return PlatformErrorOf(PlatformError::OutOfMemory);
     } catch (const std::out_of_range&) {
-        return PivaroError(PlatformError::SubscriptOutOfRange,
-                           PlatformErrorDescription(PlatformError::SubscriptOutOfRange));
+        return PlatformErrorOf(PlatformError::SubscriptOutOfRange);
     } catch (const std::overflow_error&) {
-        return PivaroError(PlatformError::Overflow, PlatformErrorDescription(PlatformError::Overflow));
+        return PlatformErrorOf(PlatformError::Overflow);
     } catch (const std::range_error&) {
-        return PivaroError(PlatformError::Overflow, PlatformErrorDescription(PlatformError::Overflow));
+        return PlatformErrorOf(PlatformError::Overflow);
     } catch (const std::invalid_argument&) {
-        return PivaroError(PlatformError::TypeMismatch, PlatformErrorDescription(PlatformError::TypeMismatch));
+        return PlatformErrorOf(PlatformError::TypeMismatch);
     } catch (const std::filesystem::filesystem_error& e) {
         // QFileInfo takes the native bytes as they are; a conversion could throw here.
-        const qint32 number = FileErrorNumber(QFileInfo(e.path1()).filePath(), ErrnoOf(e));
-        return PivaroError(number, PlatformErrorDescription(number));
+        return PlatformErrorOf(FileErrorNumber(QFileInfo(e.path1()).filePath(), ErrnoOf(e)));
     } catch (const std::system_error& e) {
-        qint32 number = NumberFromErrno(ErrnoOf(e));
-        if (number == 0)
-            number = PlatformError::PathFileAccessError;
-        return PivaroError(number, PlatformErrorDescription(number));
+        const qint32 number = NumberFromErrno(ErrnoOf(e));
+        return PlatformErrorOf(number != 0 ? number : PlatformError::PathFileAccessError);
     } catch (...) {
-        return PivaroError(PlatformError::InvalidCall, PlatformErrorDescription(PlatformError::InvalidCall));
+        return PlatformErrorOf(PlatformError::InvalidCall);
     }
 }
 
@@ -176,8 +214,7 @@ void ShowError(const Step& step)
 {
     const PivaroError e = CurrentError();
     try {
-        UserInterface::Installed().ShowLogMessage(e.Description + QStringLiteral(" (") + QString::number(e.Number)
-                                                      + QStringLiteral(")"),
+        UserInterface::Installed().ShowLogMessage(WithErrorNumber(e.Description, e.Number),
                                                   AddTraceLine(step, e.Source), UserInterface::Level::Error);
     } catch (...) {
         // A failing message box must not hide the error nor escape the handler.
@@ -199,8 +236,7 @@ void LogCurrentError(LogEvents& evts, const Step& step, const QString& context)
     QString message = e.Description;
     if (!context.isEmpty())
         message += QLatin1Char(' ') + context;
-    message += QStringLiteral(" (") + QString::number(e.Number) + QStringLiteral(")");
-    evts.raise_LogError(AddTraceLine(step, e.Source), message);
+    evts.raise_LogError(AddTraceLine(step, e.Source), WithErrorNumber(message, e.Number));
 }
 
 } // namespace pivaro

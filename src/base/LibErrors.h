@@ -1,4 +1,5 @@
 #pragma once
+#include <QFileDevice>
 #include <QString>
 #include <exception>
 #include <string>
@@ -56,9 +57,8 @@ constexpr qint32 DuplicateKey = 457;
 constexpr qint32 DatabaseDuplicateKey = 3022;
 } // namespace PlatformError
 
-// Description of the program's own errors that carry no variable part (513, 515, 516).
-QString ProgramErrorDescription(qint32 number);
-// Throws one of those errors, with the source "Pivaro".
+// Throws one of the program's own errors that carry no variable part (513, 515,
+// 516), with the source "Pivaro".
 [[noreturn]] void RaiseProgramError(qint32 number);
 
 // French description of a platform error number ("" when unknown).
@@ -67,9 +67,26 @@ QString PlatformErrorDescription(qint32 number);
 // Throws the platform error of that number, with the source "Pivaro".
 [[noreturn]] void RaisePlatformError(qint32 number);
 
+// text + " (" + number + ")": an error's number after its text, wherever the user reads it.
+QString WithErrorNumber(const QString& text, qint32 number);
+
+// What a failed file operation needed of its path.
+enum class FileAccess { Read, Write, Rename };
+
+// Throws the file-system error that the state of `path` explains for a failed
+// operation that needed `access`: 76 (no folder), 53 (no file), 70 (no right),
+// 61 (a write on a full volume), 75 otherwise.
+[[noreturn]] void RaiseFileError(const QString& path, FileAccess access);
+
+// Throws the file-system error of the last failed read, write, flush, rename or
+// removal of `file`: Qt's error category (a write to a full disk is its resource
+// error), then the state of its path. Never errno, which Windows does not set
+// for every failure. A failed open goes through LibFileUtils::OpenFile.
+[[noreturn]] void RaiseFileError(const QFileDevice& file);
+
 // Throws the file-system error that best describes a failed operation on
 // `path` (53, 58, 61, 70, 75 or 76). `errnoValue` is the C errno seen right
-// after the failure, 0 when unknown.
+// after the failure, 0 when unknown; only for calls that set errno everywhere.
 [[noreturn]] void RaiseFileError(const QString& path, int errnoValue = 0);
 
 // The step under way in a routine that handles its failures:
@@ -86,8 +103,6 @@ public:
         number_ = number;
         return *this;
     }
-    int Number() const { return number_; }
-    QString Routine() const { return routine_ ? QString::fromUtf8(routine_) : routineText_; }
     // routine + " (line " + N + ")"
     QString TraceLine() const;
 
@@ -121,8 +136,5 @@ template <class Body> decltype(auto) WithTrace(Step& step, Body&& body)
         PropagateError(step);
     }
 }
-
-// old source with the trace line of `step` in front.
-QString AddTraceLine(const Step& step, const QString& oldSource);
 
 } // namespace pivaro

@@ -5,28 +5,25 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-#include <cerrno>
 
 namespace pivaro::LibFileUtils {
 
 QString RemoveEndingBackslash(const QString& path, QChar sep)
 {
     Step step("LibFileUtils.RemoveEndingBackslash");
-    try {
+    return WithTrace(step, [&] {
         step = 20;
         if (path.endsWith(sep)) {
             step = 30; return path.chopped(1);
         }
         step = 40; return path;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 QString Unquote(const QString& text)
 {
     Step step("LibFileUtils.Unquote");
-    try {
+    return WithTrace(step, [&] {
         step = 20; QString result = text;
         if (result.startsWith(QLatin1Char('"'))) {
             step = 30; result.remove(0, 1);
@@ -36,41 +33,36 @@ QString Unquote(const QString& text)
             step = 60; result.chop(1);
         }
         step = 80; return result;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void CreateDir(const QString& path, QChar sep)
 {
     Step step("LibFileUtils.CreateDir");
-    try {
+    WithTrace(step, [&] {
         step = 20;
         if (QFileInfo::exists(path))
             return;
         step = 30; const QStringList pieces = path.split(sep);
-        step = 40;
         // The drive (or, on Linux, the empty root piece) is never tested nor created.
-        QString current = pieces.first();
+        step = 40; QString current = pieces.first();
         step = 50;
         for (qsizetype i = 1; i < pieces.size(); ++i) {
             step = 60; current += sep + pieces.at(i);
             step = 70;
             if (!QFileInfo::exists(current)) {
-                step = 80; errno = 0;
+                step = 80;
                 if (!QDir().mkdir(current))
-                    RaiseFileError(current, errno);
+                    RaiseFileError(current, FileAccess::Write);
             }
         }
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void SplitFilePath(const QString& path, QString& folder, QString& name, QChar sep)
 {
     Step step("LibFileUtils.SplitFilePath");
-    try {
+    WithTrace(step, [&] {
         step = 20; const qsizetype last = path.lastIndexOf(sep);
         step = 30;
         if (last < 0) {
@@ -80,9 +72,13 @@ void SplitFilePath(const QString& path, QString& folder, QString& name, QChar se
         }
         step = 70; folder = path.left(last);
         step = 80; name = path.mid(last + 1);
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
+}
+
+void OpenFile(QFileDevice& file, QIODevice::OpenMode mode)
+{
+    if (!file.open(mode))
+        RaiseFileError(file.fileName(), mode & QIODevice::WriteOnly ? FileAccess::Write : FileAccess::Read);
 }
 
 } // namespace pivaro::LibFileUtils

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Platform.h"
 
+#include <QFileDevice>
 #include <QString>
 
 namespace pivaro::LibFileUtils {
@@ -10,5 +11,9 @@ QString RemoveEndingBackslash(const QString& path, QChar sep = Platform::PathSep
 QString Unquote(const QString& text);
 void CreateDir(const QString& path, QChar sep = Platform::PathSeparator());
 void SplitFilePath(const QString& path, QString& folder, QString& name, QChar sep = Platform::PathSeparator());
+
+// Opens `file` in `mode`; fails, without a trace line of its own, with the file
+// error that the state of the file's path explains (53, 61, 70, 75, 76).
+void OpenFile(QFileDevice& file, QIODevice::OpenMode mode);
 
 } // namespace pivaro::LibFileUtils

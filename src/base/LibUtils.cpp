@@ -77,4 +77,16 @@ const QString& Field(const QStringList& fields, qsizetype index)
     return fields.at(index);
 }
 
+QString TrimBlanks(const QString& text)
+{
+    const QChar blank = QLatin1Char(' ');
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == blank)
+        ++first;
+    while (last > first && text.at(last - 1) == blank)
+        --last;
+    return text.mid(first, last - first);
+}
+
 } // namespace pivaro::LibUtils

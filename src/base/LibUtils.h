@@ -17,4 +17,7 @@ double StrToDbl(const QString& text, const QString& separator);
 // Field `index` of a parsed line; fails with 9 beyond the last field.
 const QString& Field(const QStringList& fields, qsizetype index);
 
+// `text` without the blanks at its ends: spaces only, not tabs nor other white space.
+QString TrimBlanks(const QString& text);
+
 } // namespace pivaro::LibUtils

@@ -8,12 +8,7 @@ void LogListener::LogWarning(const QString&, const QString&) {}
 void LogListener::LogError(const QString&, const QString&) {}
 void LogListener::LogFatal(const QString&, const QString&) {}
 
-Subscription LogEvents::Attach(LogListener* listener)
-{
-    if (!listener || listeners_.Contains(listener))
-        return Subscription();
-    return listeners_.Add(listener);
-}
+Subscription LogEvents::Attach(LogListener* listener) { return listeners_.AddOnce(listener); }
 
 template <class Handler> void LogEvents::Raise(Handler handler, const QString& source, const QString& message)
 {

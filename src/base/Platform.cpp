@@ -36,6 +36,13 @@ bool IsTerminal(std::FILE* stream)
 #endif
 }
 
+void WriteText(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
 bool IsConsoleMode()
 {
     if (qEnvironmentVariable("PIVARO_CONSOLE") == QLatin1String("1"))
@@ -65,6 +72,8 @@ QString ProgramFolder()
     folder = QDir::toNativeSeparators(QDir::cleanPath(folder));
     return folder;
 }
+
+QString InProgramFolder(const QString& name) { return ProgramFolder() + PathSeparator() + name; }
 
 bool CreateNewFile(const QString& path)
 {

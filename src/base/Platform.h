@@ -11,12 +11,16 @@ namespace Platform {
 // The path separator of the user's system: backslash on Windows, slash elsewhere.
 QChar PathSeparator();
 bool IsTerminal(std::FILE* stream);
+// Writes `text` on `stream` in the system's 8-bit encoding, at once (flushed).
+void WriteText(std::FILE* stream, const QString& text);
 // True when no display can be used (or PIVARO_CONSOLE=1).
 bool IsConsoleMode();
 // The viewer used when the parameter "LogViewer" is not set.
 QString DefaultLogViewer();
 // The program folder: $PIVARO_HOME when set, else the executable's folder.
 QString ProgramFolder();
+// `name` in the program folder.
+QString InProgramFolder(const QString& name);
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);

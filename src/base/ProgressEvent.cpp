@@ -2,9 +2,9 @@
 
 namespace pivaro {
 
-Subscription ProgressEvent::Connect(Handler handler) { return handlers_.Add(std::move(handler)); }
+namespace {
 
-double ProgressEvent::Clamp(double progress)
+double Clamp(double progress)
 {
     if (!(progress >= 0.0)) // negative or not a number
         return 0.0;
@@ -12,6 +12,10 @@ double ProgressEvent::Clamp(double progress)
         return 100.0;
     return progress;
 }
+
+} // namespace
+
+Subscription ProgressEvent::Connect(Handler handler) { return handlers_.Add(std::move(handler)); }
 
 void ProgressEvent::ReportProgress(const QString& title, double progress)
 {

@@ -19,8 +19,6 @@ public:
     // calls every listener in turn.
     void ReportProgress(const QString& title, double progress);
 
-    static double Clamp(double progress);
-
 private:
     SubscriberList<Handler> handlers_;
 };

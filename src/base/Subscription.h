@@ -53,15 +53,13 @@ public:
         });
     }
 
-    bool Contains(const T& item) const
+    // A listener that is null or already held gets an empty subscription.
+    Subscription AddOnce(T item)
     {
-        for (const auto& entry : state_->items)
-            if (entry.second == item)
-                return true;
-        return false;
+        if (!item || Contains(item))
+            return Subscription();
+        return Add(std::move(item));
     }
-
-    bool IsEmpty() const { return state_->items.empty(); }
 
     // A copy, so that a listener may come or go while an event is raised.
     std::vector<T> Snapshot() const
@@ -74,6 +72,14 @@ public:
     }
 
 private:
+    bool Contains(const T& item) const
+    {
+        for (const auto& entry : state_->items)
+            if (entry.second == item)
+                return true;
+        return false;
+    }
+
     struct State
     {
         std::map<int, T> items;

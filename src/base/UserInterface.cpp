@@ -1,6 +1,6 @@
 #include "base/UserInterface.h"
 
-#include <cstdio>
+#include "base/Platform.h"
 
 namespace pivaro {
 
@@ -28,7 +28,7 @@ public:
 private:
     static void Write(const QString& text)
     {
-        std::fputs((QStringLiteral("pivaro: ") + text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        Platform::WriteText(stderr, QStringLiteral("pivaro: ") + text + QLatin1Char('\n'));
     }
 };
 

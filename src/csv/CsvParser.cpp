@@ -1,12 +1,11 @@
 #include "csv/CsvParser.h"
 
 #include "base/LibErrors.h"
+#include "base/LibFileUtils.h"
 #include "base/Windows1252.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +13,7 @@ namespace pivaro {
 
 namespace {
 
+const QString kProgressTitle = QStringLiteral("Analyse fichier CSV");
 constexpr qint64 kChunkSize = 64 * 1024;
 // A statement line is a few hundred bytes; a "line" beyond this is not a
 // statement, and holding it would let memory grow with the file.
@@ -59,10 +59,9 @@ private:
     {
         if (pos_ < size_)
             return true;
-        errno = 0;
         const qint64 read = file_.read(buffer_.data(), kChunkSize);
         if (read < 0)
-            RaiseFileError(file_.fileName(), errno);
+            RaiseFileError(file_);
         pos_ = 0;
         size_ = read;
         return size_ > 0;
@@ -86,10 +85,14 @@ void OpenForReading(QFile& file)
     // A folder or a pipe is no statement: opening a pipe could wait for ever.
     const QFileInfo info(file.fileName());
     if (info.exists() && !info.isFile())
-        RaiseFileError(file.fileName(), 0);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseFileError(file.fileName(), errno);
+        RaiseFileError(file.fileName(), FileAccess::Read);
+    LibFileUtils::OpenFile(file, QIODevice::ReadOnly);
+}
+
+// A file that grew while read is past 100 %; the progress event clamps it.
+double PercentRead(qint64 consumed, qint64 size)
+{
+    return size > 0 ? 100.0 * static_cast<double>(consumed) / static_cast<double>(size) : 100.0;
 }
 
 QStringList SplitLine(const QString& line, const QString& separator)
@@ -117,12 +120,7 @@ void CsvParser::SetLogEvts(std::shared_ptr<LogEvents> evts)
     logEvts_ = evts ? std::move(evts) : std::make_shared<LogEvents>();
 }
 
-Subscription CsvParser::AddListener(CsvParserListener* listener)
-{
-    if (!listener || listeners_.Contains(listener))
-        return Subscription();
-    return listeners_.Add(listener);
-}
+Subscription CsvParser::AddListener(CsvParserListener* listener) { return listeners_.AddOnce(listener); }
 
 void CsvParser::Parse(const QString& file)
 {
@@ -131,8 +129,8 @@ void CsvParser::Parse(const QString& file)
         step = 20; ErrorOccurs = false;
         step = 30; Cancel = false;
         step = 40; filename_ = file;
-        step = 50;
-        QFile input(file); // closed on every path when it goes out of scope
+        // Closed on every path when it goes out of scope.
+        step = 50; QFile input(file);
         step = 60; OpenForReading(input);
         step = 70; const qint64 size = input.size();
         step = 80; Notify(listeners_, [](CsvParserListener& l) { l.OnBeginParse(); });
@@ -156,10 +154,7 @@ void CsvParser::Parse(const QString& file)
                 step = 200;
                 if (Cancel)
                     break;
-                step = 210;
-                // A file that grew while read is past 100 %; the event clamps it.
-                const double progress = size > 0 ? 100.0 * static_cast<double>(reader.Consumed()) / size : 100.0;
-                progressEvt_.ReportProgress(QStringLiteral("Analyse fichier CSV"), progress);
+                step = 210; progressEvt_.ReportProgress(kProgressTitle, PercentRead(reader.Consumed(), size));
             }
         }
         step = 240; input.close();

@@ -14,11 +14,7 @@ class CsvParserListener
 public:
     virtual ~CsvParserListener() = default;
     virtual void OnBeginParse() {}
-    virtual void OnReadLine(qint32 lineNum, const QStringList& lineContent)
-    {
-        (void)lineNum;
-        (void)lineContent;
-    }
+    virtual void OnReadLine(qint32 /*lineNum*/, const QStringList& /*lineContent*/) {}
     virtual void OnEndParse() {}
 };
 

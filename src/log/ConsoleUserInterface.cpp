@@ -1,5 +1,6 @@
 #include "log/ConsoleUserInterface.h"
 
+#include "base/LibUtils.h"
 #include "base/Platform.h"
 #include "base/ProgressEvent.h"
 
@@ -32,12 +33,10 @@ ConsoleUserInterface::~ConsoleUserInterface() { EndProgress(); }
 
 void ConsoleUserInterface::WriteErr(const QString& text)
 {
-    if (progressLineShown_) {
-        std::fputs("\n", err_);
-        progressLineShown_ = false;
-    }
-    std::fputs(text.toLocal8Bit().constData(), err_);
-    std::fflush(err_);
+    // A message starts on a line of its own, below the progress line.
+    const QString start = progressLineShown_ ? QStringLiteral("\n") : QString();
+    progressLineShown_ = false;
+    Platform::WriteText(err_, start + text);
 }
 
 void ConsoleUserInterface::ShowLogMessage(const QString& message, const QString& trace, Level level)
@@ -45,7 +44,7 @@ void ConsoleUserInterface::ShowLogMessage(const QString& message, const QString&
     QString text = QStringLiteral("pivaro: ") + LevelName(level) + QStringLiteral(" : ") + message + QLatin1Char('\n');
     if (!trace.isEmpty()) {
         QString lines = trace;
-        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        lines.replace(kCrLf, QStringLiteral("\n"));
         for (const QString& line : lines.split(QLatin1Char('\n')))
             text += QStringLiteral("    ") + line + QLatin1Char('\n');
     }
@@ -69,8 +68,7 @@ void ConsoleUserInterface::ShowProgressLine(const QString& title, double progres
         return;
     const QString line = QStringLiteral("\r%1 %").arg(static_cast<int>(std::nearbyint(progress)), 3)
                          + (title.isEmpty() ? QString() : QStringLiteral("  ") + title);
-    std::fputs((line + QStringLiteral("\x1b[K")).toLocal8Bit().constData(), err_);
-    std::fflush(err_);
+    Platform::WriteText(err_, line + QStringLiteral("\x1b[K"));
     progressLineShown_ = true;
 }
 
@@ -84,19 +82,15 @@ void ConsoleUserInterface::BeginProgress(ProgressEvent& progress)
 void ConsoleUserInterface::EndProgress()
 {
     progressSubscription_.Cancel();
-    if (progressLineShown_) {
-        std::fputs("\n", err_);
-        std::fflush(err_);
-        progressLineShown_ = false;
-    }
+    if (progressLineShown_)
+        WriteErr(QString()); // ends the progress line
 }
 
 bool ConsoleUserInterface::ShowWindow(Window) { return false; }
 
 void ConsoleUserInterface::StartViewer(const QString&, const QString& file)
 {
-    std::fputs((file + QLatin1Char('\n')).toLocal8Bit().constData(), out_);
-    std::fflush(out_);
+    Platform::WriteText(out_, file + QLatin1Char('\n'));
 }
 
 } // namespace pivaro

@@ -1,15 +1,17 @@
 #include "log/TextFileLogger.h"
 
 #include "base/LibErrors.h"
+#include "base/LibFileUtils.h"
 #include "base/LibUtils.h"
 #include "base/Windows1252.h"
 
 #include <QTime>
-#include <cerrno>
 
 namespace pivaro {
 
 namespace {
+
+QString TimeOfDay() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
 } // namespace
 
@@ -22,17 +24,12 @@ TextFileLogger::~TextFileLogger()
 void TextFileLogger::SetFilename(const QString& path)
 {
     Step step("TextFileLogger.SetFilename");
-    try {
+    WithTrace(step, [&] {
         step = 20; file_.close();
         step = 30; file_.setFileName(path);
-        step = 40;
         // The driver has created a new name; an existing file is emptied, never appended to.
-        errno = 0;
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            RaiseFileError(path, errno);
-    } catch (...) {
-        PropagateError(step);
-    }
+        step = 40; LibFileUtils::OpenFile(file_, QIODevice::WriteOnly | QIODevice::Truncate);
+    });
 }
 
 void TextFileLogger::SetEvents(std::shared_ptr<LogEvents> evts)
@@ -45,7 +42,7 @@ void TextFileLogger::SetEvents(std::shared_ptr<LogEvents> evts)
 
 void TextFileLogger::LogDebug(const QString& source, const QString& message)
 {
-    if (LogDebug_)
+    if (logDebug_)
         Write(QStringLiteral("[DEBUG]   "), source, message);
 }
 
@@ -72,13 +69,11 @@ void TextFileLogger::LogFatal(const QString& source, const QString& message)
 void TextFileLogger::Write(const QString& tag, const QString& source, const QString& message)
 {
     Step step("TextFileLogger.Write");
-    try {
+    WithTrace(step, [&] {
         step = 10;
         if (!file_.isOpen())
             return;
-        step = 20;
-        QString text = QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\t') + tag
-                       + QLatin1Char('\t') + message + kCrLf;
+        step = 20; QString text = QStringLiteral("%1\t%2\t%3").arg(TimeOfDay(), tag, message) + kCrLf;
         step = 30;
         if (!source.isEmpty()) {
             // Every line of the trace starts under the first one.
@@ -87,14 +82,11 @@ void TextFileLogger::Write(const QString& tag, const QString& source, const QStr
             text += QStringLiteral("\t\t\t\tSource:\t") + trace + kCrLf;
         }
         step = 40; const QByteArray bytes = Windows1252::Encode(text);
-        step = 50;
         // Flushed line by line: a user tailing the report sees each event as it comes.
-        errno = 0;
+        step = 50;
         if (file_.write(bytes) != bytes.size() || !file_.flush())
-            RaiseFileError(file_.fileName(), errno);
-    } catch (...) {
-        PropagateError(step);
-    }
+            RaiseFileError(file_);
+    });
 }
 
 } // namespace pivaro

@@ -21,8 +21,8 @@ public:
     void SetFilename(const QString& path);
     // Listens to `evts` (a later call replaces the source).
     void SetEvents(std::shared_ptr<LogEvents> evts);
-
-    bool LogDebug_ = false; // debug events are written only when true
+    // Debug events are written only when set; nothing in the program sets it.
+    void SetLogDebug(bool logDebug) { logDebug_ = logDebug; }
 
     void LogDebug(const QString& source, const QString& message) override;
     void LogInfo(const QString& source, const QString& message) override;
@@ -36,6 +36,7 @@ private:
     QFile file_;
     std::shared_ptr<LogEvents> events_;
     Subscription subscription_;
+    bool logDebug_ = false;
 };
 
 } // namespace pivaro

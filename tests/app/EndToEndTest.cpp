@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLineCase{"NoArgument", {}, 2, "Le menu principal nécessite un affichage graphique"},
         CommandLineCase{"OnlyBlanks", {"  "}, 2, "Le menu principal nécessite un affichage graphique"},
+        // Only blanks make an empty command line; a tab is text that names no switch.
+        CommandLineCase{"OnlyATab", {"\t"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
         CommandLineCase{"Administration", {"/a"}, 2, "La fenêtre d'administration nécessite un affichage"},
         CommandLineCase{"AdministrationUpperCase", {"-A"}, 2, "La fenêtre d'administration nécessite"},
         CommandLineCase{

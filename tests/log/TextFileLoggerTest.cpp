@@ -116,7 +116,7 @@ TEST_F(TextFileLoggerTest, LeavesTheMessagesOwnLineBreaks)
 TEST_F(TextFileLoggerTest, WritesDebugEventsOnlyWhenAsked)
 {
     evts_->raise_LogDebug(QString(), QStringLiteral("hidden"));
-    logger_->LogDebug_ = true;
+    logger_->SetLogDebug(true);
     evts_->raise_LogDebug(QStringLiteral("Pivaro"), QStringLiteral("shown"));
     EXPECT_EQ(Report(), QByteArray("T\t[DEBUG]   \tshown\r\n\t\t\t\tSource:\tPivaro\r\n"));
 }
