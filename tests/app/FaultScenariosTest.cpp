@@ -185,12 +185,12 @@ INSTANTIATE_TEST_SUITE_P(Others, ConcurrentStart,
                          [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
 #endif
 
-// Bytes from outside (a supplier's name holding a line feed, a file name
-// holding one) cannot forge a line of the report: each line is one event.
+// Bytes from outside (a supplier's name holding a line feed, as the reader
+// keeps it; a file name holding one) cannot forge a line of the report.
 TEST_F(FaultScenario, LineBreaksFromOutsideCannotForgeAReportLine)
 {
     const QString forged = QStringLiteral("Quincaillerie\n12:00:00\t[INFO]      \tConversion terminée avec succès. "
-                                          "9 fichiers convertis.\r");
+                                          "9 fichiers convertis.");
     Write(QStringLiteral("fournisseur.csv"), AmexStatement({QStringLiteral("F1")}, forged));
     Write(QStringLiteral("saut\nde ligne.csv"), UnknownStatement());
 
@@ -205,7 +205,7 @@ TEST_F(FaultScenario, LineBreaksFromOutsideCannotForgeAReportLine)
     EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Détection du format de saut de ligne.csv")))
         << messages.join('\n').toStdString();
     EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Fournisseur Quincaillerie 12:00:00\t[INFO]      \t"
-                                                 "Conversion terminée avec succès. 9 fichiers convertis.  manquant.")))
+                                                 "Conversion terminée avec succès. 9 fichiers convertis. manquant.")))
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 2."));
