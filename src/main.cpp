@@ -8,6 +8,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // With no organization name, the user's data folder is ~/.local/share/pivaro.
     QCoreApplication::setApplicationName(QStringLiteral("pivaro"));
 
     // The windows come with a later version: every run talks through the console.

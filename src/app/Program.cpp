@@ -8,6 +8,7 @@
 #include "base/Platform.h"
 #include "base/UserInterface.h"
 #include "store/Connection.h"
+#include "store/Schema.h"
 
 #include <QFileInfo>
 
@@ -33,6 +34,35 @@ int OpenWindow(Window window, const QString& name)
                                   "par lots est disponible : pivaro /c csv_path"));
     Connection::Shared().Disconnect();
     return ExitShownMessage;
+}
+
+// An installed program keeps its folder among the user's data; at its first
+// start that folder gets a new reference database, so that the menu opens at
+// once. A folder named by PIVARO_HOME is never filled this way: it may be a
+// shared folder that is not mounted yet.
+void PrepareUserDataFolder()
+{
+    Step step("Program.PrepareUserDataFolder");
+    QString file;
+    try {
+        step = 10; const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
+        file = folder.Path + Platform::PathSeparator() + Platform::DatabaseFileName();
+        if (folder.Origin != Platform::ProgramFolderOrigin::UserDataFolder || QFileInfo::exists(file))
+            return;
+        step = 20;
+        if (folder.Path.isEmpty())
+            RaisePlatformError(PlatformError::PathNotFound);
+        LibFileUtils::CreateDir(folder.Path);
+        step = 30; Schema::CreateDatabase(file);
+    } catch (...) {
+        const PivaroError e = CurrentError();
+        // Another start made it a moment ago: that one is as good.
+        if (e.Number == PlatformError::FileAlreadyExists)
+            return;
+        RaiseError(step, e.Number,
+                   QStringLiteral("Impossible de créer le référentiel ") + file + QStringLiteral(" : ")
+                       + e.Description);
+    }
 }
 
 } // namespace
@@ -61,7 +91,8 @@ int Main(const QStringList& arguments)
 
     try {
         step = 80; Connection& connection = Connection::Shared();
-        step = 90; connection.Connect(Platform::InProgramFolder(QStringLiteral("pivaro.mdb")));
+        step = 85; PrepareUserDataFolder();
+        step = 90; connection.Connect(Platform::InProgramFolder(Platform::DatabaseFileName()));
         step = 100;
         if (LibUtils::TrimBlanks(commandLine).isEmpty()) {
             step = 110; RunMode = Mode::MainMenu;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
 
@@ -66,15 +67,31 @@ QString DefaultLogViewer()
 #endif
 }
 
-QString ProgramFolder()
+QString DatabaseFileName() { return QStringLiteral("pivaro.mdb"); }
+
+ProgramFolderChoice ChooseProgramFolder(const QString& home, const QString& executableFolder,
+                                        const QString& userDataFolder)
 {
-    const QString home = qEnvironmentVariable("PIVARO_HOME");
-    QString folder = home.isEmpty() ? QCoreApplication::applicationDirPath() : home;
-    if (folder.isEmpty())
-        folder = QDir::currentPath();
-    folder = QDir::toNativeSeparators(QDir::cleanPath(folder));
-    return folder;
+    const auto choice = [](const QString& folder, ProgramFolderOrigin origin) {
+        return ProgramFolderChoice{QDir::toNativeSeparators(QDir::cleanPath(folder)), origin};
+    };
+    if (!home.isEmpty())
+        return choice(home, ProgramFolderOrigin::Environment);
+    if (!executableFolder.isEmpty() && QFileInfo(QDir(executableFolder).filePath(DatabaseFileName())).isFile())
+        return choice(executableFolder, ProgramFolderOrigin::ExecutableFolder);
+    return choice(userDataFolder, ProgramFolderOrigin::UserDataFolder);
 }
+
+ProgramFolderChoice LocateProgramFolder()
+{
+    // Without an application object the executable's folder is unknown.
+    const QString executableFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return ChooseProgramFolder(qEnvironmentVariable("PIVARO_HOME"), executableFolder, UserDataFolder());
+}
+
+QString ProgramFolder() { return LocateProgramFolder().Path; }
+
+QString UserDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
 
 QString InProgramFolder(const QString& name) { return ProgramFolder() + PathSeparator() + name; }
 

@@ -17,10 +17,30 @@ void WriteText(std::FILE* stream, const QString& text);
 bool IsConsoleMode();
 // The viewer used when the parameter "LogViewer" is not set.
 QString DefaultLogViewer();
-// The program folder: $PIVARO_HOME when set, else the executable's folder.
+// The reference database's file name, in the program folder.
+QString DatabaseFileName();
+
+// Where the program folder was found.
+enum class ProgramFolderOrigin { Environment, ExecutableFolder, UserDataFolder };
+
+struct ProgramFolderChoice
+{
+    QString Path; // native separators, no final separator
+    ProgramFolderOrigin Origin = ProgramFolderOrigin::Environment;
+};
+
+// The program folder, in this order: `home` ($PIVARO_HOME) when not empty;
+// `executableFolder` when it holds the reference database (build folder,
+// portable copy, Windows install); otherwise `userDataFolder`.
+ProgramFolderChoice ChooseProgramFolder(const QString& home, const QString& executableFolder,
+                                        const QString& userDataFolder);
+// The same choice made from the environment, the executable and the user's data folder.
+ProgramFolderChoice LocateProgramFolder();
 QString ProgramFolder();
 // `name` in the program folder.
 QString InProgramFolder(const QString& name);
+// The user's data folder of the program (~/.local/share/pivaro on Linux).
+QString UserDataFolder();
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);

@@ -2,6 +2,7 @@
 // Runs the real program (build/pivaro) in console mode on a program folder of
 // its own, as a user would, or confined (another user, a small file system).
 #include "app/ConversionFixtures.h"
+#include "app/ProgramRun.h"
 #include "common/FaultConditions.h"
 
 #include <QDir>
@@ -12,13 +13,6 @@
 #include <memory>
 
 namespace pivaro::testing {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 // A program folder (PIVARO_HOME) with a filled reference database and a
 // folder of statements; the database is closed while the program runs.
@@ -34,41 +28,46 @@ protected:
         ASSERT_TRUE(QDir().mkpath(csvDir));
     }
 
-    // The program started on `arguments`, under `confinement`, not awaited.
-    std::unique_ptr<QProcess> Start(const QStringList& arguments, const Confinement& confinement = {}) const
+    // The program under `confinement`: its command line and environment.
+    struct Command
     {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PIVARO_HOME"), home);
-        env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
+        QString program;
+        QStringList arguments;
+        QProcessEnvironment environment;
+    };
+    Command CommandFor(const QStringList& arguments, const Confinement& confinement) const
+    {
+        Command c;
+        c.environment = QProcessEnvironment::systemEnvironment();
+        c.environment.insert(QStringLiteral("PIVARO_HOME"), home);
+        c.environment.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
         for (const QString& key : confinement.environment.keys())
-            env.insert(key, confinement.environment.value(key));
-        process->setProcessEnvironment(env);
+            c.environment.insert(key, confinement.environment.value(key));
         QString program = QStringLiteral(PIVARO_BINARY_DIR "/pivaro");
         if (!confinement.prefix.isEmpty())
             program = RunnableCopy(program);
         QStringList command = confinement.prefix;
         command << program << arguments;
-        process->start(command.first(), command.mid(1));
+        c.program = command.first();
+        c.arguments = command.mid(1);
+        return c;
+    }
+
+    // The program started on `arguments`, not awaited.
+    std::unique_ptr<QProcess> Start(const QStringList& arguments) const
+    {
+        const Command c = CommandFor(arguments, Confinement());
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(c.environment);
+        process->start(c.program, c.arguments);
         process->closeWriteChannel();
         return process;
     }
 
     Outcome Pivaro(const QStringList& arguments, const Confinement& confinement = {}) const
     {
-        const std::unique_ptr<QProcess> process = Start(arguments, confinement);
-        Outcome run;
-        if (!process->waitForFinished(120000)) {
-            ADD_FAILURE() << "pivaro did not end";
-            process->kill();
-            process->waitForFinished();
-            return run;
-        }
-        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-        run.exitCode = process->exitCode();
-        run.out = QString::fromLocal8Bit(process->readAllStandardOutput());
-        run.err = QString::fromLocal8Bit(process->readAllStandardError());
-        return run;
+        const Command c = CommandFor(arguments, confinement);
+        return RunProgram(c.program, c.arguments, c.environment);
     }
 
     void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }

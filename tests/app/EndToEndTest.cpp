@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 

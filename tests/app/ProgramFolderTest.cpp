@@ -1,0 +1,122 @@
+// Where a copy of the real program keeps its data: PIVARO_HOME, the folder
+// beside it when that holds a reference database, else the user's data folder,
+// made with a new database at the first start.
+#include "app/ConversionFixtures.h"
+#include "app/ProgramRun.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+#ifndef _WIN32
+
+// A copy of the program alone in a folder, as a package installs it, a home
+// folder of its own and a folder of statements.
+class ProgramFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        bin = root.filePath(QStringLiteral("bin"));
+        home = root.filePath(QStringLiteral("home"));
+        dataFolder = home + QStringLiteral("/.local/share/pivaro");
+        csvDir = root.filePath(QStringLiteral("Relevés"));
+        for (const QString& folder : {bin, home, csvDir})
+            ASSERT_TRUE(QDir().mkpath(folder));
+        program = bin + QStringLiteral("/pivaro");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), program));
+    }
+
+    Outcome Pivaro(const QString& pivaroHome = QString()) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("PIVARO_HOME"));
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+        if (!pivaroHome.isEmpty())
+            env.insert(QStringLiteral("PIVARO_HOME"), pivaroHome);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
+        return RunProgram(program, {QStringLiteral("/c"), csvDir}, env);
+    }
+
+    QTemporaryDir root;
+    QString bin;
+    QString home;
+    QString dataFolder;
+    QString csvDir;
+    QString program;
+};
+
+TEST_F(ProgramFolderTest, FirstStartMakesTheUsersDataFolderWithANewDatabaseThatLaterRunsKeep)
+{
+    const Outcome first = Pivaro();
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << first.out.toStdString();
+    EXPECT_EQ(FileNames(bin), QStringList({QStringLiteral("pivaro")})); // nothing beside the program
+
+    // The new database holds the country table.
+    Connection::Shared().Connect(dataFolder + QStringLiteral("/pivaro.mdb"));
+    EXPECT_EQ(Connection::Shared().GetCodeInsee3FromAlpha3(QStringLiteral("DEU")), 109);
+    Connection::Shared().Disconnect();
+
+    // The next run works in the same database: the supplier it lacks is added there.
+    WriteFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const Outcome second = Pivaro();
+    EXPECT_EQ(second.exitCode, 1) << second.err.toStdString();
+    EXPECT_TRUE(second.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << second.out.toStdString();
+    EXPECT_EQ(FileNames(dataFolder + QStringLiteral("/Logs")).size(), 2);
+    Connection::Shared().Connect(dataFolder + QStringLiteral("/pivaro.mdb"));
+    EXPECT_NE(Connection::Shared().GetFournisseur(kKnownSupplier), nullptr);
+    Connection::Shared().Disconnect();
+}
+
+TEST_F(ProgramFolderTest, PortableCopyKeepsItsDataBesideItself)
+{
+    Schema::CreateDatabase(bin + QStringLiteral("/pivaro.mdb"));
+    const Outcome run = Pivaro();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(bin + QStringLiteral("/Logs/RAPPORT_"))) << run.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.local")));
+}
+
+TEST_F(ProgramFolderTest, PivaroHomeWinsAndIsNeverGivenANewDatabase)
+{
+    Schema::CreateDatabase(bin + QStringLiteral("/pivaro.mdb"));
+    // A shared folder that is not mounted yet looks like an empty one.
+    const QString shared = root.filePath(QStringLiteral("partage"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const Outcome run = Pivaro(shared);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("    Program.Main (line 90)\n"))) << run.err.toStdString();
+    EXPECT_EQ(FileNames(shared), QStringList());
+    EXPECT_EQ(FileNames(bin), QStringList({QStringLiteral("pivaro"), QStringLiteral("pivaro.mdb")}));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.local")));
+}
+
+TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
+{
+    WriteFile(home + QStringLiteral("/.local"), "un fichier à la place du dossier");
+    const Outcome run = Pivaro();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Impossible de créer le référentiel ") + dataFolder
+                                 + QStringLiteral("/pivaro.mdb : Chemin d'accès introuvable (76)")))
+        << run.err.toStdString();
+    EXPECT_TRUE(
+        run.err.contains(QStringLiteral("    Program.Main (line 85)\n    Program.PrepareUserDataFolder (line 20)\n")))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+}
+
+#endif
+
+} // namespace

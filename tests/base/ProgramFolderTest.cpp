@@ -1,0 +1,106 @@
+#include "base/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pivaro {
+namespace {
+
+using Platform::ProgramFolderOrigin;
+
+// Three candidate folders: PIVARO_HOME's, the executable's and the user's data folder.
+class Candidates
+{
+public:
+    Candidates()
+    {
+        for (const char* name : {"home", "bin", "data"})
+            EXPECT_TRUE(QDir(root_.path()).mkdir(QString::fromUtf8(name)));
+    }
+    QString Folder(const char* name) const { return QDir::toNativeSeparators(root_.filePath(QString::fromUtf8(name))); }
+    void PutDatabaseIn(const char* name) const
+    {
+        QFile file(root_.filePath(QString::fromUtf8(name) + QStringLiteral("/pivaro.mdb")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString Path() const { return root_.path(); }
+
+private:
+    QTemporaryDir root_;
+};
+
+TEST(ProgramFolderChoice, TakesTheFirstFolderThatApplies)
+{
+    enum Setup { Nothing, DatabaseBesideTheProgram, FolderNamedLikeTheDatabase };
+    const struct
+    {
+        const char* name;
+        bool homeSet;
+        Setup setup;
+        bool executableKnown;
+        const char* expected;
+        ProgramFolderOrigin origin;
+    } cases[] = {
+        {"home wins over a database beside the program", true, DatabaseBesideTheProgram, true, "home",
+         ProgramFolderOrigin::Environment},
+        {"home is taken even without a database", true, Nothing, true, "home", ProgramFolderOrigin::Environment},
+        {"portable copy or build folder", false, DatabaseBesideTheProgram, true, "bin",
+         ProgramFolderOrigin::ExecutableFolder},
+        {"installed program", false, Nothing, true, "data", ProgramFolderOrigin::UserDataFolder},
+        {"a folder is not a database", false, FolderNamedLikeTheDatabase, true, "data",
+         ProgramFolderOrigin::UserDataFolder},
+        {"executable's folder unknown", false, Nothing, false, "data", ProgramFolderOrigin::UserDataFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Candidates folders;
+        if (c.setup == DatabaseBesideTheProgram)
+            folders.PutDatabaseIn("bin");
+        if (c.setup == FolderNamedLikeTheDatabase) {
+            ASSERT_TRUE(QDir(folders.Folder("bin")).mkdir(QStringLiteral("pivaro.mdb")));
+        }
+        const Platform::ProgramFolderChoice choice = Platform::ChooseProgramFolder(
+            c.homeSet ? folders.Folder("home") : QString(), c.executableKnown ? folders.Folder("bin") : QString(),
+            folders.Folder("data"));
+        EXPECT_EQ(choice.Path, folders.Folder(c.expected));
+        EXPECT_EQ(choice.Origin, c.origin);
+    }
+}
+
+TEST(ProgramFolderChoice, GivesTheFolderWithoutItsFinalSeparator)
+{
+    const Candidates folders;
+    EXPECT_EQ(Platform::ChooseProgramFolder(folders.Path() + QStringLiteral("/home/"), QString(), QString()).Path,
+              folders.Folder("home"));
+    folders.PutDatabaseIn("bin");
+    EXPECT_EQ(Platform::ChooseProgramFolder(QString(), folders.Path() + QStringLiteral("/bin/"), QString()).Path,
+              folders.Folder("bin"));
+}
+
+#ifndef _WIN32
+// The place where an installed program keeps its data, as the program names itself.
+TEST(UserDataFolder, IsPivaroInTheHomesDataFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const QString oldName = QCoreApplication::applicationName();
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DATA_HOME");
+    QCoreApplication::setApplicationName(QStringLiteral("pivaro"));
+
+    const QString folder = Platform::UserDataFolder();
+
+    QCoreApplication::setApplicationName(oldName);
+    qputenv("HOME", oldHome);
+    if (!oldDataHome.isNull())
+        qputenv("XDG_DATA_HOME", oldDataHome);
+    EXPECT_EQ(folder, home.path() + QStringLiteral("/.local/share/pivaro"));
+}
+#endif
+
+} // namespace
+} // namespace pivaro
