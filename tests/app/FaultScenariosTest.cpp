@@ -107,9 +107,9 @@ TEST_F(FaultScenario, DatabaseLockedPastTheBusyTimeoutStopsBeforeAnyFile)
 #ifndef _WIN32
 TEST_F(FaultScenario, KilledInTheMiddleOfARunLeavesNoPartialXmlNorACsvRenamedWithoutItsXml)
 {
-    constexpr int kFiles = 12;
+    constexpr int kFiles = 40;
     for (int i = 0; i < kFiles; ++i)
-        Write(QStringLiteral("releve%1.csv").arg(i, 2, 10, QLatin1Char('0')), AmexStatement(Invoices(400)));
+        Write(QStringLiteral("releve%1.csv").arg(i, 2, 10, QLatin1Char('0')), AmexStatement(Invoices(500)));
     const std::unique_ptr<QProcess> process = Start({QStringLiteral("/c"), csvDir});
     ASSERT_TRUE(process->waitForStarted());
 
