@@ -327,7 +327,7 @@ QString PivaroConverter::GetNewLogFilename()
                                             QRegularExpression::CaseInsensitiveOption);
         int largest = 0;
         for (const QString& report : reports) {
-            // Characters 20 to 22: the run number after the prefix.
+            // Characters 20 to 22, the three digits after the prefix: the run number.
             step = 50; const QRegularExpressionMatch match = reportName.match(report);
             if (!match.hasMatch())
                 continue;
