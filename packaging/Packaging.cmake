@@ -62,8 +62,8 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 # A package built from the project's own tree is a native one: its changelog is changelog.gz.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${packaging_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The user guide joins the documentation here once the program ships one.
-set(PIVARO_USER_GUIDE_FILES "")
+# The user guide, which the menu's help button opens there.
+set(PIVARO_USER_GUIDE_FILES ${CMAKE_SOURCE_DIR}/doc/pivaro.html)
 if(PIVARO_USER_GUIDE_FILES)
   install(FILES ${PIVARO_USER_GUIDE_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

@@ -1,30 +1,55 @@
 #include "app/Program.h"
 #include "base/LibErrors.h"
+#include "base/Platform.h"
 #include "log/ConsoleUserInterface.h"
+#include "ui/QtUserInterface.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
+#include <memory>
 
-int main(int argc, char** argv)
+namespace {
+
+// Program::Main with the installed interface; a failure that escapes it is shown.
+int RunMain()
 {
-    QCoreApplication app(argc, argv);
-    // With no organization name, the user's data folder is ~/.local/share/pivaro.
-    QCoreApplication::setApplicationName(QStringLiteral("pivaro"));
-
-    // The windows come with a later version: every run talks through the console.
-    pivaro::ConsoleUserInterface console;
-    pivaro::UserInterface::Install(&console);
-
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
-
-    int exitCode = pivaro::Program::ExitShownMessage;
     try {
-        exitCode = pivaro::Program::Main(arguments);
+        return pivaro::Program::Main(arguments);
     } catch (...) {
         pivaro::ShowErrorMessage();
+        return pivaro::Program::ExitShownMessage;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // With no organization name, the user's data folder is ~/.local/share/pivaro.
+    QCoreApplication::setApplicationName(QStringLiteral("pivaro"));
+    int exitCode = pivaro::Program::ExitShownMessage;
+
+    // Without a display (or with PIVARO_CONSOLE=1), a batch run on the console.
+    if (pivaro::Platform::IsConsoleMode()) {
+        QCoreApplication app(argc, argv);
+        pivaro::ConsoleUserInterface console;
+        pivaro::UserInterface::Install(&console);
+        exitCode = RunMain();
+        pivaro::UserInterface::Install(nullptr);
+        return exitCode;
+    }
+
+    QApplication app(argc, argv);
+    pivaro::QtUserInterface windows;
+    pivaro::UserInterface::Install(&windows);
+    exitCode = RunMain();
+    // The menu lives until it is closed; a /c run or a message has nothing left open.
+    if (exitCode == pivaro::Program::ExitSuccess && pivaro::QtUserInterface::HasOpenWindow())
+        exitCode = app.exec();
     pivaro::UserInterface::Install(nullptr);
     return exitCode;
 }

@@ -112,11 +112,7 @@ int Main(const QStringList& arguments)
             if (value == QStringLiteral("#c#")) {
                 step = 200; ShowCritical(kUsage);
             } else {
-                step = 220; const QString unquoted = LibFileUtils::Unquote(value);
-                QString folder = LibFileUtils::RemoveEndingBackslash(unquoted);
-                // The root folder alone is named by its separator.
-                if (folder.isEmpty())
-                    folder = unquoted;
+                step = 220; const QString folder = LibFileUtils::FolderPath(LibFileUtils::Unquote(value));
                 // An empty path names nothing, although Qt would read it as the current folder.
                 step = 230;
                 if (folder.isEmpty() || !QFileInfo::exists(folder)) {
@@ -151,7 +147,7 @@ bool Convert(const QString& csvPathIn)
         step = 50; converter.CsvSuffix = db.GetParam(QStringLiteral("CsvSuffix"), converter.CsvSuffix);
         step = 60; ui.BeginProgress(converter.ProgressEvt());
         progressShown = true;
-        step = 80; const QString csvPath = LibFileUtils::RemoveEndingBackslash(csvPathIn);
+        step = 80; const QString csvPath = LibFileUtils::FolderPath(csvPathIn);
         step = 90; converter.Convert(csvPath);
         step = 100; db.SetParam(QStringLiteral("LastCsvDir"), csvPath);
         step = 110; progressShown = false;

@@ -20,6 +20,13 @@ QString RemoveEndingBackslash(const QString& path, QChar sep)
     });
 }
 
+QString FolderPath(const QString& path, QChar sep)
+{
+    const QString folder = RemoveEndingBackslash(path, sep);
+    const bool driveOnly = folder.size() == 2 && folder.at(1) == QLatin1Char(':');
+    return folder.isEmpty() || driveOnly ? path : folder;
+}
+
 QString Unquote(const QString& text)
 {
     Step step("LibFileUtils.Unquote");

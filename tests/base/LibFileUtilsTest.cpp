@@ -48,6 +48,18 @@ TEST_P(PathWith, RemoveEndingBackslashLeavesTheOtherSeparator)
     EXPECT_EQ(LibFileUtils::RemoveEndingBackslash(path, sep()), path);
 }
 
+TEST_P(PathWith, FolderPathKeepsTheSeparatorOfARoot)
+{
+    const struct
+    {
+        const char* path;
+        const char* expected;
+    } cases[] = {{"C:\\Data\\", "C:\\Data"}, {"C:\\Data", "C:\\Data"}, {"\\", "\\"}, {"C:\\", "C:\\"}, {"", ""},
+                 {"Data\\", "Data"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(LibFileUtils::FolderPath(P(c.path), sep()), P(c.expected)) << c.path;
+}
+
 TEST_P(PathWith, SplitFilePathCutsAtTheLastSeparator)
 {
     const struct

@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+namespace pivaro::AdministrationLauncher {
+
+// Opens the administration window modally over `parent` (the menu's button).
+void OpenFromMenu(QWidget* parent);
+// Opens it as the program's only window (/a); it closes the database when it ends.
+void OpenAlone();
+
+} // namespace pivaro::AdministrationLauncher

@@ -1,0 +1,48 @@
+#include "ui/FormLayout.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QWidget>
+#include <cmath>
+
+namespace pivaro {
+
+FormLayout::FormLayout(QWidget* form, double pointSize) : form_(form)
+{
+    QFont font = form->font();
+    font.setPointSizeF(pointSize);
+    form->setFont(font);
+}
+
+namespace {
+
+double DpiOf(const QWidget* widget) { return widget->logicalDpiX() > 0 ? widget->logicalDpiX() : 96.0; }
+
+} // namespace
+
+int FormLayout::Pixels(int twips, const QWidget* widget)
+{
+    return static_cast<int>(std::lround(twips * DpiOf(widget) / 1440.0));
+}
+
+int FormLayout::Px(int twips) const { return Pixels(twips, form_); }
+
+QRect FormLayout::Rect(int left, int top, int width, int height) const
+{
+    return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+void FormLayout::Place(QWidget* control, int left, int top, int width, int height) const
+{
+    control->setGeometry(Rect(left, top, width, height));
+}
+
+void FormLayout::PlaceSizedToText(QLabel* label, int left, int top) const
+{
+    label->move(Px(left), Px(top));
+    label->adjustSize();
+}
+
+void FormLayout::SetFixedClientSize(int width, int height) const { form_->setFixedSize(Px(width), Px(height)); }
+
+} // namespace pivaro

@@ -1,0 +1,71 @@
+#pragma once
+#include "base/LogEvents.h"
+#include "base/Subscription.h"
+#include "ui/FormLayout.h"
+#include "ui/ProgressDisplay.h"
+
+#include <QDialog>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace pivaro {
+
+class FolderBrowser;
+class LinkLabel;
+class PivaroConverter;
+
+// The interactive conversion: the user picks a folder, runs the batch driver
+// on it, follows its progress and latest message, and opens its report.
+class frmConversion : public QDialog, private LogListener
+{
+    Q_OBJECT
+public:
+    explicit frmConversion(QWidget* parent = nullptr);
+    ~frmConversion() override;
+
+    // Progress bar 0, "0 %", no title nor message, report link hidden.
+    void ResetDisplay();
+    // Runs the conversion of `folder`, stores it as the last folder and shows the report link.
+    void Convert(const QString& folder);
+    // The window's converter, the same for every run while the window is open.
+    PivaroConverter& Converter() const { return *converter_; }
+    bool IsRunning() const { return running_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void Form_Load();
+    void butConvert_Click();
+    void lblShowReport_Click();
+    void butClose_Click();
+    void SetRunning(bool running);
+    void ShowLog(const QString& message);
+
+    void LogInfo(const QString& source, const QString& message) override;
+    void LogWarning(const QString& source, const QString& message) override;
+    void LogError(const QString& source, const QString& message) override;
+    void LogFatal(const QString& source, const QString& message) override;
+
+    QLabel* lblConversion;
+    FolderBrowser* fbCsvFolder;
+    QPushButton* butConvert;
+    QFrame* Line1;
+    QLabel* lblLog;
+    LinkLabel* lblShowReport;
+    QFrame* Line2;
+    QPushButton* butClose;
+    FormLayout layout_;
+    ProgressDisplay display_; // lblTitle, pbConvert, lblPercent
+
+    std::unique_ptr<PivaroConverter> converter_;
+    Subscription progressEvt_;
+    Subscription logevts_;
+    bool running_ = false;
+};
+
+} // namespace pivaro

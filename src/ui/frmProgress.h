@@ -1,0 +1,34 @@
+#pragma once
+#include "base/Subscription.h"
+#include "ui/FormLayout.h"
+#include "ui/ProgressDisplay.h"
+
+#include <QWidget>
+
+namespace pivaro {
+
+class ProgressEvent;
+
+// The small progress window of a /c run: modeless, no close box, shown from
+// the start to the end of the run.
+class frmProgress : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmProgress(QWidget* parent = nullptr);
+
+    // The source the window listens to, set before it is shown.
+    void SetProgressEvt(ProgressEvent& progressEvt);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+
+    FormLayout layout_;
+    ProgressDisplay display_; // lblTitle, progressB, lblPercent
+    Subscription progressSubscription_;
+};
+
+} // namespace pivaro

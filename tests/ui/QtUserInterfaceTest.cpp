@@ -1,0 +1,165 @@
+#include "ui/QtUserInterface.h"
+#include "app/Program.h"
+#include "base/LibErrors.h"
+#include "ui/UiTestSupport.h"
+#include "ui/frmMain.h"
+#include "ui/frmProgress.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+frmProgress* ProgressWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<frmProgress*>(widget))
+            return progress;
+    return nullptr;
+}
+
+// The Qt interface installed over a program folder.
+class QtUserInterfaceTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        UserInterface::Install(&windows);
+    }
+    void TearDown() override
+    {
+        UserInterface::Install(&ui);
+        Program::RunMode = Program::Mode::MainMenu;
+        ProgramFolderTest::TearDown();
+    }
+
+    QtUserInterface windows;
+};
+
+TEST_F(QtUserInterfaceTest, ProgressWindowFromBeginToEnd)
+{
+    ProgressEvent progress;
+    windows.BeginProgress(progress);
+    frmProgress* window = ProgressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    progress.ReportProgress(QStringLiteral("Analyse fichier CSV"), 37.5);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("lblPercent"))->text(), QStringLiteral("38 %"));
+    windows.EndProgress();
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    progress.ReportProgress(QString(), 50); // nobody listens any more
+}
+
+TEST_F(QtUserInterfaceTest, BatchRunShowsTheProgressWindowAndClosesItAlsoWhenTheRunCannotStart)
+{
+    const QString csv = Home() + QStringLiteral("/Releves");
+    ASSERT_TRUE(QDir().mkpath(csv));
+    Connection::Shared().SetParam(QStringLiteral("LogViewer"), QStringLiteral("true"));
+    Connection::Shared().SetParam(QStringLiteral("XmlFolder"), Home() + QStringLiteral("/Xml"));
+    Program::Convert(csv);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+
+    WriteFile(Home() + QStringLiteral("/fichier"), "x");
+    Connection::Shared().SetParam(QStringLiteral("XmlFolder"), Home() + QStringLiteral("/fichier/Xml"));
+    EXPECT_THROW(Program::Convert(csv), PivaroError);
+    EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+TEST_F(QtUserInterfaceTest, ViewerGetsTheFileAsOneArgumentWithoutAShell)
+{
+    const QString viewer = Home() + QStringLiteral("/viewer.sh");
+    const QString out = Home() + QStringLiteral("/arguments");
+    WriteFile(viewer, ("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + out + "'\n").toUtf8());
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString report = Home() + QStringLiteral("/RAPPORT du jour $(touch pirate) ; x.LOG");
+    windows.StartViewer(viewer, report);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out) && QFile(out).size() > 0, 5000);
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("1|") + report);
+    EXPECT_FALSE(QFile::exists(Home() + QStringLiteral("/pirate")));
+}
+
+TEST_F(QtUserInterfaceTest, ViewerThatCannotStartFailsWithError53)
+{
+    try {
+        windows.StartViewer(Home() + QStringLiteral("/absent"), QStringLiteral("r.LOG"));
+        ADD_FAILURE() << "no error";
+    } catch (const PivaroError& e) {
+        EXPECT_EQ(e.Number, 53);
+        EXPECT_TRUE(e.Description.contains(QStringLiteral("r.LOG")));
+    }
+}
+
+TEST_F(QtUserInterfaceTest, AdministrationSaysItIsComingThenClosesTheDatabaseInItsOwnMode)
+{
+    for (const Program::Mode mode : {Program::Mode::MainMenu, Program::Mode::Administration}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Program::RunMode = mode;
+        Connection::Shared().Connect(Home() + QStringLiteral("/pivaro.mdb"));
+        QString text;
+        OnNextModal([&](QWidget* box) {
+            text = static_cast<QMessageBox*>(box)->text();
+            box->close();
+        });
+        EXPECT_TRUE(windows.ShowWindow(UserInterface::Window::Administration));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("La fenêtre d'administration arrivera")));
+        EXPECT_EQ(Connection::Shared().IsConnected(), mode == Program::Mode::MainMenu);
+        EXPECT_FALSE(QtUserInterface::HasOpenWindow());
+    }
+}
+
+TEST_F(QtUserInterfaceTest, MainMenuStaysOpenUntilClosed)
+{
+    EXPECT_TRUE(windows.ShowWindow(UserInterface::Window::MainMenu));
+    EXPECT_TRUE(QtUserInterface::HasOpenWindow());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<frmMain*>(widget))
+            widget->close();
+    EXPECT_FALSE(QtUserInterface::HasOpenWindow());
+    EXPECT_FALSE(Connection::Shared().IsConnected());
+}
+
+TEST_F(QtUserInterfaceTest, MessagesAndQuestionsAreMessageBoxes)
+{
+    const struct
+    {
+        QMessageBox::StandardButton press;
+        bool answer;
+    } cases[] = {{QMessageBox::Yes, true}, {QMessageBox::No, false}};
+    for (const auto& c : cases) {
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        OnNextModal([&](QWidget* modal) {
+            auto* box = static_cast<QMessageBox*>(modal);
+            caption = box->windowTitle();
+            icon = box->icon();
+            EXPECT_EQ(box->button(QMessageBox::Yes)->text(), QStringLiteral("&Oui"));
+            EXPECT_EQ(box->button(QMessageBox::No)->text(), QStringLiteral("&Non"));
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(windows.AskYesNo(QStringLiteral("Êtes-vous sur ?"), UserInterface::Icon::Warning,
+                                   QStringLiteral("Supression...")),
+                  c.answer);
+        EXPECT_EQ(caption, QStringLiteral("Supression..."));
+        EXPECT_EQ(icon, QMessageBox::Warning);
+    }
+    QString text;
+    OnNextModal([&](QWidget* modal) {
+        text = static_cast<QMessageBox*>(modal)->text();
+        static_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    windows.ShowMessage(QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]"), UserInterface::Icon::Critical,
+                        QStringLiteral("pivaro"));
+    EXPECT_EQ(text, QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]"));
+}
+
+} // namespace

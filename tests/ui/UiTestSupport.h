@@ -1,0 +1,74 @@
+#pragma once
+// Shared by the window tests: a program folder with its reference database,
+// and a way to act on a modal window from inside its own event loop.
+#include "common/RecordingUserInterface.h"
+#include "common/TemporaryDatabase.h"
+#include "common/TestFiles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace pivaro::testing {
+
+// Runs `action` on the next modal window, once it is shown; fails the test
+// when none opens within five seconds.
+inline void OnNextModal(std::function<void(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, action, clock] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        } else if (clock->elapsed() > 5000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window opened";
+        }
+    });
+    timer->start(10);
+}
+
+// A program folder (PIVARO_HOME) with a new reference database open on the
+// shared connection, and the recording interface answering the messages.
+class ProgramFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qputenv("PIVARO_HOME", db.Folder().toLocal8Bit()); }
+    void TearDown() override { qunsetenv("PIVARO_HOME"); }
+
+    QString Home() const { return db.Folder(); }
+    QString Param(const QString& key) { return Connection::Shared().GetParam(key, QStringLiteral("<absent>")); }
+
+    TemporaryDatabase db;
+    RecordingUserInterface ui;
+};
+
+// Receives the URLs that the windows ask the system to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlRecorder(const QString& scheme);
+    ~UrlRecorder() override;
+
+    QList<QUrl> urls;
+
+public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+
+private:
+    QString scheme_;
+};
+
+} // namespace pivaro::testing

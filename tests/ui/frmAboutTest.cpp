@@ -1,0 +1,75 @@
+#include "ui/frmAbout.h"
+#include "ui/LinkLabel.h"
+#include "ui/UiTestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+frmAbout::Info Version2103()
+{
+    frmAbout::Info info;
+    info.productName = QStringLiteral("Pivaro");
+    info.major = 2;
+    info.minor = 10;
+    info.revision = 3;
+    info.makerName = QStringLiteral("Atelier Logiciel");
+    info.makerStreet = QStringLiteral("4 rue des Lices");
+    info.makerTown = QStringLiteral("35000 Rennes");
+    info.makerPhone = QStringLiteral("02 99 00 00 01");
+    info.makerFax = QStringLiteral("02 99 00 00 02");
+    info.makerMail = QStringLiteral("contact@atelier.example");
+    info.makerMailLink = QStringLiteral("support@atelier.example");
+    return info;
+}
+
+class AboutTest : public ::testing::Test
+{
+protected:
+    QString Text(const char* name) { return about.findChild<QLabel*>(QLatin1String(name))->text(); }
+
+    frmAbout about{nullptr, Version2103()};
+};
+
+TEST_F(AboutTest, ShowsTheVersionFromItsNumbersAndTheMaker)
+{
+    EXPECT_EQ(Text("lbl_NomApp"), QStringLiteral("Pivaro 2.10.3"));
+    EXPECT_EQ(Text("lbl_company"), QStringLiteral("Réalisé par Atelier Logiciel"));
+    EXPECT_EQ(Text("Label3"), QStringLiteral("4 rue des Lices"));
+    EXPECT_EQ(Text("Label4"), QStringLiteral("35000 Rennes"));
+    EXPECT_EQ(Text("Label5"), QStringLiteral("Tél : 02 99 00 00 01"));
+    EXPECT_EQ(Text("Label6"), QStringLiteral("Fax : 02 99 00 00 02"));
+    EXPECT_EQ(Text("lblMail"), QStringLiteral("contact@atelier.example"));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("A propos"));
+    EXPECT_EQ(about.size(), QSize(293, 199));
+}
+
+TEST_F(AboutTest, TheBuildsOwnVersionComesFromTheProjectVersion)
+{
+    const frmAbout::Info info = frmAbout::Info::OfThisBuild();
+    EXPECT_EQ(frmAbout::VersionLine(info), info.productName + QStringLiteral(" " PIVARO_VERSION));
+}
+
+TEST_F(AboutTest, MailLinkOpensTheMailAddressAndRestoresThePointer)
+{
+    UrlRecorder mail(QStringLiteral("mailto"));
+    QTest::mouseClick(about.findChild<LinkLabel*>(QStringLiteral("lblMail")), Qt::LeftButton);
+    ASSERT_EQ(mail.urls.size(), 1);
+    EXPECT_EQ(mail.urls.first().toString(), QStringLiteral("mailto:support@atelier.example"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AboutTest, OkCloses)
+{
+    about.show();
+    QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+} // namespace

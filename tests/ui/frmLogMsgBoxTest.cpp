@@ -1,0 +1,115 @@
+#include "ui/frmLogMsgBox.h"
+#include "ui/UiTestSupport.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+using Level = UserInterface::Level;
+
+const QString kTrace = QStringLiteral("frmConversion.butConvert_Click (line 110)\r\nPivaro");
+
+class LogMsgBoxTest : public ::testing::Test
+{
+protected:
+    QPushButton* Button(const char* name) { return box.findChild<QPushButton*>(QLatin1String(name)); }
+    QRect Geometry(const char* name) { return box.findChild<QWidget*>(QLatin1String(name))->geometry(); }
+
+    frmLogMsgBox box;
+};
+
+TEST_F(LogMsgBoxTest, TraceButtonSwitchesBetweenTheTwoHeights)
+{
+    box.Prepare(QStringLiteral("Chemin d'accès introuvable (76)"), kTrace, Level::Error);
+    box.show();
+    QPushButton* trace = Button("butTrace");
+    // 120 twips below the OK button, then below the trace box (8 pixels at 96 dpi).
+    const int collapsed = Geometry("butOk").bottom() + 1 + 8;
+    const int expanded = Geometry("fldTrace").bottom() + 1 + 8;
+    EXPECT_EQ(collapsed, 145);
+    EXPECT_EQ(expanded, 265);
+
+    EXPECT_EQ(trace->text(), QStringLiteral("Trace >>"));
+    EXPECT_EQ(box.height(), collapsed);
+    EXPECT_FALSE(box.TraceExpanded());
+    QTest::mouseClick(trace, Qt::LeftButton);
+    EXPECT_EQ(trace->text(), QStringLiteral("<< Trace"));
+    EXPECT_EQ(box.height(), expanded);
+    EXPECT_TRUE(box.TraceExpanded());
+    QTest::mouseClick(trace, Qt::LeftButton);
+    EXPECT_EQ(trace->text(), QStringLiteral("Trace >>"));
+    EXPECT_EQ(box.height(), collapsed);
+    EXPECT_EQ(box.findChild<QPlainTextEdit*>(QStringLiteral("fldTrace"))->toPlainText(),
+              QStringLiteral("frmConversion.butConvert_Click (line 110)\nPivaro"));
+}
+
+TEST_F(LogMsgBoxTest, WithoutTraceOkTakesTheTraceButtonsPlace)
+{
+    box.Prepare(QStringLiteral("Disque plein"), QStringLiteral("X.Y (line 10)"), Level::Error);
+    const QRect okWithTrace = Geometry("butOk");
+    const QRect traceButton = Geometry("butTrace");
+    EXPECT_EQ(okWithTrace, QRect(224, 112, 113, 25));
+    EXPECT_EQ(traceButton, QRect(344, 112, 113, 25));
+
+    box.Prepare(QStringLiteral("Disque plein"), QString(), Level::Error);
+    box.show();
+    EXPECT_EQ(Geometry("butOk"), traceButton);
+    EXPECT_FALSE(Button("butTrace")->isVisible());
+    EXPECT_EQ(box.height(), traceButton.bottom() + 1 + 8);
+}
+
+TEST_F(LogMsgBoxTest, MessageCaptionAndLevelIcon)
+{
+    const struct
+    {
+        Level level;
+        const char* name;
+    } cases[] = {{Level::Information, "Information"},
+                 {Level::Warning, "Avertissement"},
+                 {Level::Error, "Erreur"},
+                 {Level::Fatal, "Erreur fatale"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        box.Prepare(QStringLiteral("Fichier introuvable (53)"), QString(), c.level);
+        auto* icon = box.findChild<QLabel*>(QStringLiteral("imgLevel"));
+        EXPECT_FALSE(icon->pixmap().isNull());
+        EXPECT_EQ(icon->accessibleName(), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(box.findChild<QLabel*>(QStringLiteral("lblMessage"))->text(), QStringLiteral("Fichier introuvable (53)"));
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("pivaro - Message"));
+}
+
+TEST_F(LogMsgBoxTest, LongMessagePushesTheButtonsDownInsteadOfBeingCut)
+{
+    QString message;
+    for (int i = 0; i < 40; ++i)
+        message += QStringLiteral("Le dossier de sortie est introuvable ");
+    box.Prepare(message, kTrace, Level::Error);
+    auto* label = box.findChild<QLabel*>(QStringLiteral("lblMessage"));
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_GT(Geometry("butOk").top(), label->geometry().bottom());
+    EXPECT_EQ(box.height(), Geometry("butOk").bottom() + 1 + 8);
+}
+
+TEST(LogMsgBox, ShowMessageWaitsUntilOkCloses)
+{
+    QString shownMessage;
+    bool traceButtonShown = true;
+    OnNextModal([&](QWidget* modal) {
+        shownMessage = modal->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+        traceButtonShown = modal->findChild<QPushButton*>(QStringLiteral("butTrace"))->isVisible();
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("butOk")), Qt::LeftButton);
+    });
+    frmLogMsgBox::ShowMessage(QStringLiteral("Permission refusée (70)"), QString(), Level::Error);
+    EXPECT_EQ(shownMessage, QStringLiteral("Permission refusée (70)"));
+    EXPECT_FALSE(traceButtonShown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "ui/frmMain.h"
+#include "ui/LinkLabel.h"
+#include "ui/UiTestSupport.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+class MainMenuTest : public ProgramFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        menu = new frmMain;
+        menu->show();
+    }
+    void TearDown() override
+    {
+        delete menu.data();
+        ProgramFolderTest::TearDown();
+    }
+    QToolButton* Button(const char* name) { return menu->findChild<QToolButton*>(QLatin1String(name)); }
+
+    QPointer<frmMain> menu;
+};
+
+TEST_F(MainMenuTest, FourPictureButtonsAndTheAboutLink)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        QRect place;
+    } cases[] = {{"butConvert", "Convertir", QRect(48, 8, 105, 89)},
+                 {"butAdmin", "Administrer", QRect(48, 104, 105, 89)},
+                 {"butHelp", "Aide", QRect(48, 200, 105, 89)},
+                 {"butQuit", "Quitter", QRect(48, 296, 105, 89)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QToolButton* button = Button(c.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(button->geometry(), c.place);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+    auto* about = menu->findChild<LinkLabel*>(QStringLiteral("lblAbout"));
+    EXPECT_EQ(about->text(), QStringLiteral("A propos..."));
+    EXPECT_EQ(about->geometry(), QRect(144, 392, 57, 17));
+    EXPECT_EQ(menu->windowTitle(), QStringLiteral("Convertisseur CSV vers XML"));
+    EXPECT_EQ(menu->size(), QSize(202, 412));
+    EXPECT_FALSE(menu->windowIcon().isNull());
+}
+
+TEST_F(MainMenuTest, ConvertOpensTheConversionWindowModally)
+{
+    QString opened;
+    OnNextModal([&](QWidget* modal) {
+        opened = modal->objectName();
+        EXPECT_EQ(modal->parentWidget(), menu.data());
+        modal->close();
+    });
+    QTest::mouseClick(Button("butConvert"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringLiteral("frmConversion"));
+    EXPECT_TRUE(Connection::Shared().IsConnected());
+}
+
+TEST_F(MainMenuTest, AboutLinkOpensTheAboutBoxModally)
+{
+    QString opened;
+    OnNextModal([&](QWidget* modal) {
+        opened = modal->objectName();
+        modal->close();
+    });
+    QTest::mouseClick(menu->findChild<LinkLabel*>(QStringLiteral("lblAbout")), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringLiteral("frmAbout"));
+}
+
+TEST_F(MainMenuTest, AdministerSaysTheWindowIsComingAndKeepsTheDatabaseOpen)
+{
+    QTest::mouseClick(Button("butAdmin"), Qt::LeftButton);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].message.startsWith(QStringLiteral("La fenêtre d'administration arrivera")));
+    EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Information);
+    EXPECT_TRUE(Connection::Shared().IsConnected());
+}
+
+TEST_F(MainMenuTest, HelpOpensTheGuideBesideTheProgramAndAMissingGuideShowsNothing)
+{
+    UrlRecorder files(QStringLiteral("file"));
+    QTest::mouseClick(Button("butHelp"), Qt::LeftButton);
+    EXPECT_TRUE(files.urls.isEmpty());
+    EXPECT_TRUE(ui.shown.empty());
+
+    const QString guide = Home() + QStringLiteral("/pivaro.html");
+    WriteFile(guide, "<html></html>");
+    EXPECT_EQ(frmMain::HelpFile(), guide);
+    QTest::mouseClick(Button("butHelp"), Qt::LeftButton);
+    ASSERT_EQ(files.urls.size(), 1);
+    EXPECT_EQ(files.urls.first(), QUrl::fromLocalFile(guide));
+}
+
+TEST_F(MainMenuTest, ClosingTheMenuClosesTheDatabase)
+{
+    for (const bool byQuitButton : {true, false}) {
+        SCOPED_TRACE(byQuitButton ? "Quitter" : "window closed");
+        if (!menu) {
+            Connection::Shared().Connect(Home() + QStringLiteral("/pivaro.mdb"));
+            menu = new frmMain;
+            menu->show();
+        }
+        ASSERT_TRUE(Connection::Shared().IsConnected());
+        if (byQuitButton)
+            QTest::mouseClick(Button("butQuit"), Qt::LeftButton);
+        else
+            menu->close();
+        EXPECT_FALSE(Connection::Shared().IsConnected());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(menu.isNull()); // the window goes with its closing
+        EXPECT_TRUE(ui.shown.empty());
+    }
+}
+
+} // namespace
