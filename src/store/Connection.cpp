@@ -310,13 +310,14 @@ QList<TiersPtr> Connection::GetFournisseurs()
     }
 }
 
-void Connection::AddTiers(const Tiers& t)
+qint32 Connection::AddTiers(const Tiers& t)
 {
     Step step("Connection.AddTiers");
     try {
         step = 10; SqliteStatement stmt(Db(), kInsertTiers, *statements_);
         step = 20; BindTiersColumns(stmt, t);
         step = 30; stmt.Next();
+        return static_cast<qint32>(sqlite3_last_insert_rowid(db_));
     } catch (...) {
         PropagateError(step);
     }

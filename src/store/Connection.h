@@ -36,7 +36,8 @@ public:
     QList<TiersPtr> GetCFIs();
     TiersPtr GetFournisseur(const QString& Nom);
     QList<TiersPtr> GetFournisseurs();
-    void AddTiers(const Tiers& t);
+    // Gives the identity (TS_ID) of the new row.
+    qint32 AddTiers(const Tiers& t);
     void UpdateTiers(const Tiers& t);
     void DeleteTiers(const Tiers& t);
     void SetParam(const QString& paramKey, const QString& paramValue);

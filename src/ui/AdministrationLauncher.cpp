@@ -1,39 +1,22 @@
 #include "ui/AdministrationLauncher.h"
 
-#include "app/Program.h"
-#include "base/LibErrors.h"
-#include "base/UserInterface.h"
-#include "store/Connection.h"
+#include "ui/frmAdministration.h"
 
 namespace pivaro::AdministrationLauncher {
 
-namespace {
-
-// Until the administration window is built, both ways in tell the user so.
-void ShowComing()
+void OpenFromMenu(QWidget* parent)
 {
-    UserInterface::Installed().ShowMessage(
-        QStringLiteral("La fenêtre d'administration arrivera avec une prochaine version de Pivaro. En attendant, "
-                       "le référentiel pivaro.mdb se complète avec sqlite3 (voir l'aide)."),
-        UserInterface::Icon::Information);
+    // A new window at each opening: what was cancelled is not seen again.
+    frmAdministration window(parent);
+    window.exec();
 }
-
-} // namespace
-
-void OpenFromMenu(QWidget*) { ShowComing(); }
 
 void OpenAlone()
 {
-    ShowComing();
-    // What the administration window does when it ends in the /a mode.
-    if (Program::RunMode == Program::Mode::Administration) {
-        Step step("frmAdministration.Form_Terminate");
-        try {
-            step = 10; Connection::Shared().Disconnect();
-        } catch (...) {
-            ShowError(step);
-        }
-    }
+    // The program lives as long as this window; closing it closes the database (RunMode is Administration).
+    auto* window = new frmAdministration;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 } // namespace pivaro::AdministrationLauncher

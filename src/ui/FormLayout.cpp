@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace pivaro {
@@ -44,5 +45,26 @@ void FormLayout::PlaceSizedToText(QLabel* label, int left, int top) const
 }
 
 void FormLayout::SetFixedClientSize(int width, int height) const { form_->setFixedSize(Px(width), Px(height)); }
+
+void FormLayout::PlaceWrapped(QLabel* label, const QRect& rect) const
+{
+    label->setGeometry(rect);
+    if (label->sizeHint().width() <= rect.width())
+        return;
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->resize(rect.width(), std::max(rect.height(), label->heightForWidth(rect.width())));
+}
+
+void FormLayout::FitWidth(QWidget* control, int width)
+{
+    // Below this a text is no longer readable; it is then left as it is.
+    constexpr double smallest = 6.5;
+    QFont font = control->font();
+    while (control->sizeHint().width() > width && font.pointSizeF() > smallest) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        control->setFont(font);
+    }
+}
 
 } // namespace pivaro

@@ -35,6 +35,14 @@ public:
     void PlaceSizedToText(QLabel* label, int left, int top) const;
     // A fixed client area: the window cannot be resized.
     void SetFixedClientSize(int width, int height) const;
+    // A label placed as designed that, when its text is too wide for the
+    // place, runs on below in the same font.
+    void PlaceWrapped(QLabel* label, const QRect& rect) const;
+
+    // Makes the font of `control` (a button, a tab bar) smaller until its
+    // text fits `width`: the control keeps its designed size whatever the
+    // default font of the desktop.
+    static void FitWidth(QWidget* control, int width);
 
 private:
     QWidget* form_;

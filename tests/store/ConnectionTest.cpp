@@ -56,6 +56,24 @@ TEST_F(TiersTest, AddedPartyReadsBackColumnByColumn)
     EXPECT_EQ(read->CatTiers, QStringLiteral("01"));
 }
 
+// The administration window keeps the identity, so that its next save updates the row.
+TEST_F(TiersTest, AddGivesTheIdentityOfTheNewRow)
+{
+    const TiersPtr first = NewTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    const TiersPtr second = NewTiers(TypTiersFournisseur, QStringLiteral("Durand"));
+    first->InternalId = connection.AddTiers(*first);
+    second->InternalId = connection.AddTiers(*second);
+
+    EXPECT_NE(first->InternalId, second->InternalId);
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Dupont"))->InternalId, first->InternalId);
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Durand"))->InternalId, second->InternalId);
+
+    second->Nom = QStringLiteral("Durand et Fils");
+    connection.UpdateTiers(*second);
+    EXPECT_EQ(Names(connection.GetFournisseurs()),
+              QStringList({QStringLiteral("Dupont"), QStringLiteral("Durand et Fils")}));
+}
+
 TEST_F(TiersTest, EmptyTextsAreStoredAsEmptyNotNull)
 {
     AddTiers(TypTiersEmetteur, QString());

@@ -2,6 +2,7 @@
 #include "app/Program.h"
 #include "base/LibErrors.h"
 #include "ui/UiTestSupport.h"
+#include "ui/frmAdministration.h"
 #include "ui/frmMain.h"
 #include "ui/frmProgress.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 
 using namespace pivaro;
@@ -99,22 +101,24 @@ TEST_F(QtUserInterfaceTest, ViewerThatCannotStartFailsWithError53)
     }
 }
 
-TEST_F(QtUserInterfaceTest, AdministrationSaysItIsComingThenClosesTheDatabaseInItsOwnMode)
+TEST_F(QtUserInterfaceTest, AdministrationOpensAloneAndClosingItClosesTheDatabase)
 {
-    for (const Program::Mode mode : {Program::Mode::MainMenu, Program::Mode::Administration}) {
-        SCOPED_TRACE(static_cast<int>(mode));
-        Program::RunMode = mode;
-        Connection::Shared().Connect(Home() + QStringLiteral("/pivaro.mdb"));
-        QString text;
-        OnNextModal([&](QWidget* box) {
-            text = static_cast<QMessageBox*>(box)->text();
-            box->close();
-        });
-        EXPECT_TRUE(windows.ShowWindow(UserInterface::Window::Administration));
-        EXPECT_TRUE(text.startsWith(QStringLiteral("La fenêtre d'administration arrivera")));
-        EXPECT_EQ(Connection::Shared().IsConnected(), mode == Program::Mode::MainMenu);
-        EXPECT_FALSE(QtUserInterface::HasOpenWindow());
-    }
+    Program::RunMode = Program::Mode::Administration;
+    EXPECT_TRUE(windows.ShowWindow(UserInterface::Window::Administration));
+    EXPECT_TRUE(QtUserInterface::HasOpenWindow());
+    frmAdministration* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<frmAdministration*>(widget); found && found->isVisible())
+            window = found;
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(Connection::Shared().IsConnected());
+    const QPointer<frmAdministration> alive(window);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(Connection::Shared().IsConnected());
+    EXPECT_FALSE(QtUserInterface::HasOpenWindow());
 }
 
 TEST_F(QtUserInterfaceTest, MainMenuStaysOpenUntilClosed)

@@ -82,12 +82,16 @@ TEST_F(MainMenuTest, AboutLinkOpensTheAboutBoxModally)
     EXPECT_EQ(opened, QStringLiteral("frmAbout"));
 }
 
-TEST_F(MainMenuTest, AdministerSaysTheWindowIsComingAndKeepsTheDatabaseOpen)
+TEST_F(MainMenuTest, AdministerOpensTheAdministrationWindowModallyAndKeepsTheDatabaseOpen)
 {
+    QString opened;
+    OnNextModal([&](QWidget* modal) {
+        opened = modal->objectName();
+        modal->close();
+    });
     QTest::mouseClick(Button("butAdmin"), Qt::LeftButton);
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_TRUE(ui.shown[0].message.startsWith(QStringLiteral("La fenêtre d'administration arrivera")));
-    EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Information);
+    EXPECT_EQ(opened, QStringLiteral("frmAdministration"));
+    EXPECT_TRUE(ui.shown.empty());
     EXPECT_TRUE(Connection::Shared().IsConnected());
 }
 

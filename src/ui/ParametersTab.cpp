@@ -1,0 +1,128 @@
+#include "ui/ParametersTab.h"
+
+#include "base/LibErrors.h"
+#include "base/LibFileUtils.h"
+#include "base/LibUtils.h"
+#include "base/Platform.h"
+#include "base/UserInterface.h"
+#include "store/Connection.h"
+#include "ui/FolderBrowser.h"
+#include "ui/FormLayout.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace pivaro {
+
+namespace {
+
+const QString kKeyXmlFolder = QStringLiteral("XmlFolder");
+const QString kKeyCsvSuffix = QStringLiteral("CsvSuffix");
+const QString kKeyLogViewer = QStringLiteral("LogViewer");
+const QString kCaption = QStringLiteral("Mauvais paramétrage");
+// The characters a file name cannot hold, in the order the message gives them.
+const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+
+} // namespace
+
+ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
+{
+    const char* texts[] = {"Dossier cible où produire le XML :", "Suffixer les fichiers convertis par :",
+                           "Visualiser les rapports de conversion avec : "};
+    const char* names[] = {"Dossier cible du XML", "Suffixe des fichiers convertis",
+                           "Visualiseur des rapports de conversion"};
+    for (int i = 0; i < 3; ++i) {
+        labels_[i] = new QLabel(QString::fromUtf8(texts[i]), this);
+        labels_[i]->setObjectName(QStringLiteral("lbl_param(%1)").arg(i));
+        labels_[i]->setAccessibleName(labels_[i]->text().trimmed());
+    }
+    xmlFolder_ = new FolderBrowser(this);
+    xmlFolder_->setObjectName(QStringLiteral("fbParamXmlFolder"));
+    suffix_ = new QLineEdit(this);
+    suffix_->setObjectName(QStringLiteral("fldParamSuffix"));
+    suffix_->setMaxLength(20);
+    viewer_ = new QLineEdit(this);
+    viewer_->setObjectName(QStringLiteral("fldParamViewer"));
+    viewer_->setMaxLength(255);
+    QWidget* fields[] = {xmlFolder_, suffix_, viewer_};
+    for (int i = 0; i < 3; ++i) {
+        fields[i]->setAccessibleName(QString::fromUtf8(names[i]));
+        labels_[i]->setBuddy(fields[i]);
+    }
+    xmlFolder_->TextBox()->setAccessibleName(xmlFolder_->accessibleName());
+}
+
+void ParametersTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
+{
+    xmlFolder_->setGeometry(layout.Rect(3900, 1200, 5055, 375).translated(-pageOrigin));
+    suffix_->setGeometry(layout.Rect(3900, 2160, 1695, 375).translated(-pageOrigin));
+    viewer_->setGeometry(layout.Rect(3900, 3000, 5055, 375).translated(-pageOrigin));
+    // Each label runs from its place to the field on its right.
+    const int tops[] = {1320, 2280, 3120};
+    for (int i = 0; i < 3; ++i)
+        layout.PlaceWrapped(labels_[i], layout.Rect(660, tops[i], 3900 - 660 - 90, 255).translated(-pageOrigin));
+}
+
+void ParametersTab::LoadParams()
+{
+    Step step("frmAdministration.LoadParams");
+    WithTrace(step, [&] {
+        Connection& connection = Connection::Shared();
+        step = 10;
+        xmlFolder_->setText(connection.GetParam(kKeyXmlFolder, Platform::InProgramFolder(QStringLiteral("Xml"))));
+        step = 20; suffix_->setText(connection.GetParam(kKeyCsvSuffix, QStringLiteral("_conv")));
+        step = 30; viewer_->setText(connection.GetParam(kKeyLogViewer, Platform::DefaultLogViewer()));
+        step = 40; loaded_ = true;
+    });
+}
+
+void ParametersTab::SaveParams()
+{
+    Step step("frmAdministration.SaveParams");
+    WithTrace(step, [&] {
+        step = 10;
+        if (!loaded_)
+            return;
+        Connection& connection = Connection::Shared();
+        step = 20; connection.SetParam(kKeyXmlFolder, LibFileUtils::RemoveEndingBackslash(xmlFolder_->text()));
+        step = 30; connection.SetParam(kKeyCsvSuffix, suffix_->text());
+        step = 40; connection.SetParam(kKeyLogViewer, viewer_->text());
+    });
+}
+
+bool ParametersTab::IsValidSuffix(const QString& suffix)
+{
+    for (const QChar c : kForbidden)
+        if (suffix.contains(c))
+            return false;
+    return true;
+}
+
+bool ParametersTab::CheckParams()
+{
+    if (!loaded_)
+        return true;
+    UserInterface& ui = UserInterface::Installed();
+    const QString folder = xmlFolder_->text();
+    try {
+        LibFileUtils::CreateDir(folder);
+    } catch (...) {
+        // A folder that cannot be made is told below.
+    }
+    if (!QFileInfo(folder).isDir()) {
+        ui.ShowMessage(QStringLiteral("Le dossier spécifié pour le XML n'existe pas, veuillez en saisir un valide."),
+                       UserInterface::Icon::Warning, kCaption);
+        return false;
+    }
+    if (!IsValidSuffix(suffix_->text())) {
+        ui.ShowMessage(QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.") + kCrLf
+                           + QStringLiteral("Un nom de fichier ne peut contenir l'un des caratères suivants : ")
+                           + kForbidden,
+                       UserInterface::Icon::Critical, kCaption);
+        return false;
+    }
+    return true;
+}
+
+} // namespace pivaro

@@ -1,0 +1,42 @@
+#pragma once
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace pivaro {
+
+class FolderBrowser;
+class FormLayout;
+
+// The tab of the three parameters: XML folder, suffix of converted files, report viewer.
+class ParametersTab : public QWidget
+{
+public:
+    explicit ParametersTab(QWidget* parent = nullptr);
+
+    void LoadParams();
+    // Stores the three values; the folder without its final separator. Does
+    // nothing when they were never loaded: empty fields are no values.
+    void SaveParams();
+    // Creates the XML folder when it can, then checks the folder and the suffix,
+    // telling the user what is wrong; true when both are good.
+    bool CheckParams();
+
+    // True when the suffix holds none of \ / : * ? " < > |; an empty one is valid.
+    static bool IsValidSuffix(const QString& suffix);
+
+    // As ReportsTab::PlaceControls.
+    void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
+
+private:
+    QLabel* labels_[3];
+    FolderBrowser* xmlFolder_;
+    QLineEdit* suffix_;
+    QLineEdit* viewer_;
+    bool loaded_ = false;
+};
+
+} // namespace pivaro

@@ -1,0 +1,213 @@
+#include "ui/ReportsTab.h"
+
+#include "app/ReportStatus.h"
+#include "base/LibErrors.h"
+#include "base/Platform.h"
+#include "base/UserInterface.h"
+#include "store/Connection.h"
+#include "ui/FormLayout.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace pivaro {
+
+const QString ReportsTab::kVisualiser = QStringLiteral("$visualiser");
+const QString ReportsTab::kSupprimer = QStringLiteral("$supprimer");
+const QString ReportsTab::kPurge = QStringLiteral("$purge");
+
+namespace {
+
+const QString kTitle = QStringLiteral("Supression...");
+// The file name of an item; its text ends with it too, after fifteen tabs, out of sight.
+constexpr int kFileNameRole = Qt::UserRole;
+
+QStringList ReportFileNames(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+}
+
+void DeleteFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.remove())
+        RaiseFileError(file);
+}
+
+} // namespace
+
+ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
+{
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("tbRapports"));
+    toolbar_->setAccessibleName(QStringLiteral("Rapports de conversion"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const struct
+    {
+        const char* caption;
+        const QString& key;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {{"Visualiser", kVisualiser, QStyle::SP_FileDialogContentsView},
+                   {"Supprimer", kSupprimer, QStyle::SP_TrashIcon},
+                   {"Supprimer tout", kPurge, QStyle::SP_DialogDiscardButton}};
+    for (const auto& b : buttons) {
+        QAction* action = toolbar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
+        action->setData(b.key);
+        toolbar_->widgetForAction(action)->setObjectName(b.key);
+        toolbar_->widgetForAction(action)->setAccessibleName(action->text());
+        connect(action, &QAction::triggered, this, [this, key = b.key] { tbRapports_ButtonClick(key); });
+    }
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("lstRapports"));
+    list_->setAccessibleName(QStringLiteral("Rapports de conversion"));
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The file names stay out of sight, pushed right by the tabs.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideNone);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { lstRapports_DblClick(); });
+}
+
+void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
+{
+    toolbar_->setGeometry(layout.Rect(120, 480, 11235, 540).translated(-pageOrigin));
+    list_->setGeometry(layout.Rect(120, 1020, 11235, 5910).translated(-pageOrigin));
+}
+
+QString ReportsTab::ReportsFolder() { return Platform::InProgramFolder(QStringLiteral("Logs")); }
+
+QString ReportsTab::PathOf(const QString& fileName) const
+{
+    return ReportsFolder() + Platform::PathSeparator() + fileName;
+}
+
+void ReportsTab::LoadReportList()
+{
+    Step step("frmAdministration.LoadReportList");
+    WithTrace(step, [&] {
+        step = 10; const QString folder = ReportsFolder();
+        // By name, which is the order of the runs: reports are named by date and number.
+        step = 20; const QStringList names = ReportFileNames(folder);
+        for (const QString& name : names) {
+            step = 30; const QFileInfo info(PathOf(name));
+            step = 40; const QString status = GetReportStatus(name);
+            step = 50; AddReportItem(info.lastModified(), name, status);
+        }
+    });
+}
+
+void ReportsTab::AddReportItem(const QDateTime& modified, const QString& fileName, const QString& status)
+{
+    auto* item = new QListWidgetItem(modified.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral("\t\t")
+                                         + status + QString(15, QLatin1Char('\t')) + fileName,
+                                     list_);
+    // Kept beside the text: a file name may itself hold a tab.
+    item->setData(kFileNameRole, fileName);
+}
+
+QString ReportsTab::GetReportStatus(const QString& fileName)
+{
+    Step step("frmAdministration.GetReportStatus");
+    return WithTrace(step, [&] {
+        step = 10; return pivaro::GetReportStatus(PathOf(fileName));
+    });
+}
+
+void ReportsTab::ShowSelectedReports()
+{
+    Step step("frmAdministration.ShowSelectedReports");
+    WithTrace(step, [&] {
+        // The stored viewer, not what the parameters tab shows now.
+        step = 10;
+        const QString viewer = Connection::Shared().GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
+        step = 20;
+        for (int i = 0; i < list_->count(); ++i) {
+            if (!list_->item(i)->isSelected())
+                continue;
+            step = 30;
+            UserInterface::Installed().StartViewer(viewer, PathOf(list_->item(i)->data(kFileNameRole).toString()));
+        }
+    });
+}
+
+void ReportsTab::RemoveSelectedReports()
+{
+    Step step("frmAdministration.RemoveSelectedReports");
+    WithTrace(step, [&] {
+        step = 10; const qsizetype n = list_->selectedItems().size();
+        if (n == 0)
+            return;
+        step = 20;
+        const QString question = n == 1
+                                     ? QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ce rapport ?")
+                                     : QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ces ")
+                                           + QString::number(n) + QStringLiteral(" rapports ?");
+        if (!UserInterface::Installed().AskYesNo(question, UserInterface::Icon::Warning, kTitle))
+            return;
+        // From the bottom up, so that removing an item never moves one still to be looked at.
+        for (int i = list_->count() - 1; i >= 0; --i) {
+            if (!list_->item(i)->isSelected())
+                continue;
+            step = 30; DeleteFile(PathOf(list_->item(i)->data(kFileNameRole).toString()));
+            step = 40; delete list_->takeItem(i);
+        }
+    });
+}
+
+void ReportsTab::RemoveAllReports()
+{
+    Step step("frmAdministration.RemoveAllReports");
+    WithTrace(step, [&] {
+        step = 10;
+        if (!UserInterface::Installed().AskYesNo(
+                QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement tous les rapports ?"),
+                UserInterface::Icon::Warning, kTitle))
+            return;
+        step = 20; const QStringList names = ReportFileNames(ReportsFolder());
+        if (names.isEmpty())
+            RaisePlatformError(PlatformError::FileNotFound);
+        for (const QString& name : names) {
+            step = 30; DeleteFile(PathOf(name));
+            // What is gone leaves the list at once, should a later file resist.
+            step = 40;
+            for (int i = list_->count() - 1; i >= 0; --i)
+                if (list_->item(i)->data(kFileNameRole).toString() == name)
+                    delete list_->takeItem(i);
+        }
+        step = 50; list_->clear();
+    });
+}
+
+void ReportsTab::tbRapports_ButtonClick(const QString& key)
+{
+    Step step("frmAdministration.tbRapports_ButtonClick");
+    try {
+        step = 10;
+        if (key == kVisualiser) {
+            step = 20; ShowSelectedReports();
+        } else if (key == kSupprimer) {
+            step = 30; RemoveSelectedReports();
+        } else {
+            step = 40; RemoveAllReports();
+        }
+    } catch (...) {
+        ShowError(step);
+    }
+}
+
+void ReportsTab::lstRapports_DblClick()
+{
+    Step step("frmAdministration.lstRapports_DblClick");
+    try {
+        step = 10; ShowSelectedReports();
+    } catch (...) {
+        ShowError(step);
+    }
+}
+
+} // namespace pivaro

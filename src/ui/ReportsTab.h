@@ -1,0 +1,49 @@
+#pragma once
+#include <QDateTime>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class QListWidget;
+class QToolBar;
+
+namespace pivaro {
+
+class FormLayout;
+
+// The tab of the run reports of the "Logs" folder: their list with date and
+// status, viewing and deleting. Deleting takes effect at once.
+class ReportsTab : public QWidget
+{
+public:
+    explicit ReportsTab(QWidget* parent = nullptr);
+
+    // Keys of the toolbar's buttons.
+    static const QString kVisualiser;
+    static const QString kSupprimer;
+    static const QString kPurge;
+
+    void LoadReportList();
+    void ShowSelectedReports();
+    void RemoveSelectedReports();
+    void RemoveAllReports();
+
+    // Places the controls where the window's design has them on the tab
+    // control, whose page starts at `pageOrigin`.
+    void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
+
+    QListWidget* List() const { return list_; }
+    static QString ReportsFolder();
+
+private:
+    void AddReportItem(const QDateTime& modified, const QString& fileName, const QString& status);
+    QString GetReportStatus(const QString& fileName);
+    QString PathOf(const QString& fileName) const;
+    void tbRapports_ButtonClick(const QString& key);
+    void lstRapports_DblClick();
+
+    QToolBar* toolbar_;
+    QListWidget* list_;
+};
+
+} // namespace pivaro

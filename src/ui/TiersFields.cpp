@@ -1,0 +1,220 @@
+#include "ui/TiersFields.h"
+
+#include "base/LibErrors.h"
+#include "base/LibUtils.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <limits>
+
+namespace pivaro {
+
+namespace {
+
+const QColor kRequired(0xFF, 0x00, 0x00);
+const QColor kRequiredInFrance(0xFF, 0x00, 0xFF);
+
+enum class Mark { None, Required, RequiredInFrance };
+
+// Keeps the digits, the full stop and Backspace; every other typed character is discarded.
+// Keys that type nothing (arrows, Tab, Delete) and shortcuts such as Ctrl+V pass.
+class CountryKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QString text = key->text();
+        if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab
+            || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return
+            || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
+            return false;
+        for (const QChar c : text)
+            if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.'))
+                return true;
+        return false;
+    }
+};
+
+QLabel* ColouredLabel(const QString& text, const QColor& colour, bool bold, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    label->setAccessibleName(text);
+    return label;
+}
+
+// A 16-bit whole number: error 13 for a text that is not one, 6 beyond the range.
+qint16 ToInt16(const QString& text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        RaisePlatformError(PlatformError::TypeMismatch);
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        RaisePlatformError(PlatformError::Overflow);
+    return static_cast<qint16>(value);
+}
+
+} // namespace
+
+TiersFields::Kind TiersFields::Emetteur() { return {QStringLiteral("Emetteur"), false, true, QStringLiteral("CP")}; }
+TiersFields::Kind TiersFields::Debiteur() { return {QStringLiteral("Debiteur"), false, false, QStringLiteral("Cp")}; }
+TiersFields::Kind TiersFields::CFI() { return {QStringLiteral("CFI"), true, false, QStringLiteral("Cp")}; }
+TiersFields::Kind TiersFields::Fournisseur()
+{
+    return {QStringLiteral("Fournisseur"), false, true, QStringLiteral("Cp")};
+}
+
+TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    int row = 0;
+    const auto addRow = [&](const QString& member, const QString& labelText, int maxLength, int width, Mark mark,
+                            Field& field) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("fld") + member + kind.suffix);
+        edit->setMaxLength(maxLength);
+        edit->setFixedWidth(width);
+        field = {edit, maxLength};
+        connect(edit, &QLineEdit::textChanged, this, &TiersFields::Changed);
+        QLabel* label = nullptr;
+        if (!labelText.isEmpty()) {
+            label = new QLabel(labelText, this);
+            label->setObjectName(QStringLiteral("lbl") + member + kind.suffix);
+            label->setAccessibleName(labelText);
+            label->setBuddy(edit);
+            grid->addWidget(label, row, 0);
+        }
+        // A field without a label of its own (address lines 2 and 3) is named after the first.
+        QString accessible = labelText.isEmpty() ? QStringLiteral("Adresse, ligne ") + member.right(1) : labelText;
+        accessible.remove(QStringLiteral(" :"));
+        edit->setAccessibleName(accessible);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addWidget(edit);
+        if (mark != Mark::None) {
+            QLabel* star =
+                ColouredLabel(QStringLiteral("*"), mark == Mark::Required ? kRequired : kRequiredInFrance, true, this);
+            star->setObjectName(QStringLiteral("mrk") + member + kind.suffix);
+            star->setAccessibleName(mark == Mark::Required
+                                        ? QStringLiteral("Information obligatoire")
+                                        : QStringLiteral("Information obligatoire si situé en France"));
+            line->addWidget(star);
+        }
+        line->addStretch();
+        grid->addLayout(line, row, 1);
+        ++row;
+        return std::make_pair(label, line);
+    };
+
+    const int wide = 300;
+    const Mark franceOnly = Mark::RequiredInFrance;
+    const auto addNumber = [&] {
+        addRow(kind.isCfi ? QStringLiteral("Num") : QStringLiteral("Siret"),
+               kind.isCfi ? QStringLiteral("N° CFI :") : QStringLiteral("N° SIRET :"), 14, 140,
+               kind.isCfi ? Mark::Required : franceOnly, siret_);
+    };
+    if (kind.isCfi)
+        addNumber();
+    addRow(QStringLiteral("Nom"), QStringLiteral("Nom :"), 40, wide, Mark::Required, nom_);
+    if (!kind.isCfi)
+        addNumber();
+    const auto [rcsLabel, rcsLine] = addRow(QStringLiteral("Rcs"), QStringLiteral("N° RCS :"), 30, 240,
+                                            kind.showRcs ? franceOnly : Mark::None, rcs_);
+    if (!kind.showRcs) {
+        // Hidden, yet filled and read like the others.
+        rcsLabel->hide();
+        rcs_.edit->hide();
+    }
+    addRow(QStringLiteral("Adr1"), QStringLiteral("Adresse :"), 38, wide, Mark::Required, adr1_);
+    addRow(QStringLiteral("Adr2"), QString(), 38, wide, Mark::None, adr2_);
+    addRow(QStringLiteral("Adr3"), QString(), 38, wide, Mark::None, adr3_);
+    addRow(kind.postalCodeName, QStringLiteral("Code Postal :"), 5, 60, Mark::Required, cp_);
+    addRow(QStringLiteral("Ville"), QStringLiteral("Ville :"), 38, wide, Mark::Required, ville_);
+    const auto [paysLabel, paysLine] =
+        addRow(QStringLiteral("Pays"), QStringLiteral("Pays :"), 3, 45, Mark::None, pays_);
+    (void)paysLabel;
+    auto* abroad = new QLabel(QStringLiteral("(à renseigner seulement s'il s'agit d'un pays étranger)"), this);
+    abroad->setObjectName(QStringLiteral("lblPaysEtranger") + kind.suffix);
+    abroad->setAccessibleName(abroad->text());
+    paysLine->insertWidget(1, abroad);
+    pays_.edit->installEventFilter(new CountryKeys(pays_.edit));
+    auto* insee = new QLabel(QStringLiteral("(Code Insee)"), this);
+    insee->setObjectName(QStringLiteral("lblCodeInsee") + kind.suffix);
+    insee->setAccessibleName(insee->text());
+    grid->addWidget(insee, row++, 0, Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+    name_ = nom_.edit;
+}
+
+QList<QLabel*> TiersFields::RequiredLegends(QWidget* parent)
+{
+    QLabel* always = ColouredLabel(QStringLiteral("* Information obligatoire"), kRequired, false, parent);
+    always->setObjectName(QStringLiteral("lblObligatoire"));
+    QLabel* inFrance =
+        ColouredLabel(QStringLiteral("* Information obligatoire si situé en France"), kRequiredInFrance, false, parent);
+    inFrance->setObjectName(QStringLiteral("lblObligatoireFrance"));
+    return {always, inFrance};
+}
+
+void TiersFields::SetText(const Field& field, const QString& text)
+{
+    // The length limit is for typing: a longer stored value is shown whole, not cut.
+    field.edit->setMaxLength(std::max<int>(field.maxLength, static_cast<int>(text.size())));
+    field.edit->setText(text);
+}
+
+void TiersFields::Fill(const Tiers& t)
+{
+    const Adresse& a = t.Adresse();
+    SetText(nom_, t.Nom);
+    SetText(siret_, t.Siret);
+    SetText(rcs_, t.RCS);
+    SetText(adr1_, a.Adr1);
+    SetText(adr2_, a.Adr2);
+    SetText(adr3_, a.Adr3);
+    SetText(cp_, a.CP);
+    SetText(ville_, a.Ville);
+    SetText(pays_, a.CodePays == -1 ? QString() : QString::number(a.CodePays));
+}
+
+void TiersFields::Read(Tiers& t) const
+{
+    // Converted first, so that a bad country leaves the party as it was.
+    const QString pays = pays_.edit->text();
+    const qint16 codePays = LibUtils::TrimBlanks(pays).isEmpty() ? qint16(-1) : ToInt16(pays);
+    Adresse& a = t.Adresse();
+    t.Nom = nom_.edit->text();
+    t.Siret = siret_.edit->text();
+    t.RCS = rcs_.edit->text();
+    a.Adr1 = adr1_.edit->text();
+    a.Adr2 = adr2_.edit->text();
+    a.Adr3 = adr3_.edit->text();
+    a.CP = cp_.edit->text();
+    a.Ville = ville_.edit->text();
+    a.CodePays = codePays;
+}
+
+} // namespace pivaro

@@ -1,0 +1,63 @@
+#pragma once
+#include "model/Tiers.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace pivaro {
+
+// The fields of one third party (name, number, address, country) with their
+// labels and required marks, as the four party tabs of the administration
+// window show them.
+class TiersFields : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // What differs between the four tabs.
+    struct Kind
+    {
+        QString suffix;     // of the control names: "Emetteur", "Debiteur", "CFI", "Fournisseur"
+        bool isCfi = false; // the number ("N° CFI :") comes first and is always required
+        bool showRcs = true;
+        QString postalCodeName; // "CP" on the issuer's tab, "Cp" elsewhere
+    };
+    static Kind Emetteur();
+    static Kind Debiteur();
+    static Kind CFI();
+    static Kind Fournisseur();
+
+    TiersFields(const Kind& kind, QWidget* parent = nullptr);
+
+    // Shows the party's values; the country is empty for -1.
+    void Fill(const Tiers& t);
+    // Copies the fields, untrimmed, into the party; a blank country is -1, a
+    // country that is not a whole number fails with the conversion error.
+    void Read(Tiers& t) const;
+
+    QLineEdit* NameField() const { return name_; }
+
+    // The legends of the red and magenta marks, for the tab to place.
+    static QList<QLabel*> RequiredLegends(QWidget* parent);
+
+signals:
+    // Any field's text changed, by the user or by Fill.
+    void Changed();
+
+private:
+    struct Field
+    {
+        QLineEdit* edit;
+        int maxLength;
+    };
+    static void SetText(const Field& field, const QString& text);
+
+    Field nom_, siret_, rcs_, adr1_, adr2_, adr3_, cp_, ville_, pays_;
+    QLineEdit* name_ = nullptr;
+};
+
+} // namespace pivaro

@@ -1,0 +1,282 @@
+#include "ui/TiersListTab.h"
+
+#include "base/LibErrors.h"
+#include "base/LibUtils.h"
+#include "base/UserInterface.h"
+#include "store/Connection.h"
+#include "ui/FocusValidation.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace pivaro {
+
+namespace {
+
+const QString kDirty = QStringLiteral("DIRTY");
+const QString kDuplicateEnd =
+    QStringLiteral(") est déjà présent dans le référentiel. Vous ne pouvez en ajouter un second.");
+
+} // namespace
+
+TiersListTab::TiersListTab(Party party, QWidget* parent)
+    : QWidget(parent), party_(party),
+      singular_(party == Party::CFI ? QStringLiteral("CFI") : QStringLiteral("Fournisseur")),
+      listName_(party == Party::CFI ? QStringLiteral("lstCFI") : QStringLiteral("lstFournisseurs"))
+{
+    ajouter_ = new QPushButton(QStringLiteral("Ajouter"), this);
+    ajouter_->setObjectName(QStringLiteral("butAjouter") + singular_);
+    ajouter_->setAccessibleName(IsCfi() ? QStringLiteral("Ajouter un centre financier")
+                                        : QStringLiteral("Ajouter un fournisseur"));
+    supprimer_ = new QPushButton(QStringLiteral("Supprimer"), this);
+    supprimer_->setObjectName(QStringLiteral("butSupprimer") + singular_);
+    supprimer_->setToolTip(IsCfi() ? QStringLiteral("Supprimer le centre financier sélectionné.")
+                                   : QStringLiteral("Supprimer le fournisseur sélectionné."));
+    supprimer_->setAccessibleName(supprimer_->toolTip());
+    for (QPushButton* button : {ajouter_, supprimer_})
+        button->setAutoDefault(false);
+    list_ = new QListWidget(this);
+    list_->setObjectName(listName_);
+    list_->setAccessibleName(IsCfi() ? QStringLiteral("Centres financiers") : QStringLiteral("Fournisseurs"));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setFixedWidth(210);
+    box_ = new QWidget(this);
+    box_->setObjectName(QStringLiteral("box") + singular_);
+    box_->setAccessibleName(IsCfi() ? QStringLiteral("Centre financier sélectionné")
+                                    : QStringLiteral("Fournisseur sélectionné"));
+    fields_ = new TiersFields(IsCfi() ? TiersFields::CFI() : TiersFields::Fournisseur(), box_);
+    auto* boxLayout = new QVBoxLayout(box_);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->addWidget(fields_);
+
+    // Nested layouts would take the spacing between the two columns.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(ajouter_);
+    buttons->addWidget(supprimer_);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(12);
+    left->addLayout(buttons);
+    left->addWidget(list_);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(6);
+    right->addWidget(box_);
+    right->addStretch();
+    for (QLabel* legend : TiersFields::RequiredLegends(this))
+        right->addWidget(legend);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 10, 16, 12);
+    layout->setSpacing(16);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+    box_->hide();
+
+    nameCheck_ = new FocusValidation(
+        fields_->NameField(),
+        [this] { return suppressionEnCours_ || !LibUtils::TrimBlanks(fields_->NameField()->text()).isEmpty(); },
+        [this] {
+            UserInterface::Installed().ShowMessage(
+                IsCfi() ? QStringLiteral("Vous devez obligatoirement renseigner le nom du CFI.")
+                        : QStringLiteral("Vous devez obligatoirement renseigner le nom du fournisseur."),
+                UserInterface::Icon::Warning, QStringLiteral("Information requise"));
+        });
+    nameCheck_->Exclude(supprimer_);
+
+    connect(ajouter_, &QPushButton::clicked, this, [this] { Ajouter_Click(); });
+    connect(supprimer_, &QPushButton::clicked, this, [this] { Supprimer_Click(); });
+    connect(list_, &QListWidget::currentRowChanged, this, [this] { List_Click(); });
+    connect(fields_, &TiersFields::Changed, this, [this] { MarkSelectedAsDirty(); });
+}
+
+void TiersListTab::ExcludeFromNameCheck(QWidget* control) { nameCheck_->Exclude(control); }
+
+QString TiersListTab::Routine(const QString& what) const { return QStringLiteral("frmAdministration.") + what; }
+
+void TiersListTab::Load()
+{
+    Step step(Routine(IsCfi() ? QStringLiteral("LoadCFIs") : QStringLiteral("LoadFournisseurs")));
+    WithTrace(step, [&] {
+        step = 10; liste_ = IsCfi() ? Connection::Shared().GetCFIs() : Connection::Shared().GetFournisseurs();
+        box_->hide();
+        indexCourant_ = -1;
+        step = 20;
+        {
+            const QSignalBlocker quiet(list_);
+            list_->clear();
+            for (const TiersPtr& t : *liste_)
+                list_->addItem(t->Nom);
+            list_->setCurrentRow(-1);
+        }
+        step = 30; supprimer_->setEnabled(!liste_->isEmpty());
+        if (!liste_->isEmpty()) {
+            step = 40; list_->setCurrentRow(0);
+        }
+    });
+}
+
+void TiersListTab::Fill(const Tiers& t)
+{
+    Step step(Routine(QStringLiteral("Fill") + singular_));
+    WithTrace(step, [&] {
+        step = 10; fields_->Fill(t);
+    });
+}
+
+void TiersListTab::Read(Tiers& t)
+{
+    Step step(Routine(QStringLiteral("Read") + singular_));
+    WithTrace(step, [&] {
+        step = 10; fields_->Read(t);
+    });
+}
+
+void TiersListTab::List_Click()
+{
+    Step step(Routine(listName_ + QStringLiteral("_Click")));
+    try {
+        step = 10; const int selected = list_->currentRow();
+        step = 20;
+        if (selected != indexCourant_) {
+            step = 30;
+            if (indexCourant_ != -1) {
+                step = 40; Read(*liste_->at(indexCourant_));
+                step = 50; list_->item(indexCourant_)->setText(liste_->at(indexCourant_)->Nom);
+            }
+            step = 60;
+            if (selected != -1) {
+                step = 70; Fill(*liste_->at(selected));
+            }
+        }
+        step = 80; box_->setVisible(selected != -1);
+        step = 90; indexCourant_ = selected;
+    } catch (...) {
+        ShowError(step);
+        // The fields still hold the party that could not be read: keep it selected, so that the user mends it.
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(indexCourant_);
+    }
+}
+
+void TiersListTab::MarkSelectedAsDirty()
+{
+    Step step(Routine(QStringLiteral("MarkSelected") + singular_ + QStringLiteral("AsDirty")));
+    try {
+        step = 10; const int selected = list_->currentRow();
+        step = 20;
+        if (liste_ && selected >= 0 && selected < liste_->size())
+            liste_->at(selected)->Tag = kDirty;
+    } catch (...) {
+        ShowError(step);
+    }
+}
+
+void TiersListTab::Ajouter_Click()
+{
+    Step step(Routine(QStringLiteral("butAjouter") + singular_ + QStringLiteral("_Click")));
+    try {
+        step = 10;
+        if (!liste_)
+            return;
+        auto t = std::make_shared<Tiers>();
+        t->typTiers = IsCfi() ? TypTiersCFI : TypTiersFournisseur;
+        liste_->append(t);
+        step = 20; list_->addItem(QStringLiteral("Nouveau"));
+        list_->setCurrentRow(list_->count() - 1);
+        step = 30; supprimer_->setEnabled(true);
+    } catch (...) {
+        ShowError(step);
+    }
+}
+
+void TiersListTab::Supprimer_Click()
+{
+    Step step(Routine(QStringLiteral("butSupprimer") + singular_ + QStringLiteral("_Click")));
+    try {
+        step = 10; const int selected = list_->currentRow();
+        if (!liste_ || selected < 0)
+            return;
+        step = 20; suppressionEnCours_ = true;
+        step = 30; const TiersPtr removed = liste_->at(selected);
+        if (removed->InternalId != -1)
+            supprimes_.append(removed);
+        // The fields on screen belong to the party removed, not to the one shown next.
+        step = 40; indexCourant_ = -1;
+        step = 50; liste_->removeAt(selected);
+        {
+            const QSignalBlocker quiet(list_);
+            delete list_->takeItem(selected);
+            list_->setCurrentRow(-1);
+        }
+        step = 60;
+        if (list_->count() > 0) {
+            list_->setCurrentRow(0);
+        } else {
+            supprimer_->setEnabled(false);
+            box_->hide();
+        }
+        step = 70; suppressionEnCours_ = false;
+    } catch (...) {
+        suppressionEnCours_ = false;
+        ShowError(step);
+    }
+}
+
+void TiersListTab::CheckNumber(const Tiers& cfi)
+{
+    const TiersPtr stored = Connection::Shared().GetCFIParNum(cfi.Siret);
+    if (stored && stored->InternalId != cfi.InternalId)
+        throw PivaroError(ErrorNumber::ClashingCfi,
+                          QStringLiteral("Le CFI '") + cfi.Nom + QStringLiteral("' porte le même numéro (") + cfi.Siret
+                              + QStringLiteral(") que le CFI '") + stored->Nom
+                              + QStringLiteral("' déjà présent dans le référentiel. Vous devez lui spécifier un "
+                                               "autre numéro."));
+}
+
+void TiersListTab::Save()
+{
+    Step step(Routine(IsCfi() ? QStringLiteral("SaveCFIs") : QStringLiteral("SaveFournisseurs")));
+    TiersPtr saving;
+    bool writing = false;
+    try {
+        step = 10;
+        if (!liste_)
+            return;
+        if (indexCourant_ != -1)
+            Read(*liste_->at(indexCourant_));
+        step = 20;
+        for (const TiersPtr& t : std::as_const(*liste_)) {
+            if (t->Tag != kDirty)
+                continue;
+            saving = t;
+            step = 30;
+            if (IsCfi())
+                CheckNumber(*t);
+            step = 40; writing = true;
+            if (t->InternalId == -1)
+                t->InternalId = Connection::Shared().AddTiers(*t);
+            else
+                Connection::Shared().UpdateTiers(*t);
+            writing = false;
+            step = 50; t->Tag = QString();
+        }
+        step = 60;
+        while (!supprimes_.isEmpty()) {
+            Connection::Shared().DeleteTiers(*supprimes_.first());
+            supprimes_.removeFirst();
+        }
+    } catch (...) {
+        if (writing && CurrentError().Number == PlatformError::DatabaseDuplicateKey)
+            RaiseError(step, IsCfi() ? ErrorNumber::ClashingCfi : ErrorNumber::DuplicateSupplier,
+                       (IsCfi() ? QStringLiteral("Un CFI portant le même nom (")
+                                : QStringLiteral("Un fournisseur portant le même nom ("))
+                           + saving->Nom + kDuplicateEnd);
+        PropagateError(step);
+    }
+}
+
+} // namespace pivaro

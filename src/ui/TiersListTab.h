@@ -1,0 +1,72 @@
+#pragma once
+#include "model/Tiers.h"
+#include "ui/TiersFields.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QListWidget;
+class QPushButton;
+
+namespace pivaro {
+
+class FocusValidation;
+
+// The tab of the financial centres or of the suppliers: the list on the left
+// with "Ajouter" and "Supprimer", the fields of the selected one on the right.
+// Edits stay in memory until Save.
+class TiersListTab : public QWidget
+{
+public:
+    enum class Party { CFI, Fournisseur };
+
+    TiersListTab(Party party, QWidget* parent = nullptr);
+
+    // ListeCFI / ListeFournisseurs: absent until Load.
+    bool IsLoaded() const { return liste_.has_value(); }
+    const QList<TiersPtr>& Liste() const { return *liste_; }
+    // Position of the party whose fields are shown, -1 for none.
+    int IndexCourant() const { return indexCourant_; }
+
+    // LoadCFIs / LoadFournisseurs.
+    void Load();
+    // ReadCFI / ReadFournisseur: the fields into `t`.
+    void Read(Tiers& t);
+    // SaveCFIs / SaveFournisseurs: the marked parties, then the removed ones.
+    void Save();
+
+    // The controls that take the focus without checking the name being left.
+    void ExcludeFromNameCheck(QWidget* control);
+
+    QListWidget* List() const { return list_; }
+
+private:
+    QString Routine(const QString& what) const;
+    bool IsCfi() const { return party_ == Party::CFI; }
+    void Fill(const Tiers& t);
+    void Ajouter_Click();
+    void Supprimer_Click();
+    void List_Click();
+    void MarkSelectedAsDirty();
+    // The number of a marked CFI must not be another stored CFI's.
+    void CheckNumber(const Tiers& cfi);
+
+    Party party_;
+    QString singular_; // "CFI", "Fournisseur": in the control and routine names
+    QString listName_; // "lstCFI", "lstFournisseurs"
+    QPushButton* ajouter_;
+    QPushButton* supprimer_;
+    QListWidget* list_;
+    QWidget* box_;
+    TiersFields* fields_;
+    FocusValidation* nameCheck_;
+
+    std::optional<QList<TiersPtr>> liste_;
+    QList<TiersPtr> supprimes_;
+    int indexCourant_ = -1;
+    bool suppressionEnCours_ = false;
+};
+
+} // namespace pivaro

@@ -1,0 +1,750 @@
+#include "base/Platform.h"
+#include "ui/AdministrationSupport.h"
+#include "ui/ParametersTab.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <sqlite3.h>
+
+namespace pivaro::testing {
+namespace {
+
+const QString kCrLfTab = QStringLiteral("\r\n\t");
+
+QStringList Names(const QList<TiersPtr>& list)
+{
+    QStringList names;
+    for (const TiersPtr& t : list)
+        names.append(t->Nom);
+    return names;
+}
+
+QStringList Rows(const QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.append(list->item(i)->text());
+    return rows;
+}
+
+QString Question(const QStringList& entries)
+{
+    return QStringLiteral("Des paramètres sont incomplets :\r\n") + kCrLfTab + entries.join(kCrLfTab)
+           + QStringLiteral("\r\n\r\nTout conversion impliquant l'un de ces paramètres ne pourra être effectuée.\r\n"
+                            "Êtes vous certain de vouloir valider ?");
+}
+
+// ---- The frame: tabs, loading, check, saving, closing ----
+
+TEST_F(AdministrationTest, TabsComeInTheirOrder)
+{
+    Open();
+    const QTabWidget* tabs = Find<QTabWidget>(QStringLiteral("tabs"));
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions.append(tabs->tabText(i));
+    EXPECT_EQ(captions, QStringList({QStringLiteral("Rapports de conv."), QStringLiteral("Emetteur carte achat"),
+                                     QStringLiteral("Débiteur (collectivité)"), QStringLiteral("Centres financiers"),
+                                     QStringLiteral("Fournisseurs"), QStringLiteral("Paramètres")}));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Administration Pivaro"));
+    EXPECT_EQ(window->size(), QSize(789, 536));
+    EXPECT_EQ(Button(QStringLiteral("butOk"))->geometry(), QRect(580, 496, 97, 33));
+    EXPECT_EQ(Button(QStringLiteral("butCancel"))->geometry(), QRect(684, 496, 97, 33));
+}
+
+TEST_F(AdministrationTest, EmptyDatabaseOkAddsBothPartiesOnceTheWarningIsConfirmed)
+{
+    Open();
+    for (const char* name : {"fldNomEmetteur", "fldAdr1Emetteur", "fldNomDebiteur", "fldVilleDebiteur"})
+        EXPECT_TRUE(Field(QString::fromUtf8(name))->text().isEmpty()) << name;
+    const QString question =
+        Question({QStringLiteral("- Emetteur de la carte achat"), QStringLiteral("- Collectivité")});
+
+    Ok(); // answered No
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
+
+    ui.answers = {true};
+    Ok();
+    EXPECT_EQ(ui.questions, QStringList({question, question}));
+    EXPECT_FALSE(IsOpen());
+    ASSERT_NE(Connection::Shared().GetEmetteur(), nullptr);
+    ASSERT_NE(Connection::Shared().GetCollectivite(), nullptr);
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_conv"));
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(AdministrationTest, IncompleteIssuerAndSuppliersAreListedInOneQuestion)
+{
+    db.Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("222"), QString());
+    db.Add(TypTiersFournisseur, QStringLiteral("Sans adresse"), QStringLiteral("1"), QStringLiteral("R"), false);
+    db.Add(TypTiersFournisseur, QStringLiteral("Complet"), QStringLiteral("1"), QStringLiteral("R"));
+    db.Add(TypTiersFournisseur, QStringLiteral("Sans RCS"), QStringLiteral("1"), QString());
+    Open();
+    ShowTab(frmAdministration::TabFournisseurs);
+
+    Ok();
+    EXPECT_EQ(ui.questions, QStringList({Question({QStringLiteral("- Emetteur de la carte achat"),
+                                                   QStringLiteral("- Fournisseur Sans adresse"),
+                                                   QStringLiteral("- Fournisseur Sans RCS")})}));
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
+}
+
+TEST_F(AdministrationTest, FieldsOnScreenCountInTheCheck)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, QStringLiteral("Dupont"), QStringLiteral("1"), QString());
+    Open();
+    ShowTab(frmAdministration::TabFournisseurs);
+    Field(QStringLiteral("fldRcsFournisseur"))->setText(QStringLiteral("RCS 1"));
+    Field(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("   "));
+
+    ui.answers = {true};
+    Ok();
+    EXPECT_EQ(ui.questions, QStringList({Question({QStringLiteral("- Emetteur de la carte achat")})}));
+    EXPECT_EQ(Connection::Shared().GetFournisseur(QStringLiteral("Dupont"))->RCS, QStringLiteral("RCS 1"));
+    EXPECT_EQ(Connection::Shared().GetEmetteur()->Nom, QStringLiteral("   "));
+}
+
+TEST_F(AdministrationTest, NeverShownListsTakeNoPartInTheCheckOrTheSave)
+{
+    db.AddEmetteurEtCollectivite();
+    const TiersPtr cfi = db.Add(TypTiersCFI, QStringLiteral("CFI incomplet"), QStringLiteral("10"), QString(), false);
+    db.Add(TypTiersFournisseur, QStringLiteral("Incomplet"), QString(), QString(), false);
+    Open();
+    // Changed behind the window's back: a save of the list would write the old name again.
+    const TiersPtr stored = Connection::Shared().GetCFI(QStringLiteral("CFI incomplet"));
+    stored->Nom = QStringLiteral("CFI renommé");
+    Connection::Shared().UpdateTiers(*stored);
+
+    Ok();
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Names(Connection::Shared().GetCFIs()), QStringList{QStringLiteral("CFI renommé")});
+}
+
+TEST_F(AdministrationTest, CancelSavesNothingAndTheNextOpeningStartsAfresh)
+{
+    db.AddEmetteurEtCollectivite();
+    Open();
+    Field(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("Autre banque"));
+    XmlFolder()->setText(Home() + QStringLiteral("/n'existe/pas"));
+    ShowTab(frmAdministration::TabCFI);
+    Click(Button(QStringLiteral("butAjouterCFI")));
+    Click(Button(QStringLiteral("butCancel")));
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Home() + QStringLiteral("/n'existe")));
+    EXPECT_EQ(Connection::Shared().GetEmetteur()->Nom, QStringLiteral("Banque Emettrice"));
+    EXPECT_TRUE(Connection::Shared().GetCFIs().isEmpty());
+
+    Open();
+    EXPECT_EQ(Field(QStringLiteral("fldNomEmetteur"))->text(), QStringLiteral("Banque Emettrice"));
+    EXPECT_EQ(window->ListeCFI(), nullptr);
+    EXPECT_EQ(window->IndexCFICourant(), -1);
+}
+
+TEST_F(AdministrationTest, ClosingDisconnectsTheDatabaseOnlyWhenStartedWithA)
+{
+    Open();
+    window->close();
+    EXPECT_TRUE(Connection::Shared().IsConnected());
+
+    Program::RunMode = Program::Mode::Administration;
+    Open();
+    Click(Button(QStringLiteral("butCancel")));
+    EXPECT_FALSE(Connection::Shared().IsConnected());
+}
+
+// A row that another tool left without a name stops the opening; what was not loaded is not saved either.
+TEST_F(AdministrationTest, OpeningErrorIsShownAndWhatWasNotLoadedIsNotSaved)
+{
+    Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db.File()).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (20, NULL)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close_v2(raw);
+
+    Open();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Utilisation incorrecte de Null (94)"));
+    EXPECT_TRUE(ui.shown[0].trace.startsWith(QStringLiteral("frmAdministration.Form_Load (line 30)\r\n"
+                                                            "frmAdministration.LoadEmetteur (line 20)\r\n")));
+    EXPECT_TRUE(IsOpen());
+    EXPECT_TRUE(Field(QStringLiteral("fldParamSuffix"))->text().isEmpty());
+
+    Ok();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_fait"));
+    EXPECT_EQ(Connection::Shared().GetCollectivite(), nullptr);
+}
+
+// A second Ok after a refusal updates what the first one added instead of adding it again.
+TEST_F(AdministrationTest, SecondOkAfterADuplicateSupplierSavesWithoutDuplicates)
+{
+    Open();
+    FillParty(QStringLiteral("Emetteur"), Complete(QStringLiteral("Banque")));
+    ShowTab(frmAdministration::TabDebiteur);
+    FillParty(QStringLiteral("Debiteur"), Complete(QStringLiteral("Commune")));
+    ShowTab(frmAdministration::TabFournisseurs);
+    Click(Button(QStringLiteral("butAjouterFournisseur")));
+    FillParty(QStringLiteral("Fournisseur"), Complete(QStringLiteral("Dupont")));
+    Click(Button(QStringLiteral("butAjouterFournisseur")));
+    FillParty(QStringLiteral("Fournisseur"), Complete(QStringLiteral("DUPONT")));
+
+    Ok();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Un fournisseur portant le même nom (DUPONT) est déjà présent dans "
+                                                  "le référentiel. Vous ne pouvez en ajouter un second."));
+    EXPECT_TRUE(ui.shown[0].trace.isEmpty());
+    EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()), QStringList{QStringLiteral("Dupont")});
+
+    QListWidget* list = List(QStringLiteral("lstFournisseurs"));
+    EXPECT_EQ(Rows(list), QStringList({QStringLiteral("Dupont"), QStringLiteral("Nouveau")}));
+    Type(Field(QStringLiteral("fldNomFournisseur")), QStringLiteral("Durand"));
+    Field(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("Banque Populaire"));
+    Ok();
+    EXPECT_EQ(ui.shown.size(), 1u);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()),
+              QStringList({QStringLiteral("Dupont"), QStringLiteral("Durand")}));
+    EXPECT_EQ(Connection::Shared().GetEmetteur()->Nom, QStringLiteral("Banque Populaire"));
+    EXPECT_EQ(Connection::Shared().GetCollectivite()->Nom, QStringLiteral("Commune"));
+}
+
+TEST_F(AdministrationTest, SupplierNamedLikeAStoredOneIsRefused)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, QStringLiteral("L'Atelier"), QStringLiteral("1"), QStringLiteral("R"));
+    Open();
+    ShowTab(frmAdministration::TabFournisseurs);
+    Click(Button(QStringLiteral("butAjouterFournisseur")));
+    FillParty(QStringLiteral("Fournisseur"), Complete(QStringLiteral("l'atelier")));
+    Ok();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Un fournisseur portant le même nom (l'atelier) est déjà présent "
+                                                  "dans le référentiel. Vous ne pouvez en ajouter un second.")});
+    EXPECT_TRUE(IsOpen());
+}
+
+TEST_F(AdministrationTest, ErrorsOtherThanDuplicatesAreShownWithTheirTrace)
+{
+    Open();
+    // Pasted, since typing a letter there does nothing.
+    Field(QStringLiteral("fldPaysEmetteur"))->setText(QStringLiteral("1a"));
+    Ok();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Incompatibilité de type (13)"));
+    EXPECT_EQ(ui.shown[0].trace,
+              Trace({"frmAdministration.butOk_Click (line 10)", "frmAdministration.ControleSaisie (line 40)",
+                     "frmAdministration.ReadEmetteur (line 10)", "Pivaro"}));
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
+}
+
+// ---- The party tabs ----
+
+TEST_F(AdministrationTest, FieldsHaveTheirMaximumLengths)
+{
+    Open();
+    const struct
+    {
+        const char* member;
+        int length;
+    } lengths[] = {{"Nom", 40}, {"Rcs", 30}, {"Adr1", 38}, {"Adr2", 38}, {"Adr3", 38}, {"Ville", 38}, {"Pays", 3}};
+    for (const char* suffix : {"Emetteur", "Debiteur", "CFI", "Fournisseur"}) {
+        SCOPED_TRACE(suffix);
+        const QString s = QString::fromUtf8(suffix);
+        for (const auto& l : lengths)
+            EXPECT_EQ(Field(QStringLiteral("fld") + QString::fromUtf8(l.member) + s)->maxLength(), l.length)
+                << l.member;
+        EXPECT_EQ(
+            Field((s == QLatin1String("CFI") ? QStringLiteral("fldNum") : QStringLiteral("fldSiret")) + s)->maxLength(),
+            14);
+        EXPECT_EQ(Field((s == QLatin1String("Emetteur") ? QStringLiteral("fldCP") : QStringLiteral("fldCp")) + s)
+                      ->maxLength(),
+                  5);
+    }
+    EXPECT_EQ(Field(QStringLiteral("fldParamSuffix"))->maxLength(), 20);
+    EXPECT_EQ(Field(QStringLiteral("fldParamViewer"))->maxLength(), 255);
+}
+
+TEST_F(AdministrationTest, EachPartyTabShowsItsMarksAndBothLegends)
+{
+    Open();
+    const QColor red(0xFF, 0, 0);
+    const QColor magenta(0xFF, 0, 0xFF);
+    const struct
+    {
+        int tab;
+        const char* suffix;
+        const char* red;
+        const char* magenta;
+    } tabs[] = {{frmAdministration::TabEmetteur, "Emetteur", "Nom Adr1 CP Ville", "Siret Rcs"},
+                {frmAdministration::TabDebiteur, "Debiteur", "Nom Adr1 Cp Ville", "Siret"},
+                {frmAdministration::TabCFI, "CFI", "Num Nom Adr1 Cp Ville", ""},
+                {frmAdministration::TabFournisseurs, "Fournisseur", "Nom Adr1 Cp Ville", "Siret Rcs"}};
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.suffix);
+        ShowTab(t.tab);
+        if (t.tab == frmAdministration::TabCFI || t.tab == frmAdministration::TabFournisseurs)
+            Click(Button(QStringLiteral("butAjouter") + QString::fromUtf8(t.suffix)));
+        QWidget* page = Find<QTabWidget>(QStringLiteral("tabs"))->widget(t.tab);
+        QStringList redMarks, magentaMarks;
+        for (const QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->objectName().startsWith(QLatin1String("mrk")) || !label->isVisible())
+                continue;
+            EXPECT_EQ(label->text(), QStringLiteral("*"));
+            EXPECT_TRUE(label->font().bold());
+            const QString member = label->objectName().mid(3).chopped(int(qstrlen(t.suffix)));
+            const QColor colour = label->palette().color(QPalette::WindowText);
+            (colour == red ? redMarks : colour == magenta ? magentaMarks : redMarks).append(member);
+            EXPECT_TRUE(colour == red || colour == magenta) << member.toStdString();
+        }
+        EXPECT_EQ(redMarks.join(QLatin1Char(' ')), QString::fromUtf8(t.red));
+        EXPECT_EQ(magentaMarks.join(QLatin1Char(' ')), QString::fromUtf8(t.magenta));
+        const auto* always = page->findChild<QLabel*>(QStringLiteral("lblObligatoire"));
+        const auto* inFrance = page->findChild<QLabel*>(QStringLiteral("lblObligatoireFrance"));
+        ASSERT_TRUE(always && inFrance);
+        EXPECT_TRUE(always->isVisible() && inFrance->isVisible());
+        EXPECT_EQ(always->text(), QStringLiteral("* Information obligatoire"));
+        EXPECT_EQ(always->palette().color(QPalette::WindowText), red);
+        EXPECT_EQ(inFrance->text(), QStringLiteral("* Information obligatoire si situé en France"));
+        EXPECT_EQ(inFrance->palette().color(QPalette::WindowText), magenta);
+    }
+}
+
+TEST_F(AdministrationTest, CfiNumberComesAboveItsNameAndHiddenRcsFieldsAreStillFilledAndRead)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QStringLiteral("rcs cfi"));
+    Open();
+    ShowTab(frmAdministration::TabEmetteur);
+    EXPECT_GT(Field(QStringLiteral("fldSiretEmetteur"))->y(), Field(QStringLiteral("fldNomEmetteur"))->y());
+    ShowTab(frmAdministration::TabCFI);
+    EXPECT_LT(Field(QStringLiteral("fldNumCFI"))->y(), Field(QStringLiteral("fldNomCFI"))->y());
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("lblNumCFI"))->text(), QStringLiteral("N° CFI :"));
+    QLineEdit* rcsCfi = Field(QStringLiteral("fldRcsCFI"));
+    QLineEdit* rcsDebiteur = Field(QStringLiteral("fldRcsDebiteur"));
+    EXPECT_TRUE(rcsCfi->isHidden() && rcsDebiteur->isHidden());
+    EXPECT_TRUE(Find(QStringLiteral("lblRcsCFI"))->isHidden() && Find(QStringLiteral("lblRcsDebiteur"))->isHidden());
+    EXPECT_EQ(rcsCfi->text(), QStringLiteral("rcs cfi"));
+    EXPECT_TRUE(rcsDebiteur->text().isEmpty());
+
+    rcsCfi->setText(QStringLiteral("autre"));
+    rcsDebiteur->setText(QStringLiteral("rcs commune"));
+    Ok();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetCFI(QStringLiteral("CFI Nord"))->RCS, QStringLiteral("autre"));
+    EXPECT_EQ(Connection::Shared().GetCollectivite()->RCS, QStringLiteral("rcs commune"));
+}
+
+TEST_F(AdministrationTest, StoredValuesLongerThanTheFieldsAreKeptWhole)
+{
+    // A supplier added by a conversion carries the statement's name, whatever its length.
+    const QString longName = QStringLiteral("Société coopérative ouvrière de production des Tanneurs réunis");
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, longName, QStringLiteral("1"), QStringLiteral("R"));
+    Open();
+    ShowTab(frmAdministration::TabFournisseurs);
+    EXPECT_EQ(Field(QStringLiteral("fldNomFournisseur"))->text(), longName);
+    Ok();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()), QStringList{longName});
+}
+
+TEST_F(AdministrationTest, CountryIsMinusOneWhenBlankAndItsNumberOtherwise)
+{
+    db.AddEmetteurEtCollectivite();
+    Open();
+    QLineEdit* pays = Field(QStringLiteral("fldPaysEmetteur"));
+    pays->setFocus();
+    QTest::keyClicks(pays, QStringLiteral("1x0-9"));
+    EXPECT_EQ(pays->text(), QStringLiteral("109"));
+    QTest::keyClick(pays, Qt::Key_Backspace);
+    QTest::keyClicks(pays, QStringLiteral(".a"));
+    EXPECT_EQ(pays->text(), QStringLiteral("10."));
+    pays->setText(QStringLiteral("109"));
+    Field(QStringLiteral("fldPaysDebiteur"))->setText(QStringLiteral("   "));
+    Ok();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetEmetteur()->Adresse().CodePays, 109);
+    EXPECT_EQ(Connection::Shared().GetCollectivite()->Adresse().CodePays, -1);
+
+    Open();
+    EXPECT_EQ(Field(QStringLiteral("fldPaysEmetteur"))->text(), QStringLiteral("109"));
+    EXPECT_TRUE(Field(QStringLiteral("fldPaysDebiteur"))->text().isEmpty());
+}
+
+TEST_F(AdministrationTest, DatabaseWithoutCfisShowsAnEmptyListThenAjouterAddsNouveau)
+{
+    Open();
+    ShowTab(frmAdministration::TabCFI);
+    QListWidget* list = List(QStringLiteral("lstCFI"));
+    QPushButton* supprimer = Button(QStringLiteral("butSupprimerCFI"));
+    ASSERT_NE(window->ListeCFI(), nullptr);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(Find(QStringLiteral("boxCFI"))->isVisible());
+    EXPECT_FALSE(supprimer->isEnabled());
+
+    Click(Button(QStringLiteral("butAjouterCFI")));
+    EXPECT_EQ(Rows(list), QStringList{QStringLiteral("Nouveau")});
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_TRUE(Find(QStringLiteral("boxCFI"))->isVisible());
+    EXPECT_TRUE(Field(QStringLiteral("fldNomCFI"))->text().isEmpty());
+    EXPECT_TRUE(supprimer->isEnabled());
+    EXPECT_EQ(window->ListeCFI()->first()->typTiers, TypTiersCFI);
+}
+
+TEST_F(AdministrationTest, RemovingTheOnlyCfiHidesThePanelAndDeletesItOnlyOnOk)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
+    Open();
+    ShowTab(frmAdministration::TabCFI);
+    EXPECT_EQ(Field(QStringLiteral("fldNomCFI"))->text(), QStringLiteral("CFI Nord"));
+
+    Click(Button(QStringLiteral("butSupprimerCFI")));
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_EQ(List(QStringLiteral("lstCFI"))->count(), 0);
+    EXPECT_FALSE(Find(QStringLiteral("boxCFI"))->isVisible());
+    EXPECT_FALSE(Button(QStringLiteral("butSupprimerCFI"))->isEnabled());
+    EXPECT_EQ(window->IndexCFICourant(), -1);
+    EXPECT_EQ(Connection::Shared().GetCFIs().size(), 1);
+
+    Ok();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(Connection::Shared().GetCFIs().isEmpty());
+}
+
+TEST_F(AdministrationTest, RemovingASupplierShowsTheFirstOneLeft)
+{
+    db.AddEmetteurEtCollectivite();
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        db.Add(TypTiersFournisseur, QString::fromUtf8(name), QStringLiteral("1"), QStringLiteral("R"));
+    Open();
+    ShowTab(frmAdministration::TabFournisseurs);
+    QListWidget* list = List(QStringLiteral("lstFournisseurs"));
+    ClickRow(list, 1);
+    Field(QStringLiteral("fldVilleFournisseur"))->setText(QStringLiteral("Brest"));
+    Click(Button(QStringLiteral("butSupprimerFournisseur")));
+    EXPECT_EQ(Rows(list), QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(Field(QStringLiteral("fldNomFournisseur"))->text(), QStringLiteral("Alpha"));
+    Ok();
+    EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()),
+              QStringList({QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(Connection::Shared().GetFournisseur(QStringLiteral("Alpha"))->Adresse().Ville, QStringLiteral("Paris"));
+}
+
+TEST_F(AdministrationTest, ChangedNameShowsInTheListOnceAnotherLineIsSelected)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI 1"), QStringLiteral("100"), QString());
+    db.Add(TypTiersCFI, QStringLiteral("CFI 2"), QStringLiteral("200"), QString());
+    Open();
+    ShowTab(frmAdministration::TabCFI);
+    QListWidget* list = List(QStringLiteral("lstCFI"));
+    Type(Field(QStringLiteral("fldNomCFI")), QStringLiteral("CFI Centre"));
+    ClickRow(list, 1);
+    EXPECT_EQ(Rows(list), QStringList({QStringLiteral("CFI Centre"), QStringLiteral("CFI 2")}));
+    EXPECT_EQ(Field(QStringLiteral("fldNomCFI"))->text(), QStringLiteral("CFI 2"));
+    EXPECT_EQ(Field(QStringLiteral("fldNumCFI"))->text(), QStringLiteral("200"));
+    EXPECT_EQ(window->IndexCFICourant(), 1);
+}
+
+// The name check runs when the user leaves the name field for another control, not for Supprimer or Annuler.
+TEST_F(AdministrationTest, EmptyNameIsRefusedWhenLeftForAnotherLineButNotWhenRemoved)
+{
+    db.AddEmetteurEtCollectivite();
+    const struct
+    {
+        int tab;
+        const char* suffix;
+        const char* list;
+        qint32 type;
+        const char* message;
+    } parties[] = {{frmAdministration::TabCFI, "CFI", "lstCFI", TypTiersCFI,
+                    "Vous devez obligatoirement renseigner le nom du CFI."},
+                   {frmAdministration::TabFournisseurs, "Fournisseur", "lstFournisseurs", TypTiersFournisseur,
+                    "Vous devez obligatoirement renseigner le nom du fournisseur."}};
+    for (const auto& p : parties) {
+        db.Add(p.type, QStringLiteral("Premier"), QStringLiteral("100"), QString());
+        db.Add(p.type, QStringLiteral("Second"), QStringLiteral("200"), QString());
+    }
+    Open();
+    for (const auto& p : parties) {
+        SCOPED_TRACE(p.suffix);
+        ui.shown.clear();
+        const QString suffix = QString::fromUtf8(p.suffix);
+        ShowTab(p.tab);
+        QListWidget* list = List(QString::fromUtf8(p.list));
+        QLineEdit* nom = Field(QStringLiteral("fldNom") + suffix);
+        Type(nom, QStringLiteral("  "));
+
+        ClickRow(list, 1);
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].message, QString::fromUtf8(p.message));
+        EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Information requise"));
+        EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Warning);
+        EXPECT_TRUE(nom->hasFocus());
+        EXPECT_EQ(list->currentRow(), 0);
+
+        QTest::keyClick(nom, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.shown.size(), 2u);
+        EXPECT_TRUE(nom->hasFocus());
+
+        Click(Button(QStringLiteral("butAjouter") + suffix));
+        EXPECT_EQ(ui.shown.size(), 3u);
+        EXPECT_EQ(list->count(), 2);
+
+        Click(Button(QStringLiteral("butSupprimer") + suffix));
+        EXPECT_EQ(ui.shown.size(), 3u);
+        EXPECT_EQ(Rows(list), QStringList{QStringLiteral("Second")});
+        EXPECT_EQ(nom->text(), QStringLiteral("Second"));
+    }
+    ui.answers = {true}; // the suppliers have no RCS
+    Ok();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Names(Connection::Shared().GetCFIs()), QStringList{QStringLiteral("Second")});
+    EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()), QStringList{QStringLiteral("Second")});
+}
+
+TEST_F(AdministrationTest, AnnulerLeavesAnEmptyNameWithoutAWord)
+{
+    db.Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
+    Open();
+    ShowTab(frmAdministration::TabCFI);
+    Type(Field(QStringLiteral("fldNomCFI")), QString());
+    Click(Button(QStringLiteral("butCancel")));
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_FALSE(IsOpen());
+}
+
+TEST_F(AdministrationTest, TwoCfisWithOneNumberStopOkWithBothNames)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
+    Open();
+    ShowTab(frmAdministration::TabCFI);
+    Click(Button(QStringLiteral("butAjouterCFI")));
+    FillParty(QStringLiteral("CFI"), Complete(QStringLiteral("CFI Sud"), QStringLiteral("100")));
+    Ok();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Le CFI 'CFI Sud' porte le même numéro (100) que le CFI 'CFI Nord' "
+                                                  "déjà présent dans le référentiel. Vous devez lui spécifier un "
+                                                  "autre numéro.")});
+    EXPECT_TRUE(ui.shown[0].trace.isEmpty());
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(Names(Connection::Shared().GetCFIs()), QStringList{QStringLiteral("CFI Nord")});
+
+    // Both new: the first is saved, the second names it.
+    ui.shown.clear();
+    Field(QStringLiteral("fldNumCFI"))->setText(QStringLiteral("300"));
+    Click(Button(QStringLiteral("butAjouterCFI")));
+    FillParty(QStringLiteral("CFI"), Complete(QStringLiteral("CFI Est"), QStringLiteral("300")));
+    Ok();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Le CFI 'CFI Est' porte le même numéro (300) que le CFI 'CFI Sud' "
+                                                  "déjà présent dans le référentiel. Vous devez lui spécifier un "
+                                                  "autre numéro.")});
+
+    ui.shown.clear();
+    Field(QStringLiteral("fldNumCFI"))->setText(QStringLiteral("400"));
+    Ok();
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Names(Connection::Shared().GetCFIs()),
+              QStringList({QStringLiteral("CFI Nord"), QStringLiteral("CFI Sud"), QStringLiteral("CFI Est")}));
+}
+
+TEST_F(AdministrationTest, CfiNamedLikeAStoredOneIsRefused)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersCFI, QStringLiteral("CFI Nord"), QStringLiteral("100"), QString());
+    Open();
+    ShowTab(frmAdministration::TabCFI);
+    Click(Button(QStringLiteral("butAjouterCFI")));
+    FillParty(QStringLiteral("CFI"), Complete(QStringLiteral("cfi nord"), QStringLiteral("200")));
+    Ok();
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Un CFI portant le même nom (cfi nord) est déjà présent dans le "
+                                                  "référentiel. Vous ne pouvez en ajouter un second.")});
+    EXPECT_TRUE(IsOpen());
+}
+
+TEST_F(AdministrationTest, OnlyPartiesShownOrEditedAreWritten)
+{
+    db.AddEmetteurEtCollectivite();
+    db.Add(TypTiersFournisseur, QStringLiteral("Alpha"), QStringLiteral("1"), QStringLiteral("R"));
+    db.Add(TypTiersFournisseur, QStringLiteral("Beta"), QStringLiteral("1"), QStringLiteral("R"));
+    Open();
+    ShowTab(frmAdministration::TabFournisseurs);
+    EXPECT_EQ(window->ListeFournisseurs()->at(0)->Tag, QStringLiteral("DIRTY"));
+    EXPECT_TRUE(window->ListeFournisseurs()->at(1)->Tag.isEmpty());
+    // Beta, never shown, is changed behind the window's back and must stay so.
+    const TiersPtr beta = Connection::Shared().GetFournisseur(QStringLiteral("Beta"));
+    beta->Adresse().Ville = QStringLiteral("Quimper");
+    Connection::Shared().UpdateTiers(*beta);
+    Field(QStringLiteral("fldVilleFournisseur"))->setText(QStringLiteral("Lorient"));
+    Ok();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetFournisseur(QStringLiteral("Alpha"))->Adresse().Ville, QStringLiteral("Lorient"));
+    EXPECT_EQ(Connection::Shared().GetFournisseur(QStringLiteral("Beta"))->Adresse().Ville, QStringLiteral("Quimper"));
+}
+
+// ---- The parameters tab ----
+
+TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
+{
+    Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+    Open();
+    EXPECT_EQ(XmlFolder()->text(), Platform::InProgramFolder(QStringLiteral("Xml")));
+    EXPECT_EQ(Field(QStringLiteral("fldParamSuffix"))->text(), QStringLiteral("_fait"));
+    EXPECT_EQ(Field(QStringLiteral("fldParamViewer"))->text(), Platform::DefaultLogViewer());
+    const QStringList labels{QStringLiteral("Dossier cible où produire le XML :"),
+                             QStringLiteral("Suffixer les fichiers convertis par :"),
+                             QStringLiteral("Visualiser les rapports de conversion avec : ")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i))->text(), labels.at(i));
+}
+
+TEST_F(AdministrationTest, SuffixCheck)
+{
+    const struct
+    {
+        const char* suffix;
+        bool valid;
+    } cases[] = {{"_conv", true}, {"", true},     {"a/b", false}, {"a\\b", false}, {":", false},
+                 {"*", false},    {"?", false},   {"\"", false},  {"<", false},    {">", false},
+                 {"|", false},    {" ok ", true}, {"_été", true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParametersTab::IsValidSuffix(QString::fromUtf8(c.suffix)), c.valid) << c.suffix;
+}
+
+TEST_F(AdministrationTest, RefusedSuffixStopsOkWithTheTwoLineMessage)
+{
+    db.AddEmetteurEtCollectivite();
+    Open();
+    Field(QStringLiteral("fldParamSuffix"))->setText(QStringLiteral("a/b"));
+    Ok();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.\r\nUn nom de "
+                                                  "fichier ne peut contenir l'un des caratères suivants : "
+                                                  "\\/:*?\"<>|"));
+    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Mauvais paramétrage"));
+    EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")),
+              QStringLiteral("<absent>"));
+
+    ui.shown.clear();
+    Field(QStringLiteral("fldParamSuffix"))->setText(QString());
+    Ok();
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")), QString());
+}
+
+TEST_F(AdministrationTest, OkCreatesTheXmlFolderAndStoresItWithoutItsFinalSeparator)
+{
+    db.AddEmetteurEtCollectivite();
+    Open();
+    const QString folder = Home() + QStringLiteral("/Sorties PES/2024");
+    XmlFolder()->setText(folder + QLatin1Char('/'));
+    Field(QStringLiteral("fldParamViewer"))->setText(QStringLiteral("mousepad"));
+    Ok();
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("XmlFolder"), QString()), folder);
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("LogViewer"), QString()), QStringLiteral("mousepad"));
+}
+
+TEST_F(AdministrationTest, XmlFolderThatCannotBeMadeStopsOk)
+{
+    db.AddEmetteurEtCollectivite();
+    WriteFile(Home() + QStringLiteral("/fichier"), "x");
+    Open();
+    for (const QString& folder :
+         {Home() + QStringLiteral("/fichier/Xml"), Home() + QStringLiteral("/fichier"), QString()}) {
+        SCOPED_TRACE(folder.toStdString());
+        ui.shown.clear();
+        XmlFolder()->setText(folder);
+        Ok();
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].message,
+                  QStringLiteral("Le dossier spécifié pour le XML n'existe pas, veuillez en saisir un valide."));
+        EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Mauvais paramétrage"));
+        EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Warning);
+        EXPECT_TRUE(IsOpen());
+    }
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("XmlFolder"), QStringLiteral("<absent>")),
+              QStringLiteral("<absent>"));
+}
+
+// ---- What the user sees ----
+
+// Qt's own pieces (tab scroll buttons, toolbar extension) are left out.
+bool IsOurs(const QWidget* w)
+{
+    return !w->objectName().startsWith(QLatin1String("qt_")) && !qobject_cast<const QTabBar*>(w->parentWidget());
+}
+
+bool IsControl(const QWidget* w)
+{
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QLineEdit*>(w)
+           || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QListWidget*>(w)
+           || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QToolBar*>(w);
+}
+
+TEST_F(AdministrationTest, EveryControlHasANameAndAnAccessibleName)
+{
+    Open();
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!IsControl(w) || !IsOurs(w))
+            continue;
+        EXPECT_FALSE(w->objectName().isEmpty()) << "a " << w->metaObject()->className() << " without a name";
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(AdministrationTest, NoTextIsClippedAndControlsStayInsideTheirTab)
+{
+    db.Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
+    db.Add(TypTiersFournisseur, QStringLiteral("F"), QStringLiteral("1"), QString());
+    Open();
+    QTabWidget* tabs = Find<QTabWidget>(QStringLiteral("tabs"));
+    EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QWidget* page = tabs->widget(i);
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !IsOurs(w))
+                continue;
+            const QString name = w->objectName();
+            const auto* label = qobject_cast<QLabel*>(w);
+            const auto* button = qobject_cast<QAbstractButton*>(w);
+            if (label && label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name.toStdString();
+            } else if (label || (button && !button->text().isEmpty())) {
+                EXPECT_LE(w->sizeHint().width(), w->width()) << name.toStdString();
+            }
+            if (page->isAncestorOf(w)) {
+                const QRect inPage(w->mapTo(page, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(page->rect().contains(inPage)) << name.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace pivaro::testing

@@ -1,0 +1,221 @@
+#include "ui/ReportsTab.h"
+#include "base/Windows1252.h"
+#include "ui/AdministrationSupport.h"
+
+#include <QDir>
+#include <QToolButton>
+
+namespace pivaro::testing {
+namespace {
+
+class ReportsTabTest : public AdministrationTest
+{
+protected:
+    void SetUp() override
+    {
+        AdministrationTest::SetUp();
+        logs = Home() + QStringLiteral("/Logs");
+        ASSERT_TRUE(QDir().mkpath(logs));
+    }
+
+    void AddReport(const QString& name, const QString& text, const QDateTime& modified = QDateTime())
+    {
+        const QString path = WriteFile(logs + QLatin1Char('/') + name, Windows1252::Encode(text));
+        if (modified.isValid()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+    }
+    void AddReports(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            AddReport(QStringLiteral("RAPPORT_2024-03-01_%1.LOG").arg(i, 3, 10, QLatin1Char('0')),
+                      QStringLiteral("09:00:00\t[INFO]      \tFin %1.\r\n").arg(i));
+    }
+    QListWidget* Reports() const { return List(QStringLiteral("lstRapports")); }
+    void Tool(const QString& key) { Click(Find<QToolButton>(key)); }
+    QStringList ReportFiles() const { return QDir(logs).entryList(QDir::Files, QDir::Name); }
+    void Select(std::initializer_list<int> rows)
+    {
+        Reports()->clearSelection();
+        for (int row : rows)
+            Reports()->item(row)->setSelected(true);
+    }
+
+    QString logs;
+};
+
+QString Item(const char* date, const char* status, const char* name)
+{
+    return QString::fromUtf8(date) + QStringLiteral("\t\t") + QString::fromUtf8(status) + QString(15, QLatin1Char('\t'))
+           + QString::fromUtf8(name);
+}
+
+TEST_F(ReportsTabTest, ListsTheReportsByNameWithDateAndStatus)
+{
+    AddReport(QStringLiteral("RAPPORT_2024-03-02_001.LOG"),
+              QStringLiteral("10:15:00\t[INFO]      \tConversion terminée avec succès. 1 fichiers convertis.\r\n"),
+              QDateTime(QDate(2024, 3, 2), QTime(10, 15, 42)));
+    AddReport(QStringLiteral("RAPPORT_2024-03-01_002.LOG"),
+              QStringLiteral("09:00:00\t[ERREUR]    \tFichier introuvable (53)\r\n\t\t\t\tSource:\tPivaro\r\n"),
+              QDateTime(QDate(2024, 3, 1), QTime(9, 5)));
+    AddReport(QStringLiteral("RAPPORT_2024-03-01_001.LOG"),
+              QStringLiteral("08:00:00\t[ATTENTION] \tDes erreurs sont survenues. 0 fichier(s) converti(s) sur 1.\r\n"),
+              QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
+    AddReport(QStringLiteral("notes.txt"), QStringLiteral("pas un rapport\r\n"));
+    AddReport(QStringLiteral("ancien.log"), QStringLiteral("sans fin de ligne"),
+              QDateTime(QDate(2023, 12, 31), QTime(23, 59)));
+    Open();
+    QStringList rows;
+    for (int i = 0; i < Reports()->count(); ++i)
+        rows.append(Reports()->item(i)->text());
+    EXPECT_EQ(rows, QStringList({Item("01/03/2024 08:00", "Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1.",
+                                      "RAPPORT_2024-03-01_001.LOG"),
+                                 Item("01/03/2024 09:05", "", "RAPPORT_2024-03-01_002.LOG"),
+                                 Item("02/03/2024 10:15", "Conversion terminée avec succès. 1 fichiers convertis.",
+                                      "RAPPORT_2024-03-02_001.LOG"),
+                                 Item("31/12/2023 23:59", "", "ancien.log")}));
+    EXPECT_EQ(Reports()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(ReportsTabTest, MissingReportsFolderGivesAnEmptyList)
+{
+    QDir(logs).removeRecursively();
+    Open();
+    EXPECT_EQ(Reports()->count(), 0);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(ReportsTabTest, ViewingStartsTheStoredViewerOnEachSelectedReport)
+{
+    AddReports(3);
+    Connection::Shared().SetParam(QStringLiteral("LogViewer"), QStringLiteral("mousepad"));
+    Open();
+    Field(QStringLiteral("fldParamViewer"))->setText(QStringLiteral("pas celui-ci"));
+    Select({2, 0});
+    Tool(ReportsTab::kVisualiser);
+    const QString prefix = QStringLiteral("mousepad|") + logs + QLatin1Char('/');
+    EXPECT_EQ(ui.viewerStarts, QStringList({prefix + QStringLiteral("RAPPORT_2024-03-01_001.LOG"),
+                                            prefix + QStringLiteral("RAPPORT_2024-03-01_003.LOG")}));
+
+    ui.viewerStarts.clear();
+    QListWidget* list = Reports();
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(ui.viewerStarts, QStringList({prefix + QStringLiteral("RAPPORT_2024-03-01_002.LOG")}));
+}
+
+TEST_F(ReportsTabTest, ViewerThatCannotStartIsShown)
+{
+    AddReports(1);
+    Open();
+    Select({0});
+    class FailingViewer : public RecordingUserInterface
+    {
+    public:
+        void StartViewer(const QString&, const QString&) override
+        {
+            throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Fichier introuvable"));
+        }
+    };
+    {
+        FailingViewer failing;
+        Tool(ReportsTab::kVisualiser);
+        ASSERT_EQ(failing.shown.size(), 1u);
+        EXPECT_EQ(failing.shown[0].message, QStringLiteral("Fichier introuvable (53)"));
+        EXPECT_EQ(failing.shown[0].trace, Trace({"frmAdministration.tbRapports_ButtonClick (line 20)",
+                                                 "frmAdministration.ShowSelectedReports (line 30)", "Pivaro"}));
+    }
+    UserInterface::Install(&ui);
+}
+
+TEST_F(ReportsTabTest, DeletingAsksWithTheNumberOfReportsAndNoKeepsThem)
+{
+    AddReports(4);
+    Open();
+    Select({0, 2, 3});
+    Tool(ReportsTab::kSupprimer); // No
+    EXPECT_EQ(ui.questions,
+              QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ces 3 rapports ?")});
+    EXPECT_EQ(ReportFiles().size(), 4);
+    EXPECT_EQ(Reports()->count(), 4);
+
+    ui.answers = {true};
+    Tool(ReportsTab::kSupprimer);
+    EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("RAPPORT_2024-03-01_002.LOG")});
+    ASSERT_EQ(Reports()->count(), 1);
+    EXPECT_TRUE(Reports()->item(0)->text().endsWith(QStringLiteral("\tRAPPORT_2024-03-01_002.LOG")));
+
+    ui.questions.clear();
+    Select({0});
+    ui.answers = {true};
+    Tool(ReportsTab::kSupprimer);
+    EXPECT_EQ(ui.questions,
+              QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ce rapport ?")});
+    EXPECT_TRUE(ReportFiles().isEmpty());
+
+    ui.questions.clear();
+    Tool(ReportsTab::kSupprimer);
+    EXPECT_TRUE(ui.questions.isEmpty());
+}
+
+TEST_F(ReportsTabTest, ReportGoneMeanwhileIsShownAndTheOthersStayDeleted)
+{
+    AddReports(3);
+    Open();
+    Select({0, 1, 2});
+    QFile::remove(logs + QStringLiteral("/RAPPORT_2024-03-01_002.LOG"));
+    ui.answers = {true};
+    Tool(ReportsTab::kSupprimer);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Fichier introuvable (53)"));
+    EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("RAPPORT_2024-03-01_001.LOG")});
+    EXPECT_EQ(Reports()->count(), 2);
+}
+
+TEST_F(ReportsTabTest, DeletingAllAsksThenEmptiesFolderAndList)
+{
+    AddReports(2);
+    AddReport(QStringLiteral("garder.txt"), QStringLiteral("x"));
+    Open();
+    Tool(ReportsTab::kPurge); // No
+    EXPECT_EQ(ui.questions,
+              QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement tous les rapports ?")});
+    EXPECT_EQ(Reports()->count(), 2);
+
+    ui.answers = {true};
+    Tool(ReportsTab::kPurge);
+    EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("garder.txt")});
+    EXPECT_EQ(Reports()->count(), 0);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(ReportsTabTest, DeletingAllOnAnEmptyFolderShowsFileNotFoundAndKeepsTheList)
+{
+    AddReports(1);
+    Open();
+    QFile::remove(logs + QStringLiteral("/RAPPORT_2024-03-01_001.LOG"));
+    ui.answers = {true};
+    Tool(ReportsTab::kPurge);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Fichier introuvable (53)"));
+    EXPECT_EQ(ui.shown[0].trace, Trace({"frmAdministration.tbRapports_ButtonClick (line 40)",
+                                        "frmAdministration.RemoveAllReports (line 20)", "Pivaro"}));
+    EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
+    EXPECT_EQ(Reports()->count(), 1);
+}
+
+TEST_F(ReportsTabTest, ToolbarHasItsThreeButtons)
+{
+    Open();
+    const QStringList keys{ReportsTab::kVisualiser, ReportsTab::kSupprimer, ReportsTab::kPurge};
+    const QStringList captions{QStringLiteral("Visualiser"), QStringLiteral("Supprimer"),
+                               QStringLiteral("Supprimer tout")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Find<QToolButton>(keys.at(i))->text(), captions.at(i));
+}
+
+} // namespace
+} // namespace pivaro::testing
