@@ -70,17 +70,6 @@ QString WithoutCsvExtension(const QString& name) { return name.chopped(kCsvExten
                           .arg(name));
 }
 
-// The "XmlFolder" parameter as typed: empty means the default folder, a
-// relative folder is taken in the program folder.
-QString OutputFolder(const QString& xmlFolder)
-{
-    if (xmlFolder.isEmpty())
-        return Platform::InProgramFolder(QStringLiteral("Xml"));
-    if (QDir::isRelativePath(xmlFolder))
-        return QDir::toNativeSeparators(QDir::cleanPath(Platform::InProgramFolder(xmlFolder)));
-    return xmlFolder;
-}
-
 std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 // The PES file that an earlier conversion left under the name about to be
@@ -145,6 +134,15 @@ bool Insert(QSet<QString>& set, const QString& value)
 }
 
 } // namespace
+
+QString PivaroConverter::OutputFolder(const QString& xmlFolder)
+{
+    if (xmlFolder.isEmpty())
+        return Platform::InProgramFolder(QStringLiteral("Xml"));
+    if (QDir::isRelativePath(xmlFolder))
+        return QDir::toNativeSeparators(QDir::cleanPath(Platform::InProgramFolder(xmlFolder)));
+    return xmlFolder;
+}
 
 PivaroConverter::PivaroConverter()
     : XmlFolder(Platform::InProgramFolder(QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())

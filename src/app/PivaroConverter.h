@@ -18,6 +18,10 @@ public:
     QString CsvSuffix = QStringLiteral("_conv");
     QString XmlFolder;
 
+    // The folder that the "XmlFolder" parameter names: empty means the default
+    // folder, a relative folder is taken in the program folder.
+    static QString OutputFolder(const QString& xmlFolder);
+
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
     ProgressEvent& ProgressEvt() { return progressEvt_; }
