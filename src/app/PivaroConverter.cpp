@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
+#include <filesystem>
 
 namespace pivaro {
 
@@ -51,6 +53,67 @@ QString WithoutCsvExtension(const QString& name) { return name.chopped(kCsvExten
                           .arg(logs));
 }
 
+[[noreturn]] void RaiseNameNotUtf8(const QString& name)
+{
+    throw PivaroError(PlatformError::PathFileAccessError,
+                      QStringLiteral("Le nom du fichier %1 n'est pas écrit en UTF-8, l'encodage des noms de fichiers "
+                                     "de ce système : ce fichier ne peut pas être ouvert. Renommez-le, puis relancez "
+                                     "la conversion.")
+                          .arg(name));
+}
+
+[[noreturn]] void RaiseChangedDuringConversion(const QString& name)
+{
+    throw PivaroError(ErrorNumber::CsvChangedDuringConversion,
+                      QStringLiteral("Le fichier %1 a été modifié pendant sa conversion : il sera converti au prochain "
+                                     "passage.")
+                          .arg(name));
+}
+
+std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+
+// The PES file that an earlier conversion left under the name about to be
+// written, kept aside until the new one is known to be good, and put back
+// as it was when the new one must go.
+class EarlierPesFile
+{
+public:
+    explicit EarlierPesFile(const QString& path) : path_(path)
+    {
+        if (!QFileInfo::exists(path))
+            return;
+        kept_ = path + QStringLiteral(".precedent");
+        std::error_code error;
+        std::filesystem::remove(FsPath(kept_), error);
+        // A second name for the same bytes costs nothing; a copy where links are not supported.
+        std::filesystem::create_hard_link(FsPath(path), FsPath(kept_), error);
+        if (error && !QFile::copy(path, kept_))
+            RaiseFileError(kept_, FileAccess::Write);
+    }
+    ~EarlierPesFile()
+    {
+        if (!kept_.isEmpty())
+            QFile::remove(kept_);
+    }
+    EarlierPesFile(const EarlierPesFile&) = delete;
+    EarlierPesFile& operator=(const EarlierPesFile&) = delete;
+
+    // Takes the new file away: the earlier one is back under its name, or there is none.
+    void PutBack()
+    {
+        if (kept_.isEmpty()) {
+            QFile::remove(path_);
+            return;
+        }
+        std::filesystem::rename(FsPath(kept_), FsPath(path_)); // replaces the new one at once
+        kept_.clear();
+    }
+
+private:
+    QString path_;
+    QString kept_;
+};
+
 // Fails with 58 when `to` exists: the other file is never replaced.
 void Rename(const QString& from, const QString& to)
 {
@@ -71,6 +134,15 @@ bool Insert(QSet<QString>& set, const QString& value)
 }
 
 } // namespace
+
+QString PivaroConverter::OutputFolder(const QString& xmlFolder)
+{
+    if (xmlFolder.isEmpty())
+        return Platform::InProgramFolder(QStringLiteral("Xml"));
+    if (QDir::isRelativePath(xmlFolder))
+        return QDir::toNativeSeparators(QDir::cleanPath(Platform::InProgramFolder(xmlFolder)));
+    return xmlFolder;
+}
 
 PivaroConverter::PivaroConverter()
     : XmlFolder(Platform::InProgramFolder(QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())
@@ -112,7 +184,8 @@ void PivaroConverter::Convert(const QString& csvPath)
         step = 20; ProgressDone = 0;
         step = 30; progressEvt_.ReportProgress(QString(), 0);
         step = 40; LibFileUtils::CreateDir(Platform::InProgramFolder(QStringLiteral("Logs")));
-        step = 50; LibFileUtils::CreateDir(XmlFolder);
+        step = 50; xmlFolder_ = OutputFolder(XmlFolder);
+        LibFileUtils::CreateDir(xmlFolder_);
         step = 60; logFilename_ = GetNewLogFilename();
         step = 70; logger = std::make_unique<TextFileLogger>();
         logger->SetFilename(logFilename_);
@@ -121,7 +194,7 @@ void PivaroConverter::Convert(const QString& csvPath)
 
     try {
         step = 100; LogInfo(QStringLiteral("Recherche des fichiers CSV du dossier %1 à convertir.").arg(csvPath));
-        step = 110; const QStringList files = ListFilesToConvert(csvPath);
+        step = 110; const QList<ListedFile> files = ListFilesToConvert(csvPath);
         listed_ = static_cast<int>(files.size());
         step = 190;
         if (files.isEmpty()) {
@@ -130,12 +203,16 @@ void PivaroConverter::Convert(const QString& csvPath)
             step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
             // Case-folded: the names one run writes.
             step = 230; QSet<QString> xmlNames;
-            for (const QString& name : files) {
+            for (const ListedFile& listed : files) {
+                const QString& name = listed.name;
                 try {
-                    step = 260; const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
+                    step = 260;
+                    if (listed.nameNotUtf8)
+                        RaiseNameNotUtf8(name);
+                    const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
                     if (!Insert(xmlNames, xmlName.toCaseFolded()))
                         RaiseXmlNameTaken(xmlName, name);
-                    step = 270; ConvertCsv(Join(csvPath, name), Join(XmlFolder, xmlName));
+                    step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
                     step = 280; ++converted_;
                 } catch (...) {
                     // 513: the parse already wrote its cause to the report.
@@ -163,7 +240,7 @@ void PivaroConverter::Convert(const QString& csvPath)
     }
 }
 
-QStringList PivaroConverter::ListFilesToConvert(const QString& csvPath) const
+QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QString& csvPath) const
 {
     // A folder the user may not read would list as empty: that is a failure, not "nothing new".
     const QFileInfo folder(csvPath + Platform::PathSeparator());
@@ -173,11 +250,17 @@ QStringList PivaroConverter::ListFilesToConvert(const QString& csvPath) const
     // separator keeps a drive or the root itself ("C:" alone is the drive's current folder).
     const QStringList names = QDir(csvPath + Platform::PathSeparator())
                                   .entryList({QLatin1Char('*') + kCsvExtension}, QDir::Files, QDir::Name);
-    QStringList files;
-    for (const QString& name : names) {
-        if (!WithoutCsvExtension(name).endsWith(CsvSuffix, Qt::CaseSensitive))
-            files.append(name);
-    }
+    QList<ListedFile> files;
+    const auto add = [&](const QString& name, bool notUtf8) {
+        if (name.endsWith(kCsvExtension, Qt::CaseInsensitive)
+            && !WithoutCsvExtension(name).endsWith(CsvSuffix, Qt::CaseSensitive))
+            files.append({name, notUtf8});
+    };
+    for (const QString& name : names)
+        add(name, false);
+    // The listing leaves out the names it cannot show; such a file must not be passed over in silence.
+    for (const QString& name : Platform::UndecodableFileNames(csvPath))
+        add(name, true);
     return files;
 }
 
@@ -209,9 +292,17 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
             RaisePlatformError(PlatformError::InvalidCall);
         step = 150; PESXmlProducer producer;
         const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
+        EarlierPesFile earlier(xmlFilename);
         step = 160; producer.BuildReleveFile(*releve, xmlFilename);
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
         step = 180; const QString base = WithoutCsvExtension(name);
+        // A statement still being written when it was read (copied from a mail, a share)
+        // would be converted in part: it waits for the next run, under its name.
+        step = 185;
+        if (!parser->FileUnchangedSinceParse()) {
+            earlier.PutBack();
+            RaiseChangedDuringConversion(name);
+        }
         step = 190; Rename(file, Join(folder, base + CsvSuffix + kCsvExtension));
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
     } catch (...) {
@@ -227,13 +318,18 @@ QString PivaroConverter::GetNewLogFilename()
         const QString prefix =
             QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
         step = 30; const QStringList reports = QDir(logs).entryList({prefix + QStringLiteral("*.LOG")}, QDir::Files);
+        // Only a name of exactly this form is a report of the day: a copy ("_001 - Copie.LOG")
+        // or any other stray file is left out of the numbering, never a reason to fail.
+        const QRegularExpression reportName(QLatin1Char('^') + QRegularExpression::escape(prefix)
+                                                + QStringLiteral("([0-9]{3})\\.LOG$"),
+                                            QRegularExpression::CaseInsensitiveOption);
         int largest = 0;
         for (const QString& report : reports) {
-            // Characters 20 to 22: the run number after the prefix.
-            step = 50; bool ok = false;
-            const int number = report.mid(prefix.size(), 3).toInt(&ok);
-            if (!ok)
-                RaisePlatformError(PlatformError::TypeMismatch);
+            // Characters 20 to 22, the three digits after the prefix: the run number.
+            step = 50; const QRegularExpressionMatch match = reportName.match(report);
+            if (!match.hasMatch())
+                continue;
+            const int number = match.captured(1).toInt();
             step = 60;
             if (number > largest)
                 largest = number;

@@ -18,6 +18,10 @@ public:
     QString CsvSuffix = QStringLiteral("_conv");
     QString XmlFolder;
 
+    // The folder that the "XmlFolder" parameter names: empty means the default
+    // folder, a relative folder is taken in the program folder.
+    static QString OutputFolder(const QString& xmlFolder);
+
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
     ProgressEvent& ProgressEvt() { return progressEvt_; }
@@ -31,7 +35,13 @@ public:
     bool AllConverted() const { return runCompleted_ && converted_ == listed_; }
 
 private:
-    QStringList ListFilesToConvert(const QString& csvPath) const;
+    struct ListedFile
+    {
+        QString name;
+        bool nameNotUtf8 = false; // shown as well as it can be; it cannot be opened
+    };
+
+    QList<ListedFile> ListFilesToConvert(const QString& csvPath) const;
     void ConvertCsv(const QString& file, const QString& xmlFilename);
     QString GetNewLogFilename();
     void LogInfo(const QString& message);
@@ -46,6 +56,7 @@ private:
     qint16 ProgressPerFile = 0;
     qint16 ProgressDone = 0;
     QString logFilename_;
+    QString xmlFolder_; // the run's output folder, from XmlFolder
     ProgressEvent progressEvt_;
     std::shared_ptr<LogEvents> logEvts_;
     int listed_ = 0;

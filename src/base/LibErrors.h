@@ -34,6 +34,7 @@ constexpr qint32 DuplicateSupplier = 514;
 constexpr qint32 CsvFormatUnknown = 515;
 constexpr qint32 BadNumberFormat = 516;
 constexpr qint32 ClashingCfi = 517;
+constexpr qint32 CsvChangedDuringConversion = 518;
 } // namespace ErrorNumber
 
 // Platform errors, as the user's platform numbers them.

@@ -59,8 +59,13 @@ void CreateDir(const QString& path, QChar sep)
             step = 70;
             if (!QFileInfo::exists(current)) {
                 step = 80;
-                if (!QDir().mkdir(current))
+                // Another program (a run started at the same moment) may make the folder
+                // between the test and the creation: a folder there is what was wanted.
+                if (!QDir().mkdir(current) && !QFileInfo(current).isDir()) {
+                    if (QFileInfo::exists(current))
+                        RaisePlatformError(PlatformError::FileAlreadyExists);
                     RaiseFileError(current, FileAccess::Write);
+                }
             }
         }
     });

@@ -20,7 +20,7 @@ const std::array<double, 2 * kTabledPowers + 1> kPowersOfTen = [] {
     return powers;
 }();
 
-// A power of ten too large for a double is an overflow, as the platform's "^" reports it.
+// A power of ten, or a sum, too large for a double is an overflow, as the platform reports it.
 double PowerOfTen(int exponent)
 {
     if (exponent >= -kTabledPowers && exponent <= kTabledPowers)
@@ -50,6 +50,8 @@ double StrToDbl(QStringView text, QStringView separator)
             step = 100;
             if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
                 step = 110; result = (c.unicode() - u'0') * PowerOfTen(p) + result;
+                if (!std::isfinite(result))
+                    RaisePlatformError(PlatformError::Overflow);
                 step = 120; ++p;
                 continue;
             }

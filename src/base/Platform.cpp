@@ -1,6 +1,7 @@
 #include "base/Platform.h"
 
 #include "base/LibErrors.h"
+#include "base/Windows1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -112,6 +115,30 @@ bool CreateNewFile(const QString& path)
     ::close(fd);
 #endif
     return true;
+}
+
+QStringList UndecodableFileNames(const QString& folder)
+{
+    QStringList names;
+#ifndef _WIN32
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (QFile::encodeName(QFile::decodeName(name)) == name)
+            continue;
+        struct stat info;
+        if (::stat((native + '/' + name).constData(), &info) == 0 && S_ISREG(info.st_mode))
+            names.append(Windows1252::Decode(name));
+    }
+    ::closedir(dir);
+    names.sort();
+#else
+    (void)folder;
+#endif
+    return names;
 }
 
 #ifdef _WIN32

@@ -44,6 +44,11 @@ QString UserDataFolder();
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);
+// The plain files of `folder` whose names are not valid in the system's
+// encoding of file names (UTF-8 on Linux; none on Windows, whose names are
+// Unicode): the folder listing leaves them out, and they cannot be opened by
+// name. Each is shown as its bytes read in Windows-1252, the likeliest origin.
+QStringList UndecodableFileNames(const QString& folder);
 #ifdef _WIN32
 // The command line as Windows passes it, program name and quotes included.
 QString RawCommandLine();

@@ -133,10 +133,15 @@ void CsvParser::Parse(const QString& file)
         step = 20; ErrorOccurs = false;
         step = 30; Cancel = false;
         step = 40; filename_ = file;
+        sizeAtStart_ = -1;
+        bytesRead_ = 0;
+        reachedEnd_ = false;
         // Closed on every path when it goes out of scope.
         step = 50; QFile input(file);
         step = 60; OpenForReading(input);
         step = 70; const qint64 size = input.size();
+        sizeAtStart_ = size;
+        modifiedAtStart_ = input.fileTime(QFileDevice::FileModificationTime);
         step = 80; Notify(listeners_, [](CsvParserListener& l) { l.OnBeginParse(); });
         step = 90;
         if (!Cancel) {
@@ -146,6 +151,8 @@ void CsvParser::Parse(const QString& file)
             for (;;) {
                 step = 110;
                 if (reader.AtEnd()) {
+                    reachedEnd_ = true;
+                    bytesRead_ = reader.Consumed();
                     step = 230; Notify(listeners_, [](CsvParserListener& l) { l.OnEndParse(); });
                     break;
                 }
@@ -174,6 +181,14 @@ void CsvParser::Parse(const QString& file)
     } catch (...) {
         PropagateError(step);
     }
+}
+
+bool CsvParser::FileUnchangedSinceParse() const
+{
+    if (!reachedEnd_ || bytesRead_ != sizeAtStart_)
+        return false;
+    const QFileInfo now(filename_);
+    return now.exists() && now.size() == sizeAtStart_ && now.lastModified() == modifiedAtStart_;
 }
 
 } // namespace pivaro

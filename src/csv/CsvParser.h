@@ -3,6 +3,7 @@
 #include "base/ProgressEvent.h"
 #include "csv/CsvFields.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -43,8 +44,17 @@ public:
     // file error when the file cannot be opened or read.
     void Parse(const QString& file);
 
+    // True when the last parse read the whole file, and the file still has the
+    // size and modification time that it had when the parse started: nothing
+    // was written to it meanwhile (a copy still under way, another program).
+    bool FileUnchangedSinceParse() const;
+
 private:
     QString filename_;
+    qint64 sizeAtStart_ = -1;
+    QDateTime modifiedAtStart_;
+    qint64 bytesRead_ = 0;
+    bool reachedEnd_ = false;
     ProgressEvent progressEvt_;
     std::shared_ptr<LogEvents> logEvts_;
     SubscriberList<CsvParserListener*> listeners_;

@@ -5,6 +5,7 @@
 #include "base/LibUtils.h"
 #include "base/Windows1252.h"
 
+#include <QStringList>
 #include <QTime>
 
 namespace pivaro {
@@ -12,6 +13,15 @@ namespace pivaro {
 namespace {
 
 QString TimeOfDay() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+
+// CR and LF written as blanks.
+QString OnOneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return text;
+}
 
 } // namespace
 
@@ -73,13 +83,16 @@ void TextFileLogger::Write(const QString& tag, const QString& source, const QStr
         step = 10;
         if (!file_.isOpen())
             return;
-        step = 20; QString text = QStringLiteral("%1\t%2\t%3").arg(TimeOfDay(), tag, message) + kCrLf;
+        // One event, one line: a line break that outside bytes brought into a
+        // message (a field, a file name) must not forge a line of the report.
+        step = 20; QString text = QStringLiteral("%1\t%2\t%3").arg(TimeOfDay(), tag, OnOneLine(message)) + kCrLf;
         step = 30;
         if (!source.isEmpty()) {
             // Every line of the trace starts under the first one.
-            QString trace = source;
-            trace.replace(kCrLf, kCrLf + QStringLiteral("\t\t\t\t\t"));
-            text += QStringLiteral("\t\t\t\tSource:\t") + trace + kCrLf;
+            QStringList lines = source.split(kCrLf);
+            for (QString& line : lines)
+                line = OnOneLine(line);
+            text += QStringLiteral("\t\t\t\tSource:\t") + lines.join(kCrLf + QStringLiteral("\t\t\t\t\t")) + kCrLf;
         }
         step = 40; const QByteArray bytes = Windows1252::Encode(text);
         // Flushed line by line: a user tailing the report sees each event as it comes.

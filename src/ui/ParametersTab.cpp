@@ -1,5 +1,6 @@
 #include "ui/ParametersTab.h"
 
+#include "app/PivaroConverter.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/LibUtils.h"
@@ -104,7 +105,10 @@ bool ParametersTab::CheckParams()
     if (!loaded_)
         return true;
     UserInterface& ui = UserInterface::Installed();
-    const QString folder = xmlFolder_->text();
+    // A relative folder is the one a conversion will write to, in the program folder; an
+    // empty field names no folder here.
+    const QString typed = xmlFolder_->text();
+    const QString folder = typed.isEmpty() ? typed : PivaroConverter::OutputFolder(typed);
     try {
         LibFileUtils::CreateDir(folder);
     } catch (...) {

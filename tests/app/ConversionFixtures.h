@@ -5,6 +5,7 @@
 #include "base/Windows1252.h"
 #include "common/BuilderTestSupport.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -79,6 +80,22 @@ inline QStringList ReportTraces(const QString& reportPath)
     }
     return traces;
 }
+
+// Today's date, taken once before a run; a test that names today's reports
+// checks after the run that the day has not changed meanwhile, since a run
+// across midnight names the reports of the next day.
+class DayAroundRun
+{
+public:
+    // "RAPPORT_yyyy-mm-dd_" of the day taken.
+    QString ReportPrefix() const { return QStringLiteral("RAPPORT_") + day_.toString(QStringLiteral("yyyy-MM-dd_")); }
+    bool Changed() const { return QDate::currentDate() != day_; }
+
+private:
+    QDate day_ = QDate::currentDate();
+};
+
+inline const char* const kCrossedMidnight = "the run crossed midnight: today's reports are of another day";
 
 inline QStringList FileNames(const QString& folder)
 {

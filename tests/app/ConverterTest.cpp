@@ -1,5 +1,7 @@
 #include "app/ConversionFixtures.h"
 #include "app/PivaroConverter.h"
+#include "common/ErrorExpectations.h"
+#include "common/FaultConditions.h"
 #include "common/SqliteTool.h"
 #include "common/XmlCheck.h"
 
@@ -47,9 +49,10 @@ protected:
     void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
     QStringList Messages() const { return ReportMessages(converter->LogFilename()); }
     QString LogsDir() const { return db.Folder() + QStringLiteral("/Logs"); }
-    QString TodayPrefix() const
+    QString TodayPrefix() const { return today.ReportPrefix(); }
+    QStringList AllFilesIn(const QString& folder) const
     {
-        return QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
     // The progress reported without title: the run's start and end and the ends of the phases.
     std::vector<double> PhaseEnds() const
@@ -61,6 +64,7 @@ protected:
         return values;
     }
 
+    DayAroundRun today;
     TemporaryDatabase db;
     QString csvDir;
     QString xmlDir;
@@ -302,6 +306,8 @@ TEST_F(ConverterTest, SecondStatementOfTheSameXmlNameIsRefusedAndOverwritesNothi
 // A folder the user may not list is a failure of the run, not "nothing new".
 TEST_F(ConverterTest, FolderThatCannotBeReadEndsTheRunOnAFatalError)
 {
+    if (RanElsewhere(UnprivilegedUser()))
+        return;
     Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
     ASSERT_TRUE(QFile::setPermissions(csvDir, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     const bool enforced = !QFileInfo(csvDir + QLatin1Char('/')).isReadable();
@@ -333,7 +339,7 @@ class ReportNumberTest : public ConverterTest, public ::testing::WithParamInterf
 TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
 {
     const auto pathOf = [this](const char* existing) {
-        QString name = QString::fromUtf8(existing);
+        QString name = QString::fromUtf8(existing).replace(QStringLiteral("{today}"), TodayPrefix());
         if (name.size() == 3)
             name = TodayPrefix() + name + QStringLiteral(".LOG");
         return LogsDir() + QLatin1Char('/') + name;
@@ -342,6 +348,8 @@ TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
     for (const char* existing : GetParam().existing)
         WriteFile(pathOf(existing), "ancien rapport");
     converter->Convert(csvDir);
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(converter->LogFilename(), QDir::toNativeSeparators(LogsDir()) + QDir::separator() + TodayPrefix()
                                             + QString::fromUtf8(GetParam().expected) + QStringLiteral(".LOG"));
     // Older reports are left as they were.
@@ -351,18 +359,23 @@ TEST_P(ReportNumberTest, NextNumberAfterTheLargest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ReportNumberTest,
-                         ::testing::Values(NumberingCase{{}, "001"},
-                                           NumberingCase{{"001", "002", "003", "004", "005"}, "006"},
-                                           NumberingCase{{"001", "007"}, "008"},
-                                           NumberingCase{{"RAPPORT_2001-01-01_050.LOG", "002"}, "003"},
-                                           NumberingCase{{"notes.txt", "998"}, "999"}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ReportNumberTest,
+    ::testing::Values(NumberingCase{{}, "001"}, NumberingCase{{"001", "002", "003", "004", "005"}, "006"},
+                      NumberingCase{{"001", "007"}, "008"}, NumberingCase{{"RAPPORT_2001-01-01_050.LOG", "002"}, "003"},
+                      NumberingCase{{"notes.txt", "998"}, "999"},
+                      // Names of the day that are not reports: copies, other numbers.
+                      NumberingCase{{"003", "{today}abc.LOG", "{today}001 - Copie.LOG", "{today}999 - Copie.LOG",
+                                     "{today}0042.LOG", "{today}12.LOG", "{today}-01.LOG", "{today}005.LOG.bak"},
+                                    "004"}));
 
 TEST_F(ConverterTest, ReportNamesIgnoreLetterCase)
 {
     ASSERT_TRUE(QDir().mkpath(LogsDir()));
     WriteFile(LogsDir() + QLatin1Char('/') + TodayPrefix().toLower() + QStringLiteral("004.log"), "x");
     converter->Convert(csvDir);
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_TRUE(converter->LogFilename().endsWith(TodayPrefix() + QStringLiteral("005.LOG")));
 }
 
@@ -371,6 +384,8 @@ TEST_F(ConverterTest, ReportNameTakenMeanwhileGoesToTheNextNumber)
     // Not a report file, so not counted; but the name is taken, as by a run started at the same moment.
     ASSERT_TRUE(QDir().mkpath(LogsDir() + QLatin1Char('/') + TodayPrefix() + QStringLiteral("001.LOG")));
     converter->Convert(csvDir);
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_TRUE(converter->LogFilename().endsWith(TodayPrefix() + QStringLiteral("002.LOG")))
         << converter->LogFilename().toStdString();
     EXPECT_EQ(Messages().size(), 2);
@@ -383,22 +398,14 @@ TEST_F(ConverterTest, LastReportOfTheDayRefusesToStart)
     WriteFile(last, "dernier");
     Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
     const PivaroError e = CatchError([&] { converter->Convert(csvDir); });
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_TRUE(e.Description.contains(QStringLiteral("999"))) << e.Description.toStdString();
     EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PivaroConverter.Convert (line 60)\r\n"
                                                    "PivaroConverter.GetNewLogFilename (line 120)")))
         << e.Source.toStdString();
     EXPECT_EQ(FileNames(LogsDir()), QStringList({TodayPrefix() + QStringLiteral("999.LOG")}));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
-}
-
-TEST_F(ConverterTest, ReportOfTheDayWithoutRunNumberStopsTheRun)
-{
-    ASSERT_TRUE(QDir().mkpath(LogsDir()));
-    WriteFile(LogsDir() + QLatin1Char('/') + TodayPrefix() + QStringLiteral("abc.LOG"), "x");
-    const PivaroError e = CatchError([&] { converter->Convert(csvDir); });
-    EXPECT_EQ(e.Number, PlatformError::TypeMismatch);
-    EXPECT_EQ(e.Source, QStringLiteral("PivaroConverter.Convert (line 60)\r\n"
-                                       "PivaroConverter.GetNewLogFilename (line 50)\r\nPivaro"));
 }
 
 TEST_F(ConverterTest, OutputFolderThatCannotBeMadeStopsTheRunBeforeTheReport)
@@ -421,6 +428,99 @@ TEST_F(ConverterTest, EachRunWritesItsOwnReport)
     EXPECT_EQ(ReportMessages(first).last(),
               QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
     EXPECT_EQ(Messages().last(), QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé."));
+}
+
+// A statement that changes while it is converted (still being copied, touched
+// by another program): the file fails, its new PES file goes and an older one
+// is put back as it was, and the statement keeps its name for the next run.
+struct ChangeCase
+{
+    const char* name;
+    const char* when; // the progress title or report message at which the change is made
+    bool appends;     // appends an invoice line; otherwise only its modification time changes
+};
+
+class ConverterChangeTest : public ConverterTest, public ::testing::WithParamInterface<ChangeCase>, public LogListener
+{
+protected:
+    void LogInfo(const QString&, const QString& message) override { At(message); }
+    void At(const QString& moment)
+    {
+        if (changed || moment != QString::fromUtf8(GetParam().when))
+            return;
+        changed = true;
+        QFile file(statement);
+        if (GetParam().appends) {
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(AmexStatement({QStringLiteral("F9")}).split('\n').at(1) + '\n');
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(
+                file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+    }
+
+    QString statement;
+    bool changed = false;
+};
+
+TEST_P(ConverterChangeTest, StatementChangedDuringItsConversionWaitsForTheNextRun)
+{
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1"), QStringLiteral("F2")}));
+    Write(QStringLiteral("suivant.csv"), AmexStatement({QStringLiteral("F3")}));
+    statement = csvDir + QStringLiteral("/releve.csv");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    WriteFile(xmlDir + QStringLiteral("/releve.xml"), "PES d'une conversion précédente");
+    const Subscription onLog = converter->LogEvts()->Attach(this);
+    const Subscription onProgress =
+        converter->ProgressEvt().Connect([this](const QString& title, double) { At(title); });
+    converter->Convert(csvDir);
+
+    ASSERT_TRUE(changed);
+    const QStringList messages = Messages();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Le fichier releve.csv a été modifié pendant sa conversion : "
+                                                 "il sera converti au prochain passage. (518)")))
+        << messages.join('\n').toStdString();
+    EXPECT_FALSE(messages.contains(QStringLiteral("[INFO] Fichier releve.csv converti.")));
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv"), QStringLiteral("suivant_conv.csv")}));
+    EXPECT_EQ(ReadFile(xmlDir + QStringLiteral("/releve.xml")), QByteArray("PES d'une conversion précédente"));
+    EXPECT_EQ(AllFilesIn(xmlDir), QStringList({QStringLiteral("releve.xml"), QStringLiteral("suivant.xml")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ConverterChangeTest,
+                         ::testing::Values(ChangeCase{"GrowsWhileRead", "Analyse fichier CSV", true},
+                                           ChangeCase{"GrowsBeforeItsXml", "Production du XML...", true},
+                                           ChangeCase{"TouchedBeforeItsXml", "Production du XML...", false},
+                                           ChangeCase{"GrowsWhileItsXmlIsWritten", "Construction du fichier XML...",
+                                                      true}),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConverterTest, StatementChangedWithoutAnOlderXmlLeavesNone)
+{
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    struct Appender : LogListener
+    {
+        QString path;
+        void LogInfo(const QString&, const QString& message) override
+        {
+            if (message != QStringLiteral("Production du XML..."))
+                return;
+            QFile file(path);
+            if (file.open(QIODevice::Append))
+                file.write("\r\n");
+        }
+    } appender;
+    appender.path = csvDir + QStringLiteral("/releve.csv");
+    const Subscription onLog = converter->LogEvts()->Attach(&appender);
+    converter->Convert(csvDir);
+
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
+    EXPECT_EQ(AllFilesIn(xmlDir), QStringList());
+    EXPECT_EQ(ReportTraces(converter->LogFilename()),
+              QStringList({QStringLiteral("PivaroConverter.Convert (line 270)\r\n"
+                                          "PivaroConverter.ConvertCsv (line 185)\r\nPivaro")}));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 // Runs the real program in console mode on folders of statements.
-#include "app/ConversionFixtures.h"
-#include "app/ProgramRun.h"
+#include "app/EndToEndFixture.h"
 #include "common/XmlCheck.h"
 
 #include <QDate>
@@ -17,54 +16,14 @@ namespace {
 
 const QString kUsage = QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]");
 
-// A program folder (PIVARO_HOME) with a filled reference database and a
-// folder of statements; the database is closed while the program runs.
-class EndToEndTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        AddReferenceData(db);
-        Connection::Shared().Disconnect();
-        home = db.Folder();
-        csvDir = home + QStringLiteral("/Relevés carte");
-        ASSERT_TRUE(QDir().mkpath(csvDir));
-    }
-
-    Outcome Pivaro(const QStringList& arguments) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PIVARO_HOME"), home);
-        env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
-        return RunProgram(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), arguments, env);
-    }
-
-    void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
-    QString ReportOf(const Outcome& run) const { return run.out.trimmed(); }
-    QString Param(const QString& key)
-    {
-        Connection::Shared().Connect(home + QStringLiteral("/pivaro.mdb"));
-        const QString value = Connection::Shared().GetParam(key, QStringLiteral("<absent>"));
-        Connection::Shared().Disconnect();
-        return value;
-    }
-    QString TodayReport(int number) const
-    {
-        return home + QStringLiteral("/Logs/RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"))
-               + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0'));
-    }
-
-    TemporaryDatabase db;
-    QString home;
-    QString csvDir;
-};
-
 TEST_F(EndToEndTest, ConvertsAFolderThenFindsNothingNew)
 {
     Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1"), QStringLiteral("F2")}));
     Write(QStringLiteral("bnp.csv"), BnpStatement(QStringLiteral("K1")));
 
     const Outcome first = Pivaro({QStringLiteral("/c"), csvDir + QLatin1Char('/')});
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_EQ(first.out, TodayReport(1) + QLatin1Char('\n')); // the report's path instead of a viewer
     EXPECT_EQ(ReportMessages(ReportOf(first)).last(),
@@ -77,6 +36,8 @@ TEST_F(EndToEndTest, ConvertsAFolderThenFindsNothingNew)
     EXPECT_EQ(Param(QStringLiteral("LastCsvDir")), csvDir); // without its final separator
 
     const Outcome second = Pivaro({QStringLiteral("-c=") + csvDir});
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(ReportOf(second), TodayReport(2));
     EXPECT_EQ(ReportMessages(ReportOf(second)),
@@ -112,7 +73,7 @@ struct CommandLineCase
     const char* name;
     std::vector<const char*> arguments; // "{dir}" stands for the statements folder, "{home}" for the program folder
     int exitCode;
-    const char* stderrHolds;
+    const char* stderrHolds; // empty: nothing at all on stderr
 };
 
 class CommandLineTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase>
@@ -129,7 +90,10 @@ TEST_P(CommandLineTest, ExitCodeAndMessage)
     const QString expected = QString::fromUtf8(GetParam().stderrHolds)
                                  .replace(QStringLiteral("{dir}"), csvDir)
                                  .replace(QStringLiteral("{home}"), home);
-    EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
+    if (expected.isEmpty())
+        EXPECT_EQ(run.err, QString());
+    else
+        EXPECT_TRUE(run.err.contains(expected)) << run.err.toStdString();
     if (GetParam().exitCode == 2) {
         EXPECT_EQ(run.out, QString());
     }
@@ -185,6 +149,8 @@ TEST_F(EndToEndTest, RunThatCannotStartIsShownAndNothingIsStored)
     Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("999"))) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("    Program.Main (line 260)\n    Program.Convert (line 90)\n")))

@@ -1,6 +1,7 @@
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "common/ErrorExpectations.h"
+#include "common/FaultConditions.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,8 @@ TEST_F(FileErrors, AFailedOpenIsNamedFromThePath)
 
 TEST_F(FileErrors, ARefusedRightIsPermissionDeniedAndAMissingFileStaysMissing)
 {
+    if (testing::RanElsewhere(testing::UnprivilegedUser()))
+        return;
     const QString readOnly = MakeFolder("readonly");
     const QString locked = MakeFile("locked.csv");
     const bool enforced =
@@ -116,6 +119,8 @@ TEST_F(FileErrors, AWriteToAFullDiskIsDiskFull)
 
 TEST_F(FileErrors, AFailedRenameIsNamedFromTheFileAndItsFolder)
 {
+    if (testing::RanElsewhere(testing::UnprivilegedUser()))
+        return;
     QFile gone(Path("gone.csv"));
     ASSERT_FALSE(gone.rename(Path("gone_conv.csv")));
     EXPECT_EQ(CatchError([&] { RaiseFileError(gone); }).Number, 53);

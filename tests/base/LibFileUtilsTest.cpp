@@ -1,5 +1,6 @@
 #include "base/LibFileUtils.h"
 #include "common/ErrorExpectations.h"
+#include "common/FaultConditions.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,8 @@ TEST(CreateDir, FailsAtStep80WhenAFolderCannotBeMade)
 
 TEST(CreateDir, ReportsARefusedPermissionInFrench)
 {
+    if (testing::RanElsewhere(testing::UnprivilegedUser()))
+        return;
     QTemporaryDir tmp;
     const QString locked = tmp.path() + QStringLiteral("/locked");
     ASSERT_TRUE(QDir().mkdir(locked));

@@ -86,10 +86,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToDblRefuses,
 
 TEST(StrToDbl, ReportsAnOverflowForMoreDigitsThanADoubleHolds)
 {
-    const PivaroError e = CatchError([] { LibUtils::StrToDbl(QString(400, QLatin1Char('9')), QStringLiteral(",")); });
-    EXPECT_EQ(e.Number, PlatformError::Overflow);
-    EXPECT_EQ(e.Description, QStringLiteral("Dépassement de capacité"));
-    EXPECT_EQ(e.Source, Trace({"LibUtils.StrToDbl (line 110)", "Pivaro"}));
+    // 400 digits: a power of ten beyond a double; 3 then 308 zeros: a sum beyond it.
+    for (const QString& text : {QString(400, QLatin1Char('9')), QLatin1Char('3') + QString(308, QLatin1Char('0'))}) {
+        SCOPED_TRACE(text.size());
+        const PivaroError e = CatchError([&] { LibUtils::StrToDbl(text, QStringLiteral(",")); });
+        EXPECT_EQ(e.Number, PlatformError::Overflow);
+        EXPECT_EQ(e.Description, QStringLiteral("Dépassement de capacité"));
+        EXPECT_EQ(e.Source, Trace({"LibUtils.StrToDbl (line 110)", "Pivaro"}));
+    }
 }
 
 TEST(Field, GivesTheFieldsOfTheLine)

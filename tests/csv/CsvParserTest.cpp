@@ -1,6 +1,7 @@
 #include "csv/CsvParser.h"
 #include "base/Windows1252.h"
 #include "common/ErrorExpectations.h"
+#include "common/FaultConditions.h"
 #include "common/TestFiles.h"
 
 #include <QDir>
@@ -274,6 +275,8 @@ TEST_F(CsvParserTest, AFileThatCannotBeOpenedFailsAtStep60WithoutEvents)
 
 TEST_F(CsvParserTest, AnUnreadableFileIsARefusedPermission)
 {
+    if (testing::RanElsewhere(testing::UnprivilegedUser()))
+        return;
     const QString path = Write("a\r\n");
     QFile::setPermissions(path, QFileDevice::WriteOwner);
     if (QFileInfo(path).isReadable())

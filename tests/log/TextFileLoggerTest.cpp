@@ -107,10 +107,15 @@ TEST_F(TextFileLoggerTest, WritesTheDetectorsExampleAsThreeLines)
                                    "\t\t\t\t\tPivaro\r\n"));
 }
 
-TEST_F(TextFileLoggerTest, LeavesTheMessagesOwnLineBreaks)
+// Outside bytes in a message (a field, a file name) cannot forge a line: each
+// CR and LF is a blank; a trace keeps its own lines, and only those.
+TEST_F(TextFileLoggerTest, WritesLineBreaksInsideAMessageAsBlanks)
 {
-    evts_->raise_LogInfo(QString(), QStringLiteral("un\r\ndeux\nfin"));
-    EXPECT_EQ(Report(), QByteArray("T\t[INFO]      \tun\r\ndeux\nfin\r\n"));
+    evts_->raise_LogInfo(QString(), QStringLiteral("un\r\ndeux\n12:00:00\t[INFO]      \tfaux\r"));
+    evts_->raise_LogError(QStringLiteral("A.B (line 10)\r\nPivaro\nforge"), QStringLiteral("x"));
+    EXPECT_EQ(Report(), QByteArray("T\t[INFO]      \tun  deux 12:00:00\t[INFO]      \tfaux \r\n"
+                                   "T\t[ERREUR]    \tx\r\n"
+                                   "\t\t\t\tSource:\tA.B (line 10)\r\n\t\t\t\t\tPivaro forge\r\n"));
 }
 
 TEST_F(TextFileLoggerTest, WritesDebugEventsOnlyWhenAsked)

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pivaro;
+using pivaro::testing::BareFacture;
 using pivaro::testing::CatchError;
 using pivaro::testing::Day;
 using pivaro::testing::NameOnly;
@@ -125,6 +128,91 @@ TEST_F(ElementBuilders, BankAccountKeyAndCountryCode)
     adresse.CodePays = 0;
     EXPECT_TRUE(PesXmlElements::BuildAdresseXML(adresse, QStringLiteral("Adresse"))
                     .contains(QStringLiteral("\n<CodPays V=\"\"/>\n")));
+}
+
+// A statement whose every text that the writer cuts has a place: one invoice
+// with a reference and a line, a debtor with an address and a bank account.
+struct CutDocument
+{
+    CutDocument()
+    {
+        facture->Lignes().append(ligne);
+        facture->References().append(reference);
+        debiteur->CptBancaire = std::make_shared<CompteBancaire>();
+        debiteur->Adresse().Adr1 = QStringLiteral("1 rue");
+        facture->Debiteur = debiteur;
+        releve.Factures().AddWithoutKey(facture);
+    }
+    Releve releve;
+    FacturePtr facture = BareFacture();
+    LigneFacturePtr ligne = std::make_shared<LigneFacture>();
+    ReferencePiecePtr reference = std::make_shared<ReferencePiece>();
+    TiersPtr debiteur = NameOnly(QStringLiteral("Durand"));
+};
+
+struct CutCase
+{
+    const char* element;
+    int limit;
+    std::function<QString&(CutDocument&)> field;
+};
+
+TEST_F(ElementBuilders, EveryCutTextKeepsItsFirstCharactersUpToTheLimit)
+{
+    const CutCase cases[] = {
+        {"NumeroReleve", 25, [](CutDocument& d) -> QString& { return d.releve.Numero; }},
+        {"NumeroFacture", 50, [](CutDocument& d) -> QString& { return d.facture->NumFacture; }},
+        {"NumeroContrat", 50, [](CutDocument& d) -> QString& { return d.facture->NumContrat; }},
+        {"NumeroMarche", 50, [](CutDocument& d) -> QString& { return d.facture->NumMarche; }},
+        {"NumeroEngagement", 50, [](CutDocument& d) -> QString& { return d.facture->NumEngagement; }},
+        {"NumeroPiece", 50, [](CutDocument& d) -> QString& { return d.reference->NumeroPiece; }},
+        {"Objet", 160, [](CutDocument& d) -> QString& { return d.facture->Objet; }},
+        {"ModalitesReglement", 250, [](CutDocument& d) -> QString& { return d.facture->ModalitesReglement; }},
+        {"TexteGenerateur", 160, [](CutDocument& d) -> QString& { return d.facture->TexteGenerateur; }},
+        {"ConditionsGen", 250, [](CutDocument& d) -> QString& { return d.facture->ConditionsGen; }},
+        {"CodeProduit", 24, [](CutDocument& d) -> QString& { return d.ligne->CodeProduit; }},
+        {"CodeNature", 24, [](CutDocument& d) -> QString& { return d.ligne->CodeNature; }},
+        {"CodeFonction", 24, [](CutDocument& d) -> QString& { return d.ligne->CodeFonction; }},
+        {"NumeroImputation", 50, [](CutDocument& d) -> QString& { return d.ligne->Imputation; }},
+        {"Libelle", 100, [](CutDocument& d) -> QString& { return d.ligne->Libelle; }},
+        {"Unite", 38, [](CutDocument& d) -> QString& { return d.ligne->Unite; }},
+        {"Commentaire", 100,
+         [](CutDocument& d) -> QString& {
+             d.ligne->Commentaires().append(QString());
+             return d.ligne->Commentaires().last();
+         }},
+        {"IdTiers", 30, [](CutDocument& d) -> QString& { return d.debiteur->IdTiers; }},
+        {"RefTiers", 30, [](CutDocument& d) -> QString& { return d.debiteur->RefTiers; }},
+        {"Civilite", 10, [](CutDocument& d) -> QString& { return d.debiteur->Civilite; }},
+        {"Nom", 40, [](CutDocument& d) -> QString& { return d.debiteur->Nom; }},
+        {"ComplNom", 40, [](CutDocument& d) -> QString& { return d.debiteur->ComplNom; }},
+        {"Prenom", 38, [](CutDocument& d) -> QString& { return d.debiteur->Prenom; }},
+        {"NumTVA", 24, [](CutDocument& d) -> QString& { return d.debiteur->NumTva; }},
+        {"Service", 24, [](CutDocument& d) -> QString& { return d.debiteur->Service; }},
+        {"Adr1", 38, [](CutDocument& d) -> QString& { return d.debiteur->Adresse().Adr1; }},
+        {"Adr2", 38, [](CutDocument& d) -> QString& { return d.debiteur->Adresse().Adr2; }},
+        {"Adr3", 38, [](CutDocument& d) -> QString& { return d.debiteur->Adresse().Adr3; }},
+        {"CP", 5, [](CutDocument& d) -> QString& { return d.debiteur->Adresse().CP; }},
+        {"Ville", 38, [](CutDocument& d) -> QString& { return d.debiteur->Adresse().Ville; }},
+        {"IdPayInt", 4, [](CutDocument& d) -> QString& { return d.debiteur->CptBancaire->IdPays; }},
+        {"IdBancInt", 11, [](CutDocument& d) -> QString& { return d.debiteur->CptBancaire->IdBanque; }},
+        {"CodeEtab", 5, [](CutDocument& d) -> QString& { return d.debiteur->CptBancaire->CodeEtablissement; }},
+        {"CodeGuic", 5, [](CutDocument& d) -> QString& { return d.debiteur->CptBancaire->CodeGuichet; }},
+        {"IdCpte", 11, [](CutDocument& d) -> QString& { return d.debiteur->CptBancaire->IdCompte; }},
+        {"LibBanc", 24, [](CutDocument& d) -> QString& { return d.debiteur->CptBancaire->LibelleBanque; }},
+        {"TitCpte", 32, [](CutDocument& d) -> QString& { return d.debiteur->CptBancaire->Titulaire; }},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.element);
+        CutDocument document;
+        const QString kept(c.limit, QLatin1Char('x'));
+        c.field(document) = kept + QLatin1Char('Y'); // one character over the limit
+        const QString xml = producer.BuildReleveXML(document.releve, QStringLiteral("PESFacture"));
+        EXPECT_TRUE(xml.contains(QLatin1Char('<') + QString::fromLatin1(c.element) + QStringLiteral(" V=\"") + kept
+                                 + QStringLiteral("\"/>")))
+            << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QLatin1Char('Y')));
+    }
 }
 
 } // namespace

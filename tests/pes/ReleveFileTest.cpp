@@ -1,5 +1,6 @@
 #include "PesFixtures.h"
 #include "common/ErrorExpectations.h"
+#include "common/FaultConditions.h"
 #include "common/TestFiles.h"
 #include "common/XmlCheck.h"
 
@@ -18,8 +19,12 @@
 
 using namespace pivaro;
 using pivaro::testing::CatchError;
+using pivaro::testing::Confinement;
 using pivaro::testing::ExpectValidPesFile;
+using pivaro::testing::RanElsewhere;
 using pivaro::testing::ReadFile;
+using pivaro::testing::SmallFileSystem;
+using pivaro::testing::UnprivilegedUser;
 using pivaro::testing::WriteFile;
 namespace fx = pivaro::testing;
 
@@ -164,6 +169,8 @@ TEST_F(ReleveFile, MissingFolderIsPathNotFound)
 
 TEST_F(ReleveFile, ReadOnlyFolderIsPermissionDenied)
 {
+    if (RanElsewhere(UnprivilegedUser()))
+        return;
     const QString folder = PathOf(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(folder));
     const QString path = folder + QStringLiteral("/out.xml");
@@ -184,12 +191,17 @@ TEST_F(ReleveFile, ReadOnlyFolderIsPermissionDenied)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
 }
 
-// Needs a small file system to fill, e.g. a tmpfs of 64 KiB named by PIVARO_TEST_FULL_DIR.
+// Fills a small file system: PIVARO_TEST_FULL_DIR names one, or a tmpfs of 64 KiB is mounted for the case.
 TEST_F(ReleveFile, FullDiskIsDiskFullAndLeavesNoPartialFile)
 {
     const QString folder = qEnvironmentVariable("PIVARO_TEST_FULL_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "PIVARO_TEST_FULL_DIR not set";
+    if (folder.isEmpty()) {
+        const QTemporaryDir mountPoint;
+        Confinement small = SmallFileSystem(mountPoint.path(), 64);
+        small.environment.insert(QStringLiteral("PIVARO_TEST_FULL_DIR"), mountPoint.path());
+        RanElsewhere(small);
+        return;
+    }
     const QString path = folder + QStringLiteral("/full-disk.xml");
     QFile::remove(path);
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "common/FaultConditions.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,6 +104,8 @@ class Permission : public ConnectTest, public ::testing::WithParamInterface<Perm
 
 TEST_P(Permission, FileThatCannotBeWrittenIsRefused)
 {
+    if (testing::RanElsewhere(testing::UnprivilegedUser()))
+        return;
     const QString path = dir.filePath(QStringLiteral("pivaro.mdb"));
     Schema::CreateDatabase(path);
     QFile::setPermissions(path, GetParam().permissions);

@@ -667,6 +667,19 @@ TEST_F(AdministrationTest, OkCreatesTheXmlFolderAndStoresItWithoutItsFinalSepara
     EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("LogViewer"), QString()), QStringLiteral("mousepad"));
 }
 
+// A relative folder is the one a conversion writes to: in the program folder.
+TEST_F(AdministrationTest, OkCreatesARelativeXmlFolderInTheProgramFolder)
+{
+    db.AddEmetteurEtCollectivite();
+    Open();
+    XmlFolder()->setText(QStringLiteral("Sorties/PES"));
+    Ok();
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(QFileInfo(Home() + QStringLiteral("/Sorties/PES")).isDir());
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("XmlFolder"), QString()), QStringLiteral("Sorties/PES"));
+}
+
 TEST_F(AdministrationTest, XmlFolderThatCannotBeMadeStopsOk)
 {
     db.AddEmetteurEtCollectivite();

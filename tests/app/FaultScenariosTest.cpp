@@ -1,0 +1,279 @@
+// The faults a scheduled run meets, on the real program: a folder it may not
+// write, a full disk, a reference database that another program holds, a run
+// killed on its way. Each leaves the user's files as the next run needs them.
+#include "app/EndToEndFixture.h"
+#include "base/Windows1252.h"
+#include "common/XmlCheck.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+constexpr auto kEveryone = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                           | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+QStringList Invoices(int count)
+{
+    QStringList numbers;
+    for (int i = 0; i < count; ++i)
+        numbers.append(QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0')));
+    return numbers;
+}
+
+QStringList AllFiles(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+using FaultScenario = EndToEndTest;
+
+TEST_F(FaultScenario, ReadOnlyXmlFolderFailsTheFileAndKeepsItsName)
+{
+    const Confinement user = UnprivilegedUser();
+    if (!user.unavailable.isEmpty())
+        GTEST_SKIP() << user.unavailable.toStdString();
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    GiveToUnprivilegedUser(home);
+    ASSERT_TRUE(QFile::setPermissions(xmlDir, kEveryone));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, user);
+    QFile::setPermissions(xmlDir, kEveryone | QFileDevice::WriteOwner);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Permission refusée (70)")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_EQ(AllFiles(xmlDir), QStringList());
+}
+
+TEST_F(FaultScenario, FullDiskFailsTheFileWithoutLeavingAPartialXml)
+{
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    const QString listing = home + QStringLiteral("/left-on-the-disk.txt");
+    const Confinement small = SmallFileSystem(xmlDir, 24, listing);
+    if (!small.unavailable.isEmpty())
+        GTEST_SKIP() << small.unavailable.toStdString();
+    Write(QStringLiteral("a-petit.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("b-grand.csv"), AmexStatement(Invoices(300)));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, small);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier a-petit.csv converti.")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Disque plein (61)"))) << messages.join('\n').toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a-petit_conv.csv"), QStringLiteral("b-grand.csv")}));
+    EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a-petit.xml\n"));
+}
+
+TEST_F(FaultScenario, DatabaseLockedPastTheBusyTimeoutStopsBeforeAnyFile)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    sqlite3* other = nullptr; // another program that holds the reference database
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db.File()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("(5)"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Program.Main (line 90)"))) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Xml")));
+}
+
+#ifndef _WIN32
+TEST_F(FaultScenario, KilledInTheMiddleOfARunLeavesNoPartialXmlNorACsvRenamedWithoutItsXml)
+{
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i)
+        Write(QStringLiteral("releve%1.csv").arg(i, 2, 10, QLatin1Char('0')), AmexStatement(Invoices(500)));
+    const std::unique_ptr<QProcess> process = Start({QStringLiteral("/c"), csvDir});
+    ASSERT_TRUE(process->waitForStarted());
+
+    // Killed once the run is under way: after its first converted file, while
+    // it reads or writes the next ones.
+    const QString report = TodayReport(1);
+    QElapsedTimer waited;
+    waited.start();
+    while (!ReadFile(report).contains("converti.") && process->state() == QProcess::Running
+           && waited.elapsed() < 120000)
+        QThread::msleep(2);
+    ASSERT_EQ(process->state(), QProcess::Running) << "the run ended before it could be killed";
+    ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+    process->waitForFinished();
+
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    int renamed = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString base = QStringLiteral("releve%1").arg(i, 2, 10, QLatin1Char('0'));
+        SCOPED_TRACE(base.toStdString());
+        const bool converted = QFileInfo::exists(csvDir + QLatin1Char('/') + base + QStringLiteral("_conv.csv"));
+        EXPECT_NE(converted, QFileInfo::exists(csvDir + QLatin1Char('/') + base + QStringLiteral(".csv")));
+        const QString xml = xmlDir + QLatin1Char('/') + base + QStringLiteral(".xml");
+        if (converted) {
+            ++renamed;
+            EXPECT_TRUE(QFileInfo::exists(xml)) << "a statement renamed without its PES file";
+        }
+        if (QFileInfo::exists(xml)) // complete, never cut short
+            ExpectValidPesFile(xml);
+    }
+    EXPECT_GE(renamed, 1);
+    EXPECT_LT(renamed, kFiles) << "the run ended before it was killed";
+}
+#endif
+
+#ifdef PIVARO_RACED_MKDIR
+// Two runs that start at the same moment on a new program folder: the other
+// run makes "Logs" and "Xml" between this run's test and its own mkdir.
+struct RaceCase
+{
+    const char* name;
+    const char* makes; // what the other run leaves under the folder's name
+    int exitCode;
+};
+
+class ConcurrentStart : public EndToEndTest, public ::testing::WithParamInterface<RaceCase>
+{};
+
+TEST_P(ConcurrentStart, OnlyANonFolderInTheWayFails)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    Confinement raced;
+    raced.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PIVARO_RACED_MKDIR));
+    raced.environment.insert(QStringLiteral("PIVARO_TEST_RACED_FOLDERS"), QStringLiteral("Logs:Xml"));
+    raced.environment.insert(QStringLiteral("PIVARO_TEST_RACE_MAKES"), QString::fromUtf8(GetParam().makes));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, raced);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err.toStdString();
+    if (GetParam().exitCode == 0) {
+        EXPECT_EQ(run.err, QString());
+        EXPECT_EQ(FileNames(home + QStringLiteral("/Xml")), QStringList({QStringLiteral("amex.xml")}));
+        EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+    } else {
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Ce fichier existe déjà (58)"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("LibFileUtils.CreateDir (line 80)"))) << run.err.toStdString();
+        EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Others, ConcurrentStart,
+                         ::testing::Values(RaceCase{"FolderMadeMeanwhile", "folder", 0},
+                                           RaceCase{"FileMadeMeanwhile", "file", 2}),
+                         [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
+#endif
+
+// Bytes from outside (a supplier's name holding a line feed, as the reader
+// keeps it; a file name holding one) cannot forge a line of the report.
+TEST_F(FaultScenario, LineBreaksFromOutsideCannotForgeAReportLine)
+{
+    const QString forged = QStringLiteral("Quincaillerie\n12:00:00\t[INFO]      \tConversion terminée avec succès. "
+                                          "9 fichiers convertis.");
+    Write(QStringLiteral("fournisseur.csv"), AmexStatement({QStringLiteral("F1")}, forged));
+    Write(QStringLiteral("saut\nde ligne.csv"), UnknownStatement());
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList lines = Windows1252::Decode(ReadFile(ReportOf(run))).split(QStringLiteral("\r\n"));
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'))) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(QStringLiteral("12:00:00"))) << line.toStdString();
+    }
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Détection du format de saut de ligne.csv")))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Fournisseur Quincaillerie 12:00:00\t[INFO]      \t"
+                                                 "Conversion terminée avec succès. 9 fichiers convertis. manquant.")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 2."));
+    // A trace still spans its own lines, each under the first.
+    const QStringList traces = ReportTraces(ReportOf(run));
+    ASSERT_FALSE(traces.isEmpty());
+    EXPECT_TRUE(traces.first().contains(QStringLiteral("\r\n"))) << traces.first().toStdString();
+}
+
+// The output folder parameter: empty means the default, a relative folder is
+// taken in the program folder and made like any other.
+struct XmlFolderCase
+{
+    const char* name;
+    const char* parameter;
+    const char* folder; // where the PES file goes, in the program folder
+};
+
+class XmlFolderParameter : public EndToEndTest, public ::testing::WithParamInterface<XmlFolderCase>
+{};
+
+TEST_P(XmlFolderParameter, PesFileGoesInTheProgramFolder)
+{
+    StoreParam(QStringLiteral("XmlFolder"), QString::fromUtf8(GetParam().parameter));
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    EXPECT_EQ(FileNames(home + QLatin1Char('/') + QString::fromUtf8(GetParam().folder)),
+              QStringList({QStringLiteral("amex.xml")}));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, XmlFolderParameter,
+                         ::testing::Values(XmlFolderCase{"Empty", "", "Xml"},
+                                           XmlFolderCase{"Relative", "Sortie/PES", "Sortie/PES"},
+                                           XmlFolderCase{"RelativeWithDot", "./PES", "PES"}),
+                         [](const ::testing::TestParamInfo<XmlFolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+#ifndef _WIN32
+// A statement copied from an old Windows share under a Latin-1 name.
+TEST_F(FaultScenario, FileNameThatIsNotUtf8IsListedAndFailsWithAClearMessage)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QByteArray latin1 = QFile::encodeName(csvDir) + "/Relev\xe9.csv";
+    {
+        QFile file;
+        const int fd = ::open(latin1.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write(AmexStatement({QStringLiteral("F2")}));
+    }
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral(
+        "[ERREUR] Le nom du fichier Relevé.csv n'est pas écrit en UTF-8, l'encodage des noms de fichiers de ce "
+        "système : ce fichier ne peut pas être ouvert. Renommez-le, puis relancez la conversion. (75)")))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier amex.csv converti.")));
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(::access(latin1.constData(), F_OK), 0) << "the statement keeps its name";
+}
+#endif
+
+} // namespace
