@@ -207,7 +207,7 @@ TEST_F(ElementBuilders, EveryCutTextKeepsItsFirstCharactersUpToTheLimit)
         CutDocument document;
         const QString kept(c.limit, QLatin1Char('x'));
         c.field(document) = kept + QLatin1Char('Y'); // one character over the limit
-        const QString xml = producer.BuildReleveXML(document.releve, QStringLiteral("PESFacture"));
+        const QString xml = PesXmlElements::BuildReleveXML(document.releve, QStringLiteral("PESFacture"));
         EXPECT_TRUE(xml.contains(QLatin1Char('<') + QString::fromLatin1(c.element) + QStringLiteral(" V=\"") + kept
                                  + QStringLiteral("\"/>")))
             << xml.toStdString();
