@@ -138,4 +138,15 @@ template <class Body> decltype(auto) WithTrace(Step& step, Body&& body)
     }
 }
 
+// Runs `body` at the top of a user action: a failure is shown with the trace
+// line of `step` (ShowError) and goes no further.
+template <class Body> void ShowingError(Step& step, Body&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        ShowError(step);
+    }
+}
+
 } // namespace pivaro

@@ -203,11 +203,9 @@ void ReportsTab::tbRapports_ButtonClick(const QString& key)
 void ReportsTab::lstRapports_DblClick()
 {
     Step step("frmAdministration.lstRapports_DblClick");
-    try {
+    ShowingError(step, [&] {
         step = 10; ShowSelectedReports();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 } // namespace pivaro

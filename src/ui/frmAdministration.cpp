@@ -212,11 +212,9 @@ void frmAdministration::butOk_Click()
 void frmAdministration::butCancel_Click()
 {
     Step step("frmAdministration.butCancel_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10; reject();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmAdministration::done(int result)

@@ -188,11 +188,9 @@ void frmConversion::lblShowReport_Click()
 void frmConversion::butClose_Click()
 {
     Step step("frmConversion.butClose_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10; close();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmConversion::closeEvent(QCloseEvent* event)

@@ -84,11 +84,9 @@ void frmMain::butConvert_Click()
 void frmMain::butAdmin_Click()
 {
     Step step("frmMain.butAdmin_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10; AdministrationLauncher::OpenFromMenu(this);
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 QString frmMain::HelpFile()
@@ -124,11 +122,9 @@ void frmMain::butHelp_Click()
 void frmMain::butQuit_Click()
 {
     Step step("frmMain.butQuit_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10; close();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmMain::lblAbout_Click()
@@ -155,11 +151,9 @@ void frmMain::Form_Terminate()
         return;
     terminated_ = true;
     Step step("frmMain.Form_Terminate");
-    try {
+    ShowingError(step, [&] {
         step = 10; Connection::Shared().Disconnect();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 } // namespace pivaro
