@@ -127,7 +127,8 @@ QStringList UndecodableFileNames(const QString& folder)
         return names;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (QFile::encodeName(QFile::decodeName(name)) == name)
+        // Hidden files stay out, as in the folder's ordinary listing.
+        if (name.startsWith('.') || QFile::encodeName(QFile::decodeName(name)) == name)
             continue;
         struct stat info;
         if (::stat((native + '/' + name).constData(), &info) == 0 && S_ISREG(info.st_mode))

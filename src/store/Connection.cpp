@@ -434,9 +434,12 @@ qint32 Connection::WriteTiersRow(Step& step, const Tiers& t, bool rewrite)
         key.SetDuplicateDescription(DuplicateDescription(t));
         key.Next();
     }
-    const auto id = static_cast<qint32>(sqlite3_last_insert_rowid(db_));
+    // An identity beyond 32 bits (a row written by another tool) cannot be held: the row is not kept.
+    const qint64 id = rewrite ? static_cast<qint64>(t.InternalId) : sqlite3_last_insert_rowid(db_);
+    if (id > std::numeric_limits<qint32>::max())
+        RaisePlatformError(PlatformError::Overflow);
     write.Commit();
-    return id;
+    return static_cast<qint32>(id);
 }
 
 void Connection::DeleteTiers(const Tiers& t)

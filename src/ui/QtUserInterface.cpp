@@ -1,6 +1,7 @@
 #include "ui/QtUserInterface.h"
 
 #include "base/LibErrors.h"
+#include "base/LibFileUtils.h"
 #include "ui/AdministrationLauncher.h"
 #include "ui/UiIcons.h"
 #include "ui/frmLogMsgBox.h"
@@ -87,7 +88,8 @@ void QtUserInterface::EndProgress()
 
 void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
 {
-    if (!QProcess::startDetached(viewer, {file}))
+    // A program path written between double quotes (a folder with blanks) names the program itself.
+    if (!QProcess::startDetached(LibFileUtils::Unquote(viewer).trimmed(), {file}))
         throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Le visualiseur des rapports « ") + viewer
                                                            + QStringLiteral(" » n'a pu être lancé pour ouvrir ") + file
                                                            + QLatin1Char('.'));

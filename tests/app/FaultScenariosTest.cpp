@@ -274,6 +274,21 @@ TEST_F(FaultScenario, FileNameThatIsNotUtf8IsListedAndFailsWithAClearMessage)
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
     EXPECT_EQ(::access(latin1.constData(), F_OK), 0) << "the statement keeps its name";
 }
+
+// A hidden file stays out of the run whatever its name, as the folder's ordinary listing leaves it.
+TEST_F(FaultScenario, HiddenFileWhoseNameIsNotUtf8IsNotListed)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QByteArray hidden = QFile::encodeName(csvDir) + "/.Relev\xe9.csv";
+    const int fd = ::open(hidden.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(ReportMessages(ReportOf(run)).last(),
+              QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
+}
 #endif
 
 } // namespace

@@ -74,6 +74,20 @@ TEST_F(TiersTest, AddGivesTheIdentityOfTheNewRow)
               QStringList({QStringLiteral("Dupont"), QStringLiteral("Durand et Fils")}));
 }
 
+// Another tool may have written a row whose identity the program cannot hold: the new row is refused
+// rather than given a wrong identity.
+TEST_F(TiersTest, AnIdentityBeyond32BitsIsAnOverflowAndTheRowIsNotKept)
+{
+    {
+        RawDatabase raw(file);
+        ASSERT_EQ(raw.Exec("INSERT INTO TIERS (TS_ID, TS_TYPE, TS_NOM) VALUES (2147483647, 24, 'Haut')"), SQLITE_OK);
+    }
+    const TiersPtr t = NewTiers(TypTiersFournisseur, QStringLiteral("Nouveau"));
+    EXPECT_EQ(CatchError([&] { connection.AddTiers(*t); }).Number, 6);
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Nouveau")), nullptr);
+    ASSERT_NE(connection.GetFournisseur(QStringLiteral("Haut")), nullptr);
+}
+
 TEST_F(TiersTest, EmptyTextsAreStoredAsEmptyNotNull)
 {
     AddTiers(TypTiersEmetteur, QString());

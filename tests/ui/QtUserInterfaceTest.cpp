@@ -90,6 +90,21 @@ TEST_F(QtUserInterfaceTest, ViewerGetsTheFileAsOneArgumentWithoutAShell)
     EXPECT_FALSE(QFile::exists(Home() + QStringLiteral("/pirate")));
 }
 
+TEST_F(QtUserInterfaceTest, AViewerWrittenBetweenDoubleQuotesIsTheProgramItself)
+{
+    const QString folder = Home() + QStringLiteral("/Mes programmes");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString viewer = folder + QStringLiteral("/viewer.sh");
+    const QString out = Home() + QStringLiteral("/arguments");
+    WriteFile(viewer, ("#!/bin/sh\nprintf '%s' \"$1\" > '" + out + "'\n").toUtf8());
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    windows.StartViewer(QLatin1Char('"') + viewer + QLatin1Char('"'), QStringLiteral("r.LOG"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out) && QFile(out).size() > 0, 5000);
+    QFile written(out);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), QStringLiteral("r.LOG"));
+}
+
 TEST_F(QtUserInterfaceTest, ViewerThatCannotStartFailsWithError53)
 {
     try {
