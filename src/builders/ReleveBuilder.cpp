@@ -71,6 +71,47 @@ void ReleveBuilder::ForgetFile()
     totaux_ = Pool<TotalFacture>();
     pieces_ = Pool<ReferencePiece>();
     fournisseursLus_.clear();
+    grouping_ = InvoiceGrouping();
+    streaming_ = false;
+}
+
+bool ReleveBuilder::WantsPreRead() const
+{
+    // The pre-read cuts bytes: a separator of one ASCII character is one byte.
+    const QString& separator = myCsvParser_->FieldsSeparator;
+    return factureListener_ && separator.size() == 1 && separator.front().unicode() < 0x80;
+}
+
+bool ReleveBuilder::OnPreReadLine(qint32 lineNum, QByteArrayView bytes)
+{
+    PreReadLine(lineNum, bytes, grouping_);
+    // Once two lines of an invoice lie apart, the rest of the file changes nothing.
+    return !grouping_.Apart();
+}
+
+void ReleveBuilder::OnPreReadEnd()
+{
+    grouping_.Complete();
+    streaming_ = grouping_.Grouped();
+}
+
+bool ReleveBuilder::ChampLu(QByteArrayView bytes, qsizetype column, QByteArrayView& field) const
+{
+    return CsvFields::FieldBytes(bytes, static_cast<char>(myCsvParser_->FieldsSeparator.front().unicode()), column,
+                                 field);
+}
+
+void ReleveBuilder::NouvelleFacture()
+{
+    FactureList& factures = myReleve->Factures();
+    if (!streaming_ || factures.Count() == 0)
+        return;
+    // A file that fails writes nothing: its invoices only go.
+    if (!myCsvParser_->ErrorOccurs) {
+        for (const FacturePtr& facture : factures)
+            factureListener_->OnFactureComplete(*myReleve, facture);
+    }
+    factures.Clear();
 }
 
 void ReleveBuilder::OnReadLine(qint32 lineNum, const CsvFields& lineContent)

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/LibErrors.h"
 #include "builders/IReleveBuilder.h"
+#include "builders/InvoiceGrouping.h"
 #include "builders/ReferenceCache.h"
 #include "builders/SharedValues.h"
 #include "csv/CsvParser.h"
@@ -32,6 +33,7 @@ public:
 
     void SetCsvParser(std::shared_ptr<CsvParser> parser) override;
     RelevePtr GetReleve() override { return myReleve; }
+    void SetFactureListener(FactureListener* listener) override { factureListener_ = listener; }
 
 protected:
     // `className` is the name that the traces carry ("AmexReleveBuilder").
@@ -42,6 +44,13 @@ protected:
     // A parse begins: the rows read and the values shared for the last file are
     // forgotten, so that nothing another program changed since is served stale.
     virtual void ForgetFile();
+    // One line read ahead: what it tells `grouping` of its invoice.
+    virtual void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) = 0;
+    // A line starts a new invoice: when the file's invoices each lie in one
+    // run of lines, those held so far are complete, and go to the listener.
+    void NouvelleFacture();
+    // Field `column` of a line read ahead, or false.
+    bool ChampLu(QByteArrayView bytes, qsizetype column, QByteArrayView& field) const;
 
     // className + "." + routine, the name of a routine in traces.
     QString Routine(const char* routine) const;
@@ -113,6 +122,9 @@ protected:
 private:
     void OnBeginParse() override;
     void OnReadLine(qint32 lineNum, const CsvFields& lineContent) override;
+    bool WantsPreRead() const override;
+    bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) override;
+    void OnPreReadEnd() override;
     // Issuer or public body: logs it absent or incomplete (steps firstStep to
     // firstStep + 50) and sets ErrorOccurs; true when it is complete.
     bool ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent, const QString& sujet,
@@ -125,6 +137,9 @@ private:
     QSet<QString> myFournisseursSignales; // case-folded names
     // Each stored supplier of this file as the line filled it, and the party made of it.
     QHash<QString, std::pair<Tiers, TiersPtr>> fournisseursLus_;
+    FactureListener* factureListener_ = nullptr;
+    InvoiceGrouping grouping_;
+    bool streaming_ = false; // the invoices go to the listener as they complete
     const QString className_;
     mutable QHash<const char*, QString> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;

@@ -3,7 +3,9 @@
 #include "base/ProgressEvent.h"
 #include "csv/CsvFields.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -18,6 +20,13 @@ public:
     virtual void OnBeginParse() {}
     virtual void OnReadLine(qint32 /*lineNum*/, const CsvFields& /*lineContent*/) {}
     virtual void OnEndParse() {}
+    // A listener that must know where the file goes before its lines come (the
+    // lines that belong together) says so: after BeginParse it is handed every
+    // line's bytes first, until it returns false, then OnPreReadEnd when it saw
+    // them all.
+    virtual bool WantsPreRead() const { return false; }
+    virtual bool OnPreReadLine(qint32 /*lineNum*/, QByteArrayView /*bytes*/) { return false; }
+    virtual void OnPreReadEnd() {}
 };
 
 // Reads a ';'-separated Windows-1252 text file line by line and hands each
@@ -50,6 +59,9 @@ public:
     bool FileUnchangedSinceParse() const;
 
 private:
+    // The listeners that want it read the file ahead of its lines.
+    void PreRead(QFile& input);
+
     QString filename_;
     qint64 sizeAtStart_ = -1;
     QDateTime modifiedAtStart_;
