@@ -150,16 +150,27 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         }
 
         const bool avecAdresse = lineContent.Count() > kChampsSansAdresse;
-        const TiersPtr f = ResolveFournisseur(
-            step, {390, 400, 450, 510, 550, 650}, Champ(lineContent, ColFournisseur), [&](Tiers& t, bool isNew) {
-                if (!avecAdresse)
-                    return;
-                t.Siret = shared_.Text(Champ(lineContent, ColSiret).left(kLongueurSiret));
-                t.Adresse().Adr1 = shared_.Text(Champ(lineContent, ColAdr1));
-                t.Adresse().Adr2 = shared_.Text(Champ(lineContent, ColAdr2));
-                if (!isNew)
-                    t.Adresse().Adr3.clear();
-            });
+        // The fields the supplier takes from the line; a line too short for them fails in the copy.
+        QStringView lus[4];
+        qsizetype nombreLus = 0;
+        if (!avecAdresse) {
+            lus[nombreLus++] = u"0";
+        } else if (lineContent.Count() > ColAdr2) {
+            for (const QStringView champ : {QStringView(u"1"), Champ(lineContent, ColSiret).left(kLongueurSiret),
+                                            Champ(lineContent, ColAdr1), Champ(lineContent, ColAdr2)})
+                lus[nombreLus++] = champ;
+        }
+        const TiersPtr f = ResolveFournisseur(step, {390, 400, 450, 510, 550, 650}, Champ(lineContent, ColFournisseur),
+                                              std::span(lus, nombreLus), [&](Tiers& t, bool isNew) {
+                                                  if (!avecAdresse)
+                                                      return;
+                                                  t.Siret =
+                                                      shared_.Text(Champ(lineContent, ColSiret).left(kLongueurSiret));
+                                                  t.Adresse().Adr1 = shared_.Text(Champ(lineContent, ColAdr1));
+                                                  t.Adresse().Adr2 = shared_.Text(Champ(lineContent, ColAdr2));
+                                                  if (!isNew)
+                                                      t.Adresse().Adr3.clear();
+                                              });
         step = 780;
         if (f)
             facture->Tiers().append(f);

@@ -157,8 +157,15 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
         // At most three parties: the supplier and the two named on the line.
         facture->Tiers().reserve(3);
 
+        // The fields the supplier takes from the line; a line too short for them fails in the copy.
+        QStringView lus[3];
+        qsizetype nombreLus = 0;
+        if (lineContent.Count() > ColSiret) {
+            for (const qsizetype column : {ColVille, ColPays, ColSiret})
+                lus[nombreLus++] = Champ(lineContent, column);
+        }
         const TiersPtr f = ResolveFournisseur(step, {130, 140, 160, 230, 270, 340}, Champ(lineContent, ColFournisseur),
-                                              [&](Tiers& t, bool isNew) {
+                                              std::span(lus, nombreLus), [&](Tiers& t, bool isNew) {
                                                   const QStringView ville = Champ(lineContent, ColVille);
                                                   const QStringView pays = Champ(lineContent, ColPays);
                                                   const QStringView siret = Champ(lineContent, ColSiret);

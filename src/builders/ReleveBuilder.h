@@ -17,6 +17,7 @@
 #include <QStringView>
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace pivaro {
 
@@ -75,9 +76,12 @@ protected:
     using CopieFournisseur = std::function<void(Tiers& f, bool isNew)>;
     // The supplier named `nom` on the current line, found or added to the
     // database, checked and reported once when incomplete; nullptr when the
-    // line names no supplier (then logged, and the file fails).
+    // line names no supplier (then logged, and the file fails). `champs` are
+    // the line's fields that `copie` reads: a stored supplier named with the
+    // same fields as on an earlier invoice is that invoice's party, neither
+    // copied nor checked again; with no field, it is always made anew.
     TiersPtr ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, QStringView nom,
-                                const CopieFournisseur& copie);
+                                std::span<const QStringView> champs, const CopieFournisseur& copie);
 
     // A reference to the order ("COMMANDE") numbered `numero`.
     ReferencePiecePtr ReferenceCommande(QStringView numero);
@@ -135,8 +139,14 @@ private:
     QString ContexteLigne() const;
 
     QSet<QString> myFournisseursSignales; // case-folded names
-    // Each stored supplier of this file as the line filled it, and the party made of it.
-    QHash<QString, std::pair<Tiers, TiersPtr>> fournisseursLus_;
+    // Each stored supplier of this file, by name: the fields of the line that
+    // filled it last, and the party made of them.
+    struct FournisseurLu
+    {
+        QStringList champs;
+        TiersPtr tiers;
+    };
+    QHash<QString, FournisseurLu> fournisseursLus_;
     FactureListener* factureListener_ = nullptr;
     InvoiceGrouping grouping_;
     bool streaming_ = false; // the invoices go to the listener as they complete
