@@ -81,8 +81,7 @@ void Connection::ConnectServer(const QString& connexion, const QString& deskFile
     WithTrace(step, [&] {
         step = 10; Disconnect();
         step = 20; auto server = std::make_unique<PgDatabase>(connexion, busyTimeout_);
-        step = 30;
-        const PgResult tables = server->Exec(kCountPivaroTables);
+        step = 30; const PgResult tables = server->Exec(kCountPivaroTables);
         if (tables.Row(0).Integer(0, 0, 3) != 3)
             throw PivaroError(SQLITE_NOTADB, QStringLiteral("La base de données (") + server->Name()
                                                  + QStringLiteral(") n'est pas une base de données Pivaro."));
@@ -179,8 +178,7 @@ qint16 Connection::ServerGetCodeInsee3FromAlpha3(Step& step, const QString& alph
     step = 30; const PgRow row = result.Row(0);
     if (row.IsNull(0))
         return -1;
-    return static_cast<qint16>(
-        row.Integer(0, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+    return static_cast<qint16>(row.Integer(0, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 
 } // namespace pivaro

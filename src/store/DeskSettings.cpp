@@ -19,9 +19,9 @@ QString ServerConnexion(const QString& file)
         const QString named = QStringLiteral("le fichier ") + QDir::toNativeSeparators(file);
         step = 20; const QSettings settings(file, QSettings::IniFormat);
         if (settings.status() != QSettings::NoError || !QFileInfo(file).isReadable())
-            throw PivaroError(PlatformError::PathFileAccessError,
-                              QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file)
-                                  + QStringLiteral(" ne peut pas être lu."));
+            throw PivaroError(PlatformError::PathFileAccessError, QStringLiteral("Le fichier ")
+                                                                      + QDir::toNativeSeparators(file)
+                                                                      + QStringLiteral(" ne peut pas être lu."));
         const QString key = QStringLiteral("ReferentielPartage/Connexion");
         if (!settings.contains(key))
             return QString();

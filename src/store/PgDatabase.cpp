@@ -207,8 +207,8 @@ void PgDatabase::RaiseFailure(const pg_result* result, const QString& duplicateD
                                                "colonne manque) : ")
                                     + message);
     if (code == SQLITE_PERM)
-        throw PivaroError(code, QStringLiteral("Le serveur refuse cet accès à la base de données de référence : ")
-                                    + message);
+        throw PivaroError(code,
+                          QStringLiteral("Le serveur refuse cet accès à la base de données de référence : ") + message);
     throw PivaroError(code, DatabaseErrorDescription(code, message));
 }
 

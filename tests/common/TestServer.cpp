@@ -73,7 +73,8 @@ ServerDatabase::ServerDatabase(bool withSchema)
 
 ServerDatabase::~ServerDatabase()
 {
-    Reported([&] { Administration().ExecuteScript(("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)").toUtf8().constData());
+    Reported([&] {
+        Administration().ExecuteScript(("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)").toUtf8().constData());
     });
 }
 
@@ -106,12 +107,11 @@ QString ServerDatabase::Value(const QString& sql) const
 QString ServerDatabase::Psql(const QString& sql) const
 {
     QProcess psql;
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"),
-                                        QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"),
-                                        Connexion(), QStringLiteral("-c"), sql});
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), Connexion(), QStringLiteral("-c"), sql});
     if (!psql.waitForFinished(60000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
-        ADD_FAILURE() << "psql failed on " << sql.toStdString() << ": "
-                      << psql.readAllStandardError().toStdString();
+        ADD_FAILURE() << "psql failed on " << sql.toStdString() << ": " << psql.readAllStandardError().toStdString();
     return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
 }
 
