@@ -193,7 +193,9 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
         cfi->Siret = numCFI;
         cfi->Nom = QStringLiteral("CFI n° ") + numCFI;
         step = 200; LogError(QStringLiteral("CFI n°") + numCFI + QStringLiteral(" manquant."));
-        step = 210; AjouteAuReferentiel(*cfi, QStringLiteral("=> Le CFI a été ajouté au référentiel%1."));
+        step = 210;
+        AjouteAuReferentiel(*cfi, QStringLiteral("=> Le CFI a été ajouté au référentiel%1."),
+                            [&] { return Connection::Shared().GetCFIParNum(numCFI) != nullptr; });
         step = 220;
     }
     step = 240; QStringList infos;

@@ -135,19 +135,21 @@ void ReleveBuilder::AjouteCollectiviteManquante(Step& step, int firstStep, QStri
     collectivite->typTiers = TypTiersCollectivite;
     collectivite->Nom = nom.toString();
     step = firstStep + 40;
-    AjouteAuReferentiel(*collectivite, QStringLiteral("=> La collectivité a été ajoutée au référentiel%1. Veuillez "
-                                                      "compléter les informations requises la concernant."));
+    AjouteAuReferentiel(*collectivite,
+                        QStringLiteral("=> La collectivité a été ajoutée au référentiel%1. Veuillez compléter les "
+                                       "informations requises la concernant."),
+                        [] { return Connection::Shared().GetCollectivite() != nullptr; });
     myCollectivite = collectivite;
     step = firstStep + 50;
 }
 
-void ReleveBuilder::AjouteAuReferentiel(const Tiers& t, const QString& ajoute)
+void ReleveBuilder::AjouteAuReferentiel(const Tiers& t, const QString& ajoute, const std::function<bool()>& present)
 {
     QString parQui;
     try {
         Connection::Shared().AddTiers(t);
     } catch (const PivaroError& e) {
-        if (e.Number != PlatformError::DatabaseDuplicateKey)
+        if (e.Number != PlatformError::DatabaseDuplicateKey || !present())
             throw;
         parQui = QStringLiteral(" par un autre poste");
     }
@@ -187,7 +189,8 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         step = etapes.missing;
         LogError(QStringLiteral("Fournisseur ") + f->Nom + QStringLiteral(" manquant."));
         step = etapes.missing + 10;
-        AjouteAuReferentiel(*f, QStringLiteral("=> Le fournisseur a été ajouté au référentiel%1."));
+        AjouteAuReferentiel(*f, QStringLiteral("=> Le fournisseur a été ajouté au référentiel%1."),
+                            [&] { return Connection::Shared().GetFournisseur(f->Nom) != nullptr; });
         step = etapes.missing + 20;
     } else {
         step = etapes.update;

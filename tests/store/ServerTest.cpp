@@ -28,7 +28,7 @@ const QString kLost = QStringLiteral("La connexion au serveur de la base de donn
 struct IniCase
 {
     const char* name;
-    const char* content; // nullptr: no file
+    const char* content;   // nullptr: no file
     const char* connexion; // what the desk uses; nullptr: refused
     const char* message;   // part of the refusal
 };
@@ -189,7 +189,8 @@ TEST(ServerConnect, RefusedConnectionAndPasswordAreSaidInFrench)
         [&] { connection.ConnectServer(QStringLiteral("host=") + noServer.path() + " dbname=pivaro", QString()); });
     EXPECT_EQ(refused.Number, 14);
     EXPECT_TRUE(refused.Description.startsWith(QStringLiteral("Le serveur de la base de données de référence (serveur ")
-                                               + noServer.path() + QStringLiteral(", base pivaro) refuse la connexion")))
+                                               + noServer.path()
+                                               + QStringLiteral(", base pivaro) refuse la connexion")))
         << refused.Description.toStdString();
     EXPECT_EQ(TraceLines(refused).first(), QStringLiteral("Connection.ConnectServer (line 20)"));
     EXPECT_FALSE(connection.IsConnected());
@@ -243,7 +244,8 @@ TEST_F(ServerInitdb, CopiesEveryPartyAndParameterOfAFileAndRefusesASecondTime)
     // New rows take identities after the copied ones.
     EXPECT_GT(copy.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Nouveau"))), cfi->InternalId);
 
-    EXPECT_TRUE(Run({QStringLiteral("--server"), empty.Connexion()}, 1).contains(QStringLiteral("contient déjà des tiers")));
+    EXPECT_TRUE(
+        Run({QStringLiteral("--server"), empty.Connexion()}, 1).contains(QStringLiteral("contient déjà des tiers")));
     EXPECT_EQ(copy.GetFournisseurs().size(), 2);
 }
 
