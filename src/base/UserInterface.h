@@ -29,6 +29,8 @@ public:
     virtual void EndProgress() = 0;
     // Opens a report in the viewer, without waiting; fails with a PivaroError.
     virtual void StartViewer(const QString& viewer, const QString& file) = 0;
+    // Shows a folder in the system's file manager, without waiting; fails with a PivaroError.
+    virtual void OpenFolder(const QString& folder) = 0;
     // Opens `window` modeless; false when this interface has no windows.
     virtual bool ShowWindow(Window window) = 0;
 

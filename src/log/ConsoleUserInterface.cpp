@@ -93,4 +93,6 @@ void ConsoleUserInterface::StartViewer(const QString&, const QString& file)
     Platform::WriteText(out_, file + QLatin1Char('\n'));
 }
 
+void ConsoleUserInterface::OpenFolder(const QString& folder) { Platform::WriteText(out_, folder + QLatin1Char('\n')); }
+
 } // namespace pivaro

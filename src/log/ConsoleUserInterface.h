@@ -21,6 +21,8 @@ public:
     void BeginProgress(ProgressEvent& progress) override;
     void EndProgress() override;
     void StartViewer(const QString& viewer, const QString& file) override;
+    // The folder's path on stdout, as the report's.
+    void OpenFolder(const QString& folder) override;
     bool ShowWindow(Window window) override;
 
 private:

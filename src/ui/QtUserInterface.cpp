@@ -10,9 +10,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QUrl>
 
 namespace pivaro {
 
@@ -93,6 +96,17 @@ void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
         throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Le visualiseur des rapports « ") + viewer
                                                            + QStringLiteral(" » n'a pu être lancé pour ouvrir ") + file
                                                            + QLatin1Char('.'));
+}
+
+void QtUserInterface::OpenFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw PivaroError(PlatformError::PathNotFound,
+                          QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        throw PivaroError(PlatformError::PathFileAccessError,
+                          QStringLiteral("Aucun gestionnaire de fichiers n'a pu ouvrir le dossier ") + folder
+                              + QLatin1Char('.'));
 }
 
 bool QtUserInterface::ShowWindow(Window window)

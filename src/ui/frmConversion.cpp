@@ -1,14 +1,17 @@
 #include "ui/frmConversion.h"
 
 #include "app/PivaroConverter.h"
+#include "app/RecentCsvFolders.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/Platform.h"
 #include "base/UserInterface.h"
 #include "store/Connection.h"
+#include "ui/ConversionResults.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
+#include "ui/UiIcons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,6 +25,12 @@ namespace pivaro {
 namespace {
 
 const QString kCaption = QStringLiteral("Convertir");
+// Design places that the results of a run push down.
+constexpr int kLogTop = 1800;
+constexpr int kResultsTop = 2460;
+constexpr int kLine2Top = 2520;
+constexpr int kCloseTop = 2640;
+constexpr int kClientHeight = 3105;
 
 QFrame* HorizontalLine(const FormLayout& layout, const char* name, int left, int right, int top)
 {
@@ -59,19 +68,27 @@ frmConversion::frmConversion(QWidget* parent)
     Line1 = HorizontalLine(layout, "Line1", 120, 6240, 1080);
     lblLog = layout.Add(new QLabel, "lblLog", QStringLiteral("Dernier message"));
     lblLog->setTextFormat(Qt::PlainText);
-    layout.Place(lblLog, 120, 1800, 6120, 255);
+    layout.Place(lblLog, 120, kLogTop, 6120, 255);
+    imgSummary = layout.Add(new QLabel, "imgSummary", QStringLiteral("Résultat"));
+    layout.Place(imgSummary, 120, kLogTop, 240, 240);
+    imgSummary->hide();
     lblShowReport = layout.Add(new LinkLabel(QStringLiteral("Visualiser le rapport...")), "lblShowReport",
                                QStringLiteral("Visualiser le rapport..."));
     layout.Place(lblShowReport, 4560, 2160, 1815, 255);
-    Line2 = HorizontalLine(layout, "Line2", 120, 6240, 2520);
+    results_ = new ConversionResults(this);
+    layout.Place(results_, 120, kResultsTop, 6120, 0);
+    results_->hide();
+    Line2 = HorizontalLine(layout, "Line2", 120, 6240, kLine2Top);
     butClose = layout.Add(new QPushButton(QStringLiteral("Fermer")), "butClose", QStringLiteral("Fermer"));
     butClose->setAutoDefault(false);
-    layout.Place(butClose, 5040, 2640, 1215, 375);
-    layout.SetFixedClientSize(6390, 3105);
+    layout.Place(butClose, 5040, kCloseTop, 1215, 375);
+    layout.SetFixedClientSize(6390, kClientHeight);
+    fbCsvFolder->AcceptDropsOn(this);
 
     connect(butConvert, &QPushButton::clicked, this, [this] { butConvert_Click(); });
     connect(lblShowReport, &LinkLabel::Clicked, this, [this] { lblShowReport_Click(); });
     connect(butClose, &QPushButton::clicked, this, [this] { butClose_Click(); });
+    connect(results_, &ConversionResults::Resized, this, [this] { PlaceBelowResults(); });
     Form_Load();
 }
 
@@ -88,6 +105,7 @@ void frmConversion::Form_Load()
             [this](const QString& title, double progress) { display_.ReportProgress(title, progress); });
         step = 50; logevts_ = converter_->LogEvts()->Attach(this);
         step = 60; fbCsvFolder->setText(Connection::Shared().GetParam(QStringLiteral("LastCsvDir"), QString()));
+        step = 70; fbCsvFolder->SetRecentFolders(RecentCsvFolders::Load());
     } catch (...) {
         ShowError(step);
     }
@@ -99,6 +117,33 @@ void frmConversion::ResetDisplay()
     lblLog->clear();
     lblLog->setToolTip(QString());
     lblShowReport->hide();
+    imgSummary->hide();
+    layout_.Place(lblLog, 120, kLogTop, 6120, 255);
+    results_->Clear();
+    PlaceBelowResults();
+}
+
+void frmConversion::ShowOutcome()
+{
+    const bool succeeded = converter_->AllConverted();
+    imgSummary->setPixmap((succeeded ? UiIcons::Succeeded() : UiIcons::Failed()).pixmap(16, 16));
+    imgSummary->setAccessibleName(succeeded ? QStringLiteral("Réussite") : QStringLiteral("Échec"));
+    imgSummary->show();
+    const QRect log = lblLog->geometry();
+    const int shift = imgSummary->width() + 6;
+    lblLog->setGeometry(log.left() + shift, log.top(), layout_.Px(6120) - shift, log.height());
+    ShowLog(lblLog->accessibleDescription());
+    results_->Show(ConversionOutcome(), PivaroConverter::OutputFolder(converter_->XmlFolder),
+                   Platform::InProgramFolder(QStringLiteral("Logs")));
+}
+
+void frmConversion::PlaceBelowResults()
+{
+    const int grown = results_->isVisible() ? results_->height() + layout_.Px(120) : 0;
+    const QRect line = Line2->geometry();
+    Line2->move(line.left(), layout_.Px(kLine2Top) - 1 + grown);
+    butClose->move(butClose->x(), layout_.Px(kCloseTop) + grown);
+    setFixedSize(width(), layout_.Px(kClientHeight) + grown);
 }
 
 void frmConversion::butConvert_Click()
@@ -148,7 +193,10 @@ void frmConversion::Convert(const QString& folder)
         step = 40; const QString csvFolder = LibFileUtils::FolderPath(folder);
         step = 50; converter_->Convert(csvFolder);
         step = 60; connection.SetParam(QStringLiteral("LastCsvDir"), csvFolder);
+        RecentCsvFolders::Remember(csvFolder);
+        fbCsvFolder->SetRecentFolders(RecentCsvFolders::Load());
         step = 70; lblShowReport->show();
+        ShowOutcome();
     } catch (...) {
         PropagateError(step);
     }

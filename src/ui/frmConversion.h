@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace pivaro {
 
+class ConversionResults;
 class FolderBrowser;
 class LinkLabel;
 class PivaroConverter;
@@ -45,6 +46,10 @@ private:
     void butClose_Click();
     void SetRunning(bool running);
     void ShowLog(const QString& message);
+    // The summary's icon, and what the run did under it.
+    void ShowOutcome();
+    // The controls under the results move down as the results grow.
+    void PlaceBelowResults();
 
     void LogInfo(const QString& source, const QString& message) override;
     void LogWarning(const QString& source, const QString& message) override;
@@ -57,6 +62,8 @@ private:
     QFrame* Line1;
     QLabel* lblLog;
     LinkLabel* lblShowReport;
+    QLabel* imgSummary;
+    ConversionResults* results_;
     QFrame* Line2;
     QPushButton* butClose;
     FormLayout layout_;

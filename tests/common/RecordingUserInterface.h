@@ -65,6 +65,8 @@ public:
         viewerStarts.append(viewer + QLatin1Char('|') + file);
     }
 
+    void OpenFolder(const QString& folder) override { foldersOpened.append(folder); }
+
     bool ShowWindow(Window window) override
     {
         windowsShown.push_back(window);
@@ -76,6 +78,7 @@ public:
     std::deque<bool> answers;
     std::vector<double> progressValues;
     QStringList viewerStarts;
+    QStringList foldersOpened;
     bool progressBegun = false;
     bool progressEnded = false;
     std::vector<Window> windowsShown;
