@@ -11,6 +11,13 @@ void OpenFromMenu(QWidget* parent)
     window.exec();
 }
 
+bool OpenOn(QWidget* parent, const PartyToComplete& party)
+{
+    frmAdministration window(parent);
+    window.ShowParty(party);
+    return window.exec() == QDialog::Accepted;
+}
+
 void OpenAlone()
 {
     // The program lives as long as this window; closing it closes the database (RunMode is Administration).
