@@ -1,12 +1,11 @@
 #include "ui/frmConversion.h"
 
+#include "app/ConversionRun.h"
+#include "app/Parameters.h"
 #include "app/PivaroConverter.h"
-#include "app/RecentCsvFolders.h"
 #include "base/LibErrors.h"
-#include "base/LibFileUtils.h"
 #include "base/Platform.h"
 #include "base/UserInterface.h"
-#include "store/Connection.h"
 #include "ui/ConversionResults.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
@@ -104,8 +103,9 @@ void frmConversion::Form_Load()
         progressEvt_ = converter_->ProgressEvt().Connect(
             [this](const QString& title, double progress) { display_.ReportProgress(title, progress); });
         step = 50; logevts_ = converter_->LogEvts()->Attach(this);
-        step = 60; fbCsvFolder->setText(Connection::Shared().GetParam(QStringLiteral("LastCsvDir"), QString()));
-        step = 70; fbCsvFolder->SetRecentFolders(RecentCsvFolders::Load());
+        step = 60; const Parameters parameters;
+        fbCsvFolder->setText(parameters.LastCsvDir());
+        step = 70; fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
     } catch (...) {
         ShowError(step);
     }
@@ -133,7 +133,7 @@ void frmConversion::ShowOutcome()
     const int shift = imgSummary->width() + 6;
     lblLog->setGeometry(log.left() + shift, log.top(), layout_.Px(6120) - shift, log.height());
     ShowLog(lblLog->accessibleDescription());
-    results_->Show(ConversionOutcome(), PivaroConverter::OutputFolder(converter_->XmlFolder),
+    results_->Show(ConversionOutcome(), Parameters::OutputFolder(converter_->XmlFolder),
                    Platform::InProgramFolder(QStringLiteral("Logs")));
 }
 
@@ -187,14 +187,9 @@ void frmConversion::Convert(const QString& folder)
 {
     Step step("frmConversion.Convert");
     try {
-        Connection& connection = Connection::Shared();
-        step = 20; converter_->XmlFolder = connection.GetParam(QStringLiteral("XmlFolder"), converter_->XmlFolder);
-        step = 30; converter_->CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), converter_->CsvSuffix);
-        step = 40; const QString csvFolder = LibFileUtils::FolderPath(folder);
-        step = 50; converter_->Convert(csvFolder);
-        step = 60; connection.SetParam(QStringLiteral("LastCsvDir"), csvFolder);
-        RecentCsvFolders::Remember(csvFolder);
-        fbCsvFolder->SetRecentFolders(RecentCsvFolders::Load());
+        const Parameters parameters;
+        ConversionRun(*converter_, parameters, {20, 30, 40, 50, 60}).Run(step, folder);
+        fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
         step = 70; lblShowReport->show();
         ShowOutcome();
     } catch (...) {
@@ -225,8 +220,7 @@ void frmConversion::lblShowReport_Click()
 {
     Step step("frmConversion.lblShowReport_Click");
     try {
-        step = 30;
-        const QString viewer = Connection::Shared().GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
+        step = 30; const QString viewer = Parameters().LogViewer();
         step = 40; UserInterface::Installed().StartViewer(viewer, converter_->LogFilename());
     } catch (...) {
         ShowError(step);

@@ -116,7 +116,7 @@ TEST_F(MainMenuTest, FirstStartSaysWhatIsMissingAndItsLinkOpensThatTab)
     bool nameMarked = false;
     OnNextModal([&](QWidget* modal) {
         tab = modal->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
-        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        focus = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
         modal->close();
     });
     QTest::keyClick(collectivite, Qt::Key_Return);
@@ -126,7 +126,7 @@ TEST_F(MainMenuTest, FirstStartSaysWhatIsMissingAndItsLinkOpensThatTab)
 
     OnNextModal([&](QWidget* modal) {
         tab = modal->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
-        focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        focus = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
         nameMarked = modal->findChild<QWidget*>(QStringLiteral("mnqNomEmetteur"))->isVisible();
         modal->findChild<QLineEdit*>(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("Banque"));
         ui.answers.push_back(true); // saved, although incomplete: Ok stores both parties
