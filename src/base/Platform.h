@@ -5,6 +5,8 @@
 
 namespace pivaro {
 
+class StopRequest;
+
 // The few calls that differ between Windows and the other systems.
 namespace Platform {
 
@@ -49,6 +51,19 @@ bool CreateNewFile(const QString& path);
 // Unicode): the folder listing leaves them out, and they cannot be opened by
 // name. Each is shown as its bytes read in Windows-1252, the likeliest origin.
 QStringList UndecodableFileNames(const QString& folder);
+// While it lives, an interrupt or termination request (SIGINT, SIGTERM; on
+// Windows Ctrl+C, Ctrl+Break or the console closed) asks `stop` instead of
+// ending the process at once, so that the run ends cleanly between two lines.
+// A second request ends the process as usual. One at a time.
+class StopOnSignals
+{
+public:
+    explicit StopOnSignals(StopRequest& stop);
+    ~StopOnSignals();
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+};
+
 #ifdef _WIN32
 // The command line as Windows passes it, program name and quotes included.
 QString RawCommandLine();

@@ -1,4 +1,5 @@
 #pragma once
+#include "builders/PartyToComplete.h"
 #include "model/Releve.h"
 
 #include <memory>
@@ -16,6 +17,8 @@ public:
     virtual void SetCsvParser(std::shared_ptr<CsvParser> parser) = 0;
     // The statement built by the last parse (nullptr before the first one).
     virtual RelevePtr GetReleve() = 0;
+    // The parties that the last parse found missing or incomplete, each once, in the order met.
+    virtual PartiesToComplete PartiesACompleter() const = 0;
 };
 
 using IReleveBuilderPtr = std::shared_ptr<IReleveBuilder>;

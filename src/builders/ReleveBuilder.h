@@ -32,6 +32,7 @@ public:
 
     void SetCsvParser(std::shared_ptr<CsvParser> parser) override;
     RelevePtr GetReleve() override { return myReleve; }
+    PartiesToComplete PartiesACompleter() const override { return aCompleter_; }
 
 protected:
     // `className` is the name that the traces carry ("AmexReleveBuilder").
@@ -76,7 +77,9 @@ protected:
     TiersPtr TiersDeLigne(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom = {});
 
     // Reports an incomplete party unless `key` is in `signales` already.
-    void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message);
+    void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message, const Tiers& party);
+    // The party is to be completed before the file converts.
+    void ACompleter(const Tiers& party);
     // "Les données concernant " + sujet + " sont incomplètes. Veuillez ..." with the labels.
     QString MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos);
     QString WriteInformationsManquantes(const QStringList& outInfosManquantes);
@@ -115,14 +118,15 @@ private:
     void OnReadLine(qint32 lineNum, const CsvFields& lineContent) override;
     // Issuer or public body: logs it absent or incomplete (steps firstStep to
     // firstStep + 50) and sets ErrorOccurs; true when it is complete.
-    bool ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent, const QString& sujet,
-                        const QString& concernant);
+    bool ControlePartie(Step& step, int firstStep, qint32 type, const TiersPtr& t, const QString& absent,
+                        const QString& sujet, const QString& concernant);
     // The handlers' failure: stop the parse, mark it failed, log the error.
     void StopOnFailure(const Step& step, const QString& context);
     // The line under way, for the context of a message.
     QString ContexteLigne() const;
 
     QSet<QString> myFournisseursSignales; // case-folded names
+    PartiesToComplete aCompleter_;
     // Each stored supplier of this file as the line filled it, and the party made of it.
     QHash<QString, std::pair<Tiers, TiersPtr>> fournisseursLus_;
     const QString className_;

@@ -72,7 +72,7 @@ void ConsoleUserInterface::ShowProgressLine(const QString& title, double progres
     progressLineShown_ = true;
 }
 
-void ConsoleUserInterface::BeginProgress(ProgressEvent& progress)
+void ConsoleUserInterface::BeginProgress(ProgressEvent& progress, StopRequest*)
 {
     EndProgress();
     progressSubscription_ =

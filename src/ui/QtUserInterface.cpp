@@ -72,11 +72,13 @@ bool QtUserInterface::AskYesNo(const QString& text, Icon icon, const QString& ca
     return AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtUserInterface::BeginProgress(ProgressEvent& progress)
+void QtUserInterface::BeginProgress(ProgressEvent& progress, StopRequest* stop)
 {
     EndProgress();
     progress_ = new frmProgress;
     progress_->SetProgressEvt(progress);
+    if (stop)
+        progress_->SetStopRequest(*stop);
     progress_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

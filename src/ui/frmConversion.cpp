@@ -6,6 +6,7 @@
 #include "base/LibErrors.h"
 #include "base/Platform.h"
 #include "base/UserInterface.h"
+#include "ui/AdministrationLauncher.h"
 #include "ui/ConversionResults.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
@@ -18,6 +19,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
+#include <exception>
+#include <thread>
 
 namespace pivaro {
 
@@ -88,6 +92,9 @@ frmConversion::frmConversion(QWidget* parent)
     connect(lblShowReport, &LinkLabel::Clicked, this, [this] { lblShowReport_Click(); });
     connect(butClose, &QPushButton::clicked, this, [this] { butClose_Click(); });
     connect(results_, &ConversionResults::Resized, this, [this] { PlaceBelowResults(); });
+    connect(results_, &ConversionResults::CompleteParty, this,
+            [this](const PartyToComplete& party) { CompleteParty(party); });
+    connect(results_, &ConversionResults::ConvertAgain, this, [this] { StartRun(lastFolder_); });
     Form_Load();
 }
 
@@ -100,8 +107,9 @@ void frmConversion::Form_Load()
         step = 20; ResetDisplay();
         step = 30; converter_ = std::make_unique<PivaroConverter>();
         step = 40;
-        progressEvt_ = converter_->ProgressEvt().Connect(
-            [this](const QString& title, double progress) { display_.ReportProgress(title, progress); });
+        progressEvt_ = converter_->ProgressEvt().Connect([this](const QString& title, double progress) {
+            OnWindowThread([this, title, progress] { display_.ReportProgress(title, progress); });
+        });
         step = 50; logevts_ = converter_->LogEvts()->Attach(this);
         step = 60; const Parameters parameters;
         fbCsvFolder->setText(parameters.LastCsvDir());
@@ -133,7 +141,7 @@ void frmConversion::ShowOutcome()
     const int shift = imgSummary->width() + 6;
     lblLog->setGeometry(log.left() + shift, log.top(), layout_.Px(6120) - shift, log.height());
     ShowLog(lblLog->accessibleDescription());
-    results_->Show(ConversionOutcome(), Parameters::OutputFolder(converter_->XmlFolder),
+    results_->Show(converter_->Outcome(), Parameters::OutputFolder(converter_->XmlFolder),
                    Platform::InProgramFolder(QStringLiteral("Logs")));
 }
 
@@ -148,12 +156,20 @@ void frmConversion::PlaceBelowResults()
 
 void frmConversion::butConvert_Click()
 {
+    // During a run the button is "Arrêter".
+    if (running_) {
+        StopRun();
+        return;
+    }
+    StartRun(fbCsvFolder->text());
+}
+
+void frmConversion::StartRun(const QString& folder)
+{
     Step step("frmConversion.butConvert_Click");
-    // A click that waited for the end of a run does not start another.
     if (running_ || !converter_)
         return;
     try {
-        const QString folder = fbCsvFolder->text();
         step = 20;
         if (folder.trimmed().isEmpty()) {
             step = 30;
@@ -181,6 +197,8 @@ void frmConversion::butConvert_Click()
     } catch (...) {
         ShowError(step);
     }
+    if (closeAfterRun_)
+        close();
 }
 
 void frmConversion::Convert(const QString& folder)
@@ -188,7 +206,23 @@ void frmConversion::Convert(const QString& folder)
     Step step("frmConversion.Convert");
     try {
         const Parameters parameters;
-        ConversionRun(*converter_, parameters, {20, 30, 40, 50, 60}).Run(step, folder);
+        // The run goes on a thread of its own, the window stays responsive; the
+        // database is the run's alone until it ends.
+        std::exception_ptr failure;
+        QEventLoop untilTheRunEnds;
+        std::thread worker([&] {
+            try {
+                ConversionRun(*converter_, parameters, {20, 30, 40, 50, 60}).Run(step, folder);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&untilTheRunEnds, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        untilTheRunEnds.exec();
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        lastFolder_ = folder;
         fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
         step = 70; lblShowReport->show();
         ShowOutcome();
@@ -197,23 +231,49 @@ void frmConversion::Convert(const QString& folder)
     }
 }
 
+void frmConversion::StopRun()
+{
+    converter_->Stop().Request();
+    butConvert->setEnabled(false);
+    butConvert->setText(QStringLiteral("Arrêt en cours..."));
+}
+
 void frmConversion::SetRunning(bool running)
 {
-    if (running) {
-        running_ = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (QWidget* control :
-             {static_cast<QWidget*>(fbCsvFolder), static_cast<QWidget*>(butConvert), static_cast<QWidget*>(butClose)})
-            control->setEnabled(false);
-        return;
-    }
-    // Clicks and keys held back during the run reach disabled controls and are dropped.
-    QCoreApplication::processEvents();
-    for (QWidget* control :
-         {static_cast<QWidget*>(fbCsvFolder), static_cast<QWidget*>(butConvert), static_cast<QWidget*>(butClose)})
-        control->setEnabled(true);
-    QApplication::restoreOverrideCursor();
-    running_ = false;
+    running_ = running;
+    fbCsvFolder->setEnabled(!running);
+    butClose->setEnabled(!running);
+    butConvert->setEnabled(true);
+    const QString caption = running ? QStringLiteral("Arrêter") : QStringLiteral("Convertir !");
+    butConvert->setText(caption);
+    butConvert->setAccessibleName(caption);
+    if (running)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmConversion::OnWindowThread(const std::function<void()>& show)
+{
+    // Reports of a run come from its thread; the controls belong to the window's.
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+}
+
+void frmConversion::CompleteParty(const PartyToComplete& party)
+{
+    Step step("frmConversion.lblCompleter_Click");
+    ShowingError(step, [&] {
+        step = 10;
+        if (running_)
+            return;
+        step = 20;
+        if (AdministrationLauncher::OpenOn(this, party)) {
+            step = 30; results_->OfferConvertAgain();
+        }
+    });
 }
 
 void frmConversion::lblShowReport_Click()
@@ -237,9 +297,16 @@ void frmConversion::butClose_Click()
 
 void frmConversion::closeEvent(QCloseEvent* event)
 {
-    // The run uses the window's converter until it ends.
+    // The run uses the window's converter until it ends: the window closes once it has stopped.
     if (running_) {
         event->ignore();
+        if (!closeAfterRun_
+            && UserInterface::Installed().AskYesNo(
+                QStringLiteral("Une conversion est en cours. Voulez-vous l'arrêter et fermer la fenêtre ?"),
+                UserInterface::Icon::Question, kCaption)) {
+            closeAfterRun_ = true;
+            StopRun();
+        }
         return;
     }
     QDialog::closeEvent(event);
@@ -247,7 +314,9 @@ void frmConversion::closeEvent(QCloseEvent* event)
 
 void frmConversion::reject()
 {
-    if (!running_)
+    if (running_)
+        close();
+    else
         QDialog::reject();
 }
 
@@ -261,9 +330,14 @@ void frmConversion::ShowLog(const QString& message)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void frmConversion::LogInfo(const QString&, const QString& message) { ShowLog(message); }
-void frmConversion::LogWarning(const QString&, const QString& message) { ShowLog(message); }
-void frmConversion::LogError(const QString&, const QString& message) { ShowLog(message); }
-void frmConversion::LogFatal(const QString&, const QString& message) { ShowLog(message); }
+void frmConversion::LogInfo(const QString&, const QString& message) { ShowLogOnWindowThread(message); }
+void frmConversion::LogWarning(const QString&, const QString& message) { ShowLogOnWindowThread(message); }
+void frmConversion::LogError(const QString&, const QString& message) { ShowLogOnWindowThread(message); }
+void frmConversion::LogFatal(const QString&, const QString& message) { ShowLogOnWindowThread(message); }
+
+void frmConversion::ShowLogOnWindowThread(const QString& message)
+{
+    OnWindowThread([this, message] { ShowLog(message); });
+}
 
 } // namespace pivaro

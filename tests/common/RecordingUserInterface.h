@@ -46,9 +46,10 @@ public:
         answers.pop_front();
         return answer;
     }
-    void BeginProgress(ProgressEvent& progress) override
+    void BeginProgress(ProgressEvent& progress, StopRequest* stop = nullptr) override
     {
         progress_ = &progress;
+        stopOffered = stop;
         progressBegun = true;
         subscription_ = progress.Connect([this](const QString&, double value) { progressValues.push_back(value); });
     }
@@ -80,6 +81,7 @@ public:
     QStringList viewerStarts;
     QStringList foldersOpened;
     bool progressBegun = false;
+    StopRequest* stopOffered = nullptr;
     bool progressEnded = false;
     std::vector<Window> windowsShown;
     bool windowsAvailable = false; // answers as a console does unless a test says otherwise

@@ -218,20 +218,26 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     Connection::Shared().SetParam(QStringLiteral("LogViewer"), QStringLiteral("mousepad"));
     Open();
 
-    // What the window shows at each report of the run, and what the user may do meanwhile.
+    // What the window shows at each report of the run, and what the user may do meanwhile: the
+    // run reports from its own thread, the window shows it on its own.
     QStringList percents;
     bool linkShownDuringRun = false;
     bool inputEnabledDuringRun = false;
     bool closedDuringRun = false;
+    QStringList buttonDuringRun;
     int reports = 0;
     const Subscription watching = window->Converter().ProgressEvt().Connect([&](const QString&, double) {
-        percents.append(Text("lblPercent"));
-        linkShownDuringRun |= ReportLink()->isVisible();
-        inputEnabledDuringRun |= Button("butConvert")->isEnabled() || Folder()->isEnabled();
-        if (++reports == 3) {
-            QTest::mouseClick(Button("butConvert"), Qt::LeftButton); // a second run must wait
-            closedDuringRun = window->close();
-        }
+        QMetaObject::invokeMethod(
+            window.get(),
+            [&] {
+                percents.append(Text("lblPercent"));
+                linkShownDuringRun |= ReportLink()->isVisible();
+                inputEnabledDuringRun |= Folder()->isEnabled() || Button("butClose")->isEnabled();
+                buttonDuringRun.append(Button("butConvert")->text());
+                if (++reports == 3)
+                    closedDuringRun = window->close(); // asked whether to stop: No
+            },
+            Qt::QueuedConnection);
     });
 
     Convert(folder + kSep);
@@ -246,6 +252,10 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     EXPECT_FALSE(linkShownDuringRun);
     EXPECT_FALSE(inputEnabledDuringRun);
     EXPECT_FALSE(closedDuringRun);
+    EXPECT_EQ(ui.questions,
+              QStringList(QStringLiteral("Une conversion est en cours. Voulez-vous l'arrêter et fermer la fenêtre ?")));
+    EXPECT_EQ(buttonDuringRun.filter(QStringLiteral("Arrêter")).size(), buttonDuringRun.size());
+    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("Convertir !"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Button("butConvert")->isEnabled());
     for (const QString& percent : percents)
