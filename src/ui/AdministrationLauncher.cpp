@@ -1,5 +1,6 @@
 #include "ui/AdministrationLauncher.h"
 
+#include "ui/ProgramWindow.h"
 #include "ui/frmAdministration.h"
 
 namespace pivaro::AdministrationLauncher {
@@ -18,12 +19,6 @@ bool OpenOn(QWidget* parent, const PartyToComplete& party)
     return window.exec() == QDialog::Accepted;
 }
 
-void OpenAlone()
-{
-    // The program lives as long as this window; closing it closes the database (RunMode is Administration).
-    auto* window = new frmAdministration;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-}
+void OpenAlone() { ProgramWindow::Show(new frmAdministration); }
 
 } // namespace pivaro::AdministrationLauncher

@@ -10,7 +10,7 @@ void OpenFromMenu(QWidget* parent);
 // Opens it modally over `parent` on the tab of `party`, that party selected;
 // true when the user saved with Ok.
 bool OpenOn(QWidget* parent, const PartyToComplete& party);
-// Opens it as the program's only window (/a); it closes the database when it ends.
+// Opens it as the program's only window (/a); the database closes when it ends.
 void OpenAlone();
 
 } // namespace pivaro::AdministrationLauncher

@@ -4,8 +4,8 @@
 #include "app/Parameters.h"
 #include "app/PivaroConverter.h"
 #include "base/LibErrors.h"
-#include "base/Platform.h"
 #include "base/UserInterface.h"
+#include "log/ReportFiles.h"
 #include "ui/AdministrationLauncher.h"
 #include "ui/ConversionResults.h"
 #include "ui/FolderBrowser.h"
@@ -141,8 +141,7 @@ void frmConversion::ShowOutcome()
     const int shift = imgSummary->width() + 6;
     lblLog->setGeometry(log.left() + shift, log.top(), layout_.Px(6120) - shift, log.height());
     ShowLog(lblLog->accessibleDescription());
-    results_->Show(converter_->Outcome(), Parameters::OutputFolder(converter_->XmlFolder),
-                   Platform::InProgramFolder(QStringLiteral("Logs")));
+    results_->Show(converter_->Outcome(), Parameters::OutputFolder(converter_->XmlFolder), ReportFiles::Folder());
 }
 
 void frmConversion::PlaceBelowResults()

@@ -2,6 +2,7 @@
 
 #include "base/LibErrors.h"
 #include "base/Platform.h"
+#include "model/Tiers.h"
 #include "store/Connection.h"
 #include "ui/AdministrationLauncher.h"
 #include "ui/BuildInfo.h"
@@ -230,7 +231,7 @@ void frmMain::Form_Terminate()
     terminated_ = true;
     Step step("frmMain.Form_Terminate");
     ShowingError(step, [&] {
-        step = 10; Connection::Shared().Disconnect();
+        step = 10; emit Terminated();
     });
 }
 
