@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
@@ -50,10 +49,7 @@ int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption
 QtUserInterface::QtUserInterface()
 {
     QApplication::setWindowIcon(UiIcons::Application());
-    // The standard dialogs (folder selection) in French when Qt's translations are there.
-    if (qtTranslations_.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslations_);
+    qtTranslation_.Install();
 }
 
 QtUserInterface::~QtUserInterface() { EndProgress(); }

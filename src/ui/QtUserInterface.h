@@ -1,8 +1,8 @@
 #pragma once
 #include "base/UserInterface.h"
+#include "ui/QtTranslation.h"
 
 #include <QPointer>
-#include <QTranslator>
 
 namespace pivaro {
 
@@ -33,7 +33,7 @@ public:
 
 private:
     QPointer<frmProgress> progress_;
-    QTranslator qtTranslations_;
+    QtTranslation qtTranslation_;
 };
 
 } // namespace pivaro

@@ -1,9 +1,11 @@
 #include "ui/frmAbout.h"
 
+#include "base/UserInterface.h"
 #include "ui/BuildInfo.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
 #include "ui/UiIcons.h"
+#include "ui/UserGuide.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -118,12 +120,19 @@ void frmAbout::Form_Load()
 void frmAbout::lblMail_Click()
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    bool opened = false;
     // Whatever the system answers, the pointer comes back.
     try {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + info_.makerMailLink));
+        opened = QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + info_.makerMailLink));
     } catch (...) {
     }
     QApplication::restoreOverrideCursor();
+    if (!opened)
+        UserInterface::Installed().ShowMessage(QStringLiteral("Aucun programme de messagerie n'a pu être ouvert. "
+                                                              "Écrivez à ")
+                                                   + info_.makerMailLink + QStringLiteral(".\n")
+                                                   + UserGuide::WhereItIs(),
+                                               UserInterface::Icon::Warning, QStringLiteral("pivaro"));
 }
 
 } // namespace pivaro

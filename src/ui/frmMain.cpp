@@ -1,25 +1,19 @@
 #include "ui/frmMain.h"
 
 #include "base/LibErrors.h"
-#include "base/Platform.h"
 #include "model/Tiers.h"
 #include "store/Connection.h"
 #include "ui/AdministrationLauncher.h"
-#include "ui/BuildInfo.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
 #include "ui/UiIcons.h"
+#include "ui/UserGuide.h"
 #include "ui/frmAbout.h"
 #include "ui/frmConversion.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
-#include <QUrl>
 
 namespace pivaro {
 
@@ -168,31 +162,11 @@ void frmMain::butAdmin_Click()
     });
 }
 
-QString frmMain::HelpFile()
-{
-#ifdef _WIN32
-    const QString chm = Platform::InProgramFolder(QStringLiteral("pivaro.chm"));
-    if (QFileInfo::exists(chm))
-        return chm;
-#endif
-    const QString beside = Platform::InProgramFolder(QStringLiteral("pivaro.html"));
-    // An installed program keeps its data apart; its guide is with the documentation.
-    const QString installed =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                        + QLatin1String(BuildInfo::DocFolderFromProgram) + QStringLiteral("/pivaro.html"));
-    if (!QFileInfo::exists(beside) && QFileInfo::exists(installed))
-        return QDir::toNativeSeparators(installed);
-    return beside;
-}
-
 void frmMain::butHelp_Click()
 {
     Step step("frmMain.butHelp_Click");
     try {
-        step = 20; const QString file = HelpFile();
-        // A missing guide shows nothing; so does the system when it cannot open it.
-        if (QFileInfo(file).isFile())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        step = 20; UserGuide::Open();
     } catch (...) {
         ShowError(step);
     }

@@ -17,10 +17,6 @@ public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
 
-    // The user guide in the program folder: "pivaro.chm" on Windows when it
-    // is there, else "pivaro.html"; an installed program's guide otherwise.
-    static QString HelpFile();
-
 signals:
     // Once, when the window is closed or destroyed.
     void Terminated();

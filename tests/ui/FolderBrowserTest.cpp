@@ -1,12 +1,18 @@
 #include "ui/FolderBrowser.h"
+#include "ui/QtTranslation.h"
+#include "ui/UiTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPalette>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,6 +238,24 @@ TEST_F(FolderBrowserTest, TooltipAndAccessibleNameReachTheTextBox)
     auto* text = other.findChild<QLineEdit*>(QStringLiteral("txtFolder"));
     EXPECT_EQ(text->toolTip(), QStringLiteral("Dossier des relevés"));
     EXPECT_EQ(text->accessibleName(), QStringLiteral("Dossier contenant les fichiers CSV à convertir :"));
+}
+
+// The system's folder dialog speaks French once Qt's French catalogue is installed.
+TEST(FolderDialogTest, ItsButtonsAndLabelsAreFrench)
+{
+    QtTranslation french;
+    ASSERT_TRUE(french.Install()) << "Qt's French catalogue was not found (qt6-translations-l10n)";
+    QStringList buttons;
+    QString lookIn;
+    pivaro::testing::OnNextModal([&](QWidget* modal) {
+        for (const QPushButton* button : modal->findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+            buttons.append(button->text());
+        lookIn = modal->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+        modal->close();
+    });
+    FolderBrowser::SystemFolderDialog(nullptr, QStringLiteral("Veuillez sélectionner un dossier."), QDir::tempPath());
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("&Choisir"), QStringLiteral("Annuler")}));
+    EXPECT_EQ(lookIn, QStringLiteral("Voir dans :"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/frmAbout.h"
 #include "ui/LinkLabel.h"
 #include "ui/UiTestSupport.h"
+#include "ui/UserGuide.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +34,7 @@ class AboutTest : public ::testing::Test
 protected:
     QString Text(const char* name) { return about.findChild<QLabel*>(QLatin1String(name))->text(); }
 
+    RecordingUserInterface ui;
     frmAbout about{nullptr, Version2103()};
 };
 
@@ -57,11 +59,21 @@ TEST_F(AboutTest, TheBuildsOwnVersionComesFromTheProjectVersion)
 
 TEST_F(AboutTest, MailLinkOpensTheMailAddressAndRestoresThePointer)
 {
-    UrlRecorder mail(QStringLiteral("mailto"));
+    {
+        UrlRecorder mail(QStringLiteral("mailto"));
+        QTest::mouseClick(about.findChild<LinkLabel*>(QStringLiteral("lblMail")), Qt::LeftButton);
+        ASSERT_EQ(mail.urls.size(), 1);
+        EXPECT_EQ(mail.urls.first().toString(), QStringLiteral("mailto:support@atelier.example"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(ui.shown.empty());
+    }
+    // No mail program here: the message gives the address and where the guide is.
     QTest::mouseClick(about.findChild<LinkLabel*>(QStringLiteral("lblMail")), Qt::LeftButton);
-    ASSERT_EQ(mail.urls.size(), 1);
-    EXPECT_EQ(mail.urls.first().toString(), QStringLiteral("mailto:support@atelier.example"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Aucun programme de messagerie n'a pu être ouvert. Écrivez à "
+                                                  "support@atelier.example.\n")
+                                       + UserGuide::WhereItIs());
 }
 
 TEST_F(AboutTest, OkCloses)

@@ -1,8 +1,10 @@
 #include "ui/frmMain.h"
+#include "ui/BuildInfo.h"
 #include "ui/FolderBrowser.h"
 #include "ui/LinkLabel.h"
 #include "ui/ProgramWindow.h"
 #include "ui/UiTestSupport.h"
+#include "ui/UserGuide.h"
 #include "ui/frmConversion.h"
 
 #include "model/Tiers.h"
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -190,19 +193,67 @@ TEST_F(MainMenuTest, AdministerOpensTheAdministrationWindowModallyAndKeepsTheDat
     EXPECT_TRUE(Connection::Shared().IsConnected());
 }
 
-TEST_F(MainMenuTest, HelpOpensTheGuideBesideTheProgramAndAMissingGuideShowsNothing)
+TEST_F(MainMenuTest, HelpOpensTheGuideOrSaysWhereItIs)
 {
-    UrlRecorder files(QStringLiteral("file"));
-    QTest::mouseClick(Button("butHelp"), Qt::LeftButton);
-    EXPECT_TRUE(files.urls.isEmpty());
-    EXPECT_TRUE(ui.shown.empty());
-
     const QString guide = Home() + QStringLiteral("/pivaro.html");
     WriteFile(guide, "<html></html>");
-    EXPECT_EQ(frmMain::HelpFile(), guide);
-    QTest::mouseClick(Button("butHelp"), Qt::LeftButton);
-    ASSERT_EQ(files.urls.size(), 1);
-    EXPECT_EQ(files.urls.first(), QUrl::fromLocalFile(guide));
+    EXPECT_EQ(UserGuide::File(), guide);
+    {
+        UrlRecorder files(QStringLiteral("file"));
+        QTest::mouseClick(Button("butHelp"), Qt::LeftButton);
+        ASSERT_EQ(files.urls.size(), 1);
+        EXPECT_EQ(files.urls.first(), QUrl::fromLocalFile(guide));
+        EXPECT_TRUE(ui.shown.empty());
+    }
+    // Nothing here opens a file: the message gives the guide's path instead.
+    QTest::keyClick(Button("butHelp"), Qt::Key_Space);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Aucun programme n'a pu ouvrir le guide de l'utilisateur.\n"
+                                                  "Le guide de l'utilisateur se trouve ici : ")
+                                       + guide);
+}
+
+TEST(UserGuideTest, InTheProgramFolderThenBesideTheProgramThenInTheDocumentation)
+{
+    const QTemporaryDir home;
+    const QTemporaryDir bin;
+    const QString docs =
+        QDir::cleanPath(bin.path() + QLatin1Char('/') + QLatin1String(BuildInfo::DocFolderFromProgram));
+    const QString inHome = home.path() + QStringLiteral("/pivaro.html");
+    const QString besideProgram = bin.path() + QStringLiteral("/pivaro.html");
+    const QString installed = docs + QStringLiteral("/pivaro.html");
+    const struct
+    {
+        const char* name;
+        QStringList present;
+        QString found;
+    } cases[] = {{"everywhere", {inHome, besideProgram, installed}, inHome},
+                 // a build tree run with PIVARO_HOME set to another folder
+                 {"build tree", {besideProgram, installed}, besideProgram},
+                 {"installed", {installed}, installed},
+                 {"nowhere", {}, inHome}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& file : {inHome, besideProgram, installed})
+            QFile::remove(file);
+        QDir().mkpath(docs);
+        for (const QString& file : c.present)
+            WriteFile(file, "<html></html>");
+        EXPECT_EQ(UserGuide::Find(home.path(), bin.path()), QDir::toNativeSeparators(c.found));
+    }
+}
+
+TEST(UserGuideTest, AMissingGuideIsToldWithItsPath)
+{
+    RecordingUserInterface ui;
+    UrlRecorder files(QStringLiteral("file"));
+    UserGuide::Open(QStringLiteral("/nulle/part/pivaro.html"));
+    EXPECT_TRUE(files.urls.isEmpty());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(
+        ui.shown[0].message,
+        QStringLiteral("Le guide de l'utilisateur est introuvable. Il est attendu ici : /nulle/part/pivaro.html"));
+    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("pivaro"));
 }
 
 TEST_F(MainMenuTest, ClosingTheProgramsMenuClosesTheDatabase)
