@@ -20,14 +20,14 @@ const QString kCaption = QStringLiteral("Mauvais paramétrage");
 
 ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
 {
-    const char* texts[] = {"Dossier cible où produire le XML :", "Suffixer les fichiers convertis par :",
-                           "Visualiser les rapports de conversion avec : "};
+    const char* texts[] = {"Dossier cible où produire le &XML :", "&Suffixer les fichiers convertis par :",
+                           "Visualiser les rapports de conversion &avec : "};
     const char* names[] = {"Dossier cible du XML", "Suffixe des fichiers convertis",
                            "Visualiseur des rapports de conversion"};
     for (int i = 0; i < 3; ++i) {
         labels_[i] = new QLabel(QString::fromUtf8(texts[i]), this);
         labels_[i]->setObjectName(QStringLiteral("lbl_param(%1)").arg(i));
-        labels_[i]->setAccessibleName(labels_[i]->text().trimmed());
+        labels_[i]->setAccessibleName(labels_[i]->text().remove(QLatin1Char('&')).trimmed());
     }
     xmlFolder_ = new FolderBrowser(this);
     xmlFolder_->setObjectName(QStringLiteral("fbParamXmlFolder"));

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QStyle>
 #include <QToolBar>
@@ -46,14 +47,17 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
         const char* caption;
         const QString& key;
         QStyle::StandardPixmap icon;
-    } buttons[] = {{"Visualiser", kVisualiser, QStyle::SP_FileDialogContentsView},
-                   {"Supprimer", kSupprimer, QStyle::SP_TrashIcon},
-                   {"Supprimer tout", kPurge, QStyle::SP_DialogDiscardButton}};
+    } buttons[] = {{"&Visualiser", kVisualiser, QStyle::SP_FileDialogContentsView},
+                   {"&Supprimer", kSupprimer, QStyle::SP_TrashIcon},
+                   {"Supprimer &tout", kPurge, QStyle::SP_DialogDiscardButton}};
     for (const auto& b : buttons) {
         QAction* action = toolbar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
         action->setData(b.key);
-        toolbar_->widgetForAction(action)->setObjectName(b.key);
-        toolbar_->widgetForAction(action)->setAccessibleName(action->text());
+        QWidget* button = toolbar_->widgetForAction(action);
+        button->setObjectName(b.key);
+        button->setAccessibleName(action->text().remove(QLatin1Char('&')));
+        // A toolbar's buttons are left out of the Tab order by default.
+        button->setFocusPolicy(Qt::StrongFocus);
         connect(action, &QAction::triggered, this, [this, key = b.key] { tbRapports_ButtonClick(key); });
     }
     list_ = new QListWidget(this);
@@ -64,6 +68,26 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setTextElideMode(Qt::ElideNone);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { lstRapports_DblClick(); });
+    list_->installEventFilter(this);
+}
+
+bool ReportsTab::eventFilter(QObject* watched, QEvent* event)
+{
+    // In the list, Enter opens the selected reports and Delete asks to delete them.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                lstRapports_DblClick();
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete) {
+                tbRapports_ButtonClick(kSupprimer);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)

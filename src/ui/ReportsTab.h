@@ -34,6 +34,9 @@ public:
 
     QListWidget* List() const { return list_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AddReportItem(const QDateTime& modified, const QString& fileName, const QString& status);
     QString GetReportStatus(const QString& fileName);

@@ -118,13 +118,13 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
         if (!labelText.isEmpty()) {
             label = new QLabel(labelText, this);
             label->setObjectName(QStringLiteral("lbl") + member + kind.suffix);
-            label->setAccessibleName(labelText);
+            label->setAccessibleName(QString(labelText).remove(QLatin1Char('&')));
             label->setBuddy(edit);
             grid->addWidget(label, row, 0);
         }
         // A field without a label of its own (address lines 2 and 3) is named after the first.
         QString accessible = labelText.isEmpty() ? QStringLiteral("Adresse, ligne ") + member.right(1) : labelText;
-        accessible.remove(QStringLiteral(" :"));
+        accessible.remove(QStringLiteral(" :")).remove(QLatin1Char('&'));
         edit->setAccessibleName(accessible);
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
@@ -149,28 +149,28 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     const Mark franceOnly = Mark::RequiredInFrance;
     const auto addNumber = [&] {
         addRow(kind.isCfi ? QStringLiteral("Num") : QStringLiteral("Siret"),
-               kind.isCfi ? QStringLiteral("N° CFI :") : QStringLiteral("N° SIRET :"), 14, 140,
+               kind.isCfi ? QStringLiteral("N° CF&I :") : QStringLiteral("N° S&IRET :"), 14, 140,
                kind.isCfi ? Mark::Required : franceOnly, siret_);
     };
     if (kind.isCfi)
         addNumber();
-    addRow(QStringLiteral("Nom"), QStringLiteral("Nom :"), 40, wide, Mark::Required, nom_);
+    addRow(QStringLiteral("Nom"), QStringLiteral("&Nom :"), 40, wide, Mark::Required, nom_);
     if (!kind.isCfi)
         addNumber();
-    const auto [rcsLabel, rcsLine] = addRow(QStringLiteral("Rcs"), QStringLiteral("N° RCS :"), 30, 240,
+    const auto [rcsLabel, rcsLine] = addRow(QStringLiteral("Rcs"), QStringLiteral("N° RC&S :"), 30, 240,
                                             kind.showRcs ? franceOnly : Mark::None, rcs_);
     if (!kind.showRcs) {
         // Hidden, yet filled and read like the others.
         rcsLabel->hide();
         rcs_.edit->hide();
     }
-    addRow(QStringLiteral("Adr1"), QStringLiteral("Adresse :"), 38, wide, Mark::Required, adr1_);
+    addRow(QStringLiteral("Adr1"), QStringLiteral("&Adresse :"), 38, wide, Mark::Required, adr1_);
     addRow(QStringLiteral("Adr2"), QString(), 38, wide, Mark::None, adr2_);
     addRow(QStringLiteral("Adr3"), QString(), 38, wide, Mark::None, adr3_);
-    addRow(kind.postalCodeName, QStringLiteral("Code Postal :"), 5, 60, Mark::Required, cp_);
-    addRow(QStringLiteral("Ville"), QStringLiteral("Ville :"), 38, wide, Mark::Required, ville_);
+    addRow(kind.postalCodeName, QStringLiteral("Code Posta&l :"), 5, 60, Mark::Required, cp_);
+    addRow(QStringLiteral("Ville"), QStringLiteral("&Ville :"), 38, wide, Mark::Required, ville_);
     const auto [paysLabel, paysLine] =
-        addRow(QStringLiteral("Pays"), QStringLiteral("Pays :"), 3, 45, Mark::None, pays_);
+        addRow(QStringLiteral("Pays"), QStringLiteral("Pa&ys :"), 3, 45, Mark::None, pays_);
     (void)paysLabel;
     auto* abroad = new QLabel(QStringLiteral("(à renseigner seulement s'il s'agit d'un pays étranger)"), this);
     abroad->setObjectName(QStringLiteral("lblPaysEtranger") + kind.suffix);

@@ -29,11 +29,11 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
       singular_(party == Party::CFI ? QStringLiteral("CFI") : QStringLiteral("Fournisseur")),
       listName_(party == Party::CFI ? QStringLiteral("lstCFI") : QStringLiteral("lstFournisseurs"))
 {
-    ajouter_ = new QPushButton(QStringLiteral("Ajouter"), this);
+    ajouter_ = new QPushButton(QStringLiteral("A&jouter"), this);
     ajouter_->setObjectName(QStringLiteral("butAjouter") + singular_);
     ajouter_->setAccessibleName(IsCfi() ? QStringLiteral("Ajouter un centre financier")
                                         : QStringLiteral("Ajouter un fournisseur"));
-    supprimer_ = new QPushButton(QStringLiteral("Supprimer"), this);
+    supprimer_ = new QPushButton(QStringLiteral("Suppri&mer"), this);
     supprimer_->setObjectName(QStringLiteral("butSupprimer") + singular_);
     supprimer_->setToolTip(IsCfi() ? QStringLiteral("Supprimer le centre financier sélectionné.")
                                    : QStringLiteral("Supprimer le fournisseur sélectionné."));
@@ -91,6 +91,11 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     connect(supprimer_, &QPushButton::clicked, this, [this] { Supprimer_Click(); });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { List_Click(); });
     connect(fields_, &TiersFields::Changed, this, [this] { MarkSelectedAsDirty(); });
+    // The list shows the name as it is typed, not only once another line is chosen.
+    connect(fields_->NameField(), &QLineEdit::textEdited, this, [this](const QString& nom) {
+        if (QListWidgetItem* item = list_->currentItem())
+            item->setText(LibUtils::TrimBlanks(nom).isEmpty() ? QStringLiteral("Nouveau") : nom);
+    });
 }
 
 TiersPtr TiersListTab::Select(const QString& nom, const QString& numero)
@@ -204,6 +209,7 @@ void TiersListTab::Ajouter_Click()
         step = 20; list_->addItem(QStringLiteral("Nouveau"));
         list_->setCurrentRow(list_->count() - 1);
         step = 30; supprimer_->setEnabled(true);
+        fields_->NameField()->setFocus();
     } catch (...) {
         ShowError(step);
     }

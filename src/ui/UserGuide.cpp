@@ -25,11 +25,10 @@ QString UserGuide::Find(const QString& programFolder, const QString& executableF
         return chm;
 #endif
     const QString inProgramFolder = inProgram("pivaro.html");
-    const QStringList elsewhere = {
-        executableFolder + QStringLiteral("/pivaro.html"),
-        // An installed program keeps its data apart; its guide is with the documentation.
-        executableFolder + QLatin1Char('/') + QLatin1String(BuildInfo::DocFolderFromProgram)
-            + QStringLiteral("/pivaro.html")};
+    const QStringList elsewhere = {executableFolder + QStringLiteral("/pivaro.html"),
+                                   // An installed program keeps its data apart; its guide is with the documentation.
+                                   executableFolder + QLatin1Char('/') + QLatin1String(BuildInfo::DocFolderFromProgram)
+                                       + QStringLiteral("/pivaro.html")};
     if (!QFileInfo::exists(inProgramFolder))
         for (const QString& guide : elsewhere)
             if (QFileInfo(guide).isFile())
@@ -37,10 +36,7 @@ QString UserGuide::Find(const QString& programFolder, const QString& executableF
     return inProgramFolder;
 }
 
-QString UserGuide::WhereItIs()
-{
-    return QStringLiteral("Le guide de l'utilisateur se trouve ici : ") + File();
-}
+QString UserGuide::WhereItIs() { return QStringLiteral("Le guide de l'utilisateur se trouve ici : ") + File(); }
 
 void UserGuide::Open(const QString& file)
 {

@@ -2,6 +2,7 @@
 
 #include "base/UserInterface.h"
 #include "ui/BuildInfo.h"
+#include "ui/ButtonKeys.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
 #include "ui/UiIcons.h"
@@ -66,6 +67,7 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
     const FormLayout layout(this, kFormFont);
     constexpr int clientWidth = 4395;
     setObjectName(QStringLiteral("frmAbout"));
+    ButtonKeys::Install();
     setWindowTitle(QStringLiteral("A propos"));
     setAccessibleName(windowTitle());
 
@@ -86,7 +88,7 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
     Frame1->setFrameShape(QFrame::HLine);
     Frame1->setFrameShadow(QFrame::Sunken);
     layout.Place(Frame1, 0, 2400, 4308, 36);
-    cmdOK = layout.Add(new QPushButton(QStringLiteral("OK")), "cmdOK", QStringLiteral("OK"));
+    cmdOK = layout.Add(new QPushButton(QStringLiteral("&OK")), "cmdOK", QStringLiteral("OK"));
     QFont buttonFont = cmdOK->font();
     buttonFont.setPointSizeF(kButtonFont);
     cmdOK->setFont(buttonFont);

@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
 #include "base/UserInterface.h"
+#include "ui/ButtonKeys.h"
 #include "ui/FormLayout.h"
 #include "ui/ParametersTab.h"
 #include "ui/ReportsTab.h"
@@ -31,6 +32,7 @@ bool IsComplete(const Tiers& t)
 frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_(this)
 {
     setObjectName(QStringLiteral("frmAdministration"));
+    ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Administration Pivaro"));
     setAccessibleName(windowTitle());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -46,22 +48,22 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     cfis_ = new TiersListTab(TiersListTab::Party::CFI);
     fournisseurs_ = new TiersListTab(TiersListTab::Party::Fournisseur);
     parametres_ = new ParametersTab;
-    tabs_->addTab(rapports_, QStringLiteral("Rapports de conv."));
-    tabs_->addTab(emetteur_, QStringLiteral("Emetteur carte achat"));
-    tabs_->addTab(debiteur_, QStringLiteral("Débiteur (collectivité)"));
-    tabs_->addTab(cfis_, QStringLiteral("Centres financiers"));
-    tabs_->addTab(fournisseurs_, QStringLiteral("Fournisseurs"));
-    tabs_->addTab(parametres_, QStringLiteral("Paramètres"));
+    tabs_->addTab(rapports_, QStringLiteral("&Rapports de conv."));
+    tabs_->addTab(emetteur_, QStringLiteral("&Emetteur carte achat"));
+    tabs_->addTab(debiteur_, QStringLiteral("&Débiteur (collectivité)"));
+    tabs_->addTab(cfis_, QStringLiteral("&Centres financiers"));
+    tabs_->addTab(fournisseurs_, QStringLiteral("&Fournisseurs"));
+    tabs_->addTab(parametres_, QStringLiteral("&Paramètres"));
     for (int i = 0; i < tabs_->count(); ++i)
-        tabs_->widget(i)->setAccessibleName(tabs_->tabText(i));
+        tabs_->widget(i)->setAccessibleName(tabs_->tabText(i).remove(QLatin1Char('&')));
     layout_.Place(tabs_, 120, 120, 11595, 7215);
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
     FormLayout::FitWidth(tabs_->tabBar(), tabs_->width() - 4);
 
-    butOk_ = new QPushButton(QStringLiteral("Ok"), this);
+    butOk_ = new QPushButton(QStringLiteral("&Ok"), this);
     butOk_->setObjectName(QStringLiteral("butOk"));
     butOk_->setAccessibleName(QStringLiteral("Ok"));
-    butCancel_ = new QPushButton(QStringLiteral("Annuler"), this);
+    butCancel_ = new QPushButton(QStringLiteral("Ann&uler"), this);
     butCancel_->setObjectName(QStringLiteral("butCancel"));
     butCancel_->setAccessibleName(QStringLiteral("Annuler"));
     layout_.Place(butOk_, 8700, 7440, 1455, 495);

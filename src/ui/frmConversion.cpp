@@ -7,6 +7,7 @@
 #include "base/UserInterface.h"
 #include "log/ReportFiles.h"
 #include "ui/AdministrationLauncher.h"
+#include "ui/ButtonKeys.h"
 #include "ui/ConversionResults.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
@@ -55,17 +56,18 @@ frmConversion::frmConversion(QWidget* parent)
 {
     const FormLayout& layout = layout_;
     setObjectName(QStringLiteral("frmConversion"));
+    ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Conversion CSV ves XML"));
     setAccessibleName(windowTitle());
 
     const QString folderCaption = QStringLiteral("Dossier contenant les fichiers CSV à convertir :");
-    lblConversion = layout.Add(new QLabel(folderCaption), "lblConversion", folderCaption);
+    lblConversion = layout.Add(new QLabel(QStringLiteral("&") + folderCaption), "lblConversion", folderCaption);
     layout.PlaceSizedToText(lblConversion, 120, 240);
     fbCsvFolder = layout.Add(new FolderBrowser, "fbCsvFolder", folderCaption);
     layout.Place(fbCsvFolder, 120, 480, 4815, 375);
     lblConversion->setBuddy(fbCsvFolder);
     butConvert =
-        layout.Add(new QPushButton(QStringLiteral("Convertir !")), "butConvert", QStringLiteral("Convertir !"));
+        layout.Add(new QPushButton(QStringLiteral("&Convertir !")), "butConvert", QStringLiteral("Convertir !"));
     layout.Place(butConvert, 5040, 480, 1215, 375);
     butConvert->setDefault(true);
     Line1 = HorizontalLine(layout, "Line1", 120, 6240, 1080);
@@ -82,7 +84,7 @@ frmConversion::frmConversion(QWidget* parent)
     layout.Place(results_, 120, kResultsTop, 6120, 0);
     results_->hide();
     Line2 = HorizontalLine(layout, "Line2", 120, 6240, kLine2Top);
-    butClose = layout.Add(new QPushButton(QStringLiteral("Fermer")), "butClose", QStringLiteral("Fermer"));
+    butClose = layout.Add(new QPushButton(QStringLiteral("&Fermer")), "butClose", QStringLiteral("Fermer"));
     butClose->setAutoDefault(false);
     layout.Place(butClose, 5040, kCloseTop, 1215, 375);
     layout.SetFixedClientSize(6390, kClientHeight);
@@ -243,9 +245,9 @@ void frmConversion::SetRunning(bool running)
     fbCsvFolder->setEnabled(!running);
     butClose->setEnabled(!running);
     butConvert->setEnabled(true);
-    const QString caption = running ? QStringLiteral("Arrêter") : QStringLiteral("Convertir !");
+    const QString caption = running ? QStringLiteral("&Arrêter") : QStringLiteral("&Convertir !");
     butConvert->setText(caption);
-    butConvert->setAccessibleName(caption);
+    butConvert->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
     if (running)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else

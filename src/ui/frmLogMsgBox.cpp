@@ -1,5 +1,6 @@
 #include "ui/frmLogMsgBox.h"
 
+#include "ui/ButtonKeys.h"
 #include "ui/FormLayout.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ frmLogMsgBox::frmLogMsgBox(QWidget* parent)
 {
     const FormLayout& layout = layout_;
     setObjectName(QStringLiteral("frmLogMsgBox"));
+    ButtonKeys::Install();
     setWindowTitle(QStringLiteral("pivaro - Message"));
     setAccessibleName(windowTitle());
 
@@ -62,9 +64,9 @@ frmLogMsgBox::frmLogMsgBox(QWidget* parent)
     lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblMessage->setTextFormat(Qt::PlainText);
-    butOk = layout.Add(new QPushButton(QStringLiteral("OK")), "butOk", QStringLiteral("OK"));
+    butOk = layout.Add(new QPushButton(QStringLiteral("&OK")), "butOk", QStringLiteral("OK"));
     butOk->setDefault(true);
-    butTrace = layout.Add(new QPushButton(QStringLiteral("Trace >>")), "butTrace", QStringLiteral("Trace"));
+    butTrace = layout.Add(new QPushButton(QStringLiteral("&Trace >>")), "butTrace", QStringLiteral("Trace"));
     butTrace->setAutoDefault(false);
     fldTrace = layout.Add(new QPlainTextEdit, "fldTrace", QStringLiteral("Trace de l'erreur"));
     fldTrace->setReadOnly(true);
@@ -122,7 +124,7 @@ void frmLogMsgBox::butTrace_Click() { SetTraceExpanded(!traceExpanded_); }
 void frmLogMsgBox::SetTraceExpanded(bool expanded)
 {
     traceExpanded_ = expanded;
-    butTrace->setText(expanded ? QStringLiteral("<< Trace") : QStringLiteral("Trace >>"));
+    butTrace->setText(expanded ? QStringLiteral("<< &Trace") : QStringLiteral("&Trace >>"));
     const int bottom = expanded ? fldTrace->geometry().bottom() + 1 : butOk->geometry().bottom() + 1;
     setFixedSize(width(), bottom + layout_.Px(kBottomMargin));
 }

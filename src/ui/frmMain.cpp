@@ -4,6 +4,7 @@
 #include "model/Tiers.h"
 #include "store/Connection.h"
 #include "ui/AdministrationLauncher.h"
+#include "ui/ButtonKeys.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
 #include "ui/UiIcons.h"
@@ -26,7 +27,8 @@ constexpr int kClientHeight = 6180;
 
 QToolButton* PictureButton(const FormLayout& layout, const char* name, const QString& text, const QIcon& icon, int top)
 {
-    auto* button = layout.Add(new QToolButton, name, text);
+    // The caption carries its Alt+letter; screen readers get the plain word.
+    auto* button = layout.Add(new QToolButton, name, QString(text).remove(QLatin1Char('&')));
     button->setText(text);
     button->setIcon(icon);
     button->setIconSize(QSize(layout.Px(720), layout.Px(720)));
@@ -49,15 +51,16 @@ frmMain::frmMain(QWidget* parent)
 {
     const FormLayout layout(this);
     setObjectName(QStringLiteral("frmMain"));
+    ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Convertisseur CSV vers XML"));
     setAccessibleName(windowTitle());
     setWindowIcon(UiIcons::Application());
     setAttribute(Qt::WA_DeleteOnClose);
 
-    butConvert = PictureButton(layout, "butConvert", QStringLiteral("Convertir"), UiIcons::Convert(), 120);
-    butAdmin = PictureButton(layout, "butAdmin", QStringLiteral("Administrer"), UiIcons::Administration(), 1560);
-    butHelp = PictureButton(layout, "butHelp", QStringLiteral("Aide"), UiIcons::Help(), 3000);
-    butQuit = PictureButton(layout, "butQuit", QStringLiteral("Quitter"), UiIcons::Quit(), 4440);
+    butConvert = PictureButton(layout, "butConvert", QStringLiteral("&Convertir"), UiIcons::Convert(), 120);
+    butAdmin = PictureButton(layout, "butAdmin", QStringLiteral("&Administrer"), UiIcons::Administration(), 1560);
+    butHelp = PictureButton(layout, "butHelp", QStringLiteral("A&ide"), UiIcons::Help(), 3000);
+    butQuit = PictureButton(layout, "butQuit", QStringLiteral("&Quitter"), UiIcons::Quit(), 4440);
     lblAbout = layout.Add(new LinkLabel(QStringLiteral("A propos...")), "lblAbout", QStringLiteral("A propos..."));
     layout.Place(lblAbout, kAboutLeft, kAboutTop, 855, 255);
     layout.SetFixedClientSize(3030, kClientHeight);

@@ -2,6 +2,7 @@
 
 #include "base/ProgressEvent.h"
 #include "base/StopRequest.h"
+#include "ui/ButtonKeys.h"
 #include "ui/FormLayout.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,7 @@ frmProgress::frmProgress(QWidget* parent)
       layout_(this), display_(layout_, "progressB", {240, 120, 6555, 240}, {240, 360, 5955, 375}, {6360, 450, 735, 195})
 {
     setObjectName(QStringLiteral("frmProgress"));
+    ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Progression de la conversion."));
     setAccessibleName(windowTitle());
     layout_.SetFixedClientSize(7035, 945);
@@ -36,7 +38,7 @@ void frmProgress::SetStopRequest(StopRequest& stop)
 {
     if (butStop_)
         return;
-    butStop_ = layout_.Add(new QPushButton(QStringLiteral("Arrêter")), "butStop", QStringLiteral("Arrêter"));
+    butStop_ = layout_.Add(new QPushButton(QStringLiteral("&Arrêter")), "butStop", QStringLiteral("Arrêter"));
     layout_.Place(butStop_, 5700, 945, 1215, 375);
     butStop_->show();
     layout_.SetFixedClientSize(7035, 1440);

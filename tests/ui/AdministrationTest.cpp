@@ -1,5 +1,6 @@
 #include "base/Platform.h"
 #include "ui/AdministrationSupport.h"
+#include "ui/ReportsTab.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,9 +47,10 @@ TEST_F(AdministrationTest, TabsComeInTheirOrder)
     QStringList captions;
     for (int i = 0; i < tabs->count(); ++i)
         captions.append(tabs->tabText(i));
-    EXPECT_EQ(captions, QStringList({QStringLiteral("Rapports de conv."), QStringLiteral("Emetteur carte achat"),
-                                     QStringLiteral("Débiteur (collectivité)"), QStringLiteral("Centres financiers"),
-                                     QStringLiteral("Fournisseurs"), QStringLiteral("Paramètres")}));
+    // Each with its Alt+letter.
+    EXPECT_EQ(captions, QStringList({QStringLiteral("&Rapports de conv."), QStringLiteral("&Emetteur carte achat"),
+                                     QStringLiteral("&Débiteur (collectivité)"), QStringLiteral("&Centres financiers"),
+                                     QStringLiteral("&Fournisseurs"), QStringLiteral("&Paramètres")}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Administration Pivaro"));
     EXPECT_EQ(window->size(), QSize(789, 536));
     EXPECT_EQ(Button(QStringLiteral("butOk"))->geometry(), QRect(580, 496, 97, 33));
@@ -331,7 +333,7 @@ TEST_F(AdministrationTest, CfiNumberComesAboveItsNameAndHiddenRcsFieldsAreStillF
     EXPECT_GT(Field(QStringLiteral("fldSiretEmetteur"))->y(), Field(QStringLiteral("fldNomEmetteur"))->y());
     ShowTab(frmAdministration::TabCFI);
     EXPECT_LT(Field(QStringLiteral("fldNumCFI"))->y(), Field(QStringLiteral("fldNomCFI"))->y());
-    EXPECT_EQ(Find<QLabel>(QStringLiteral("lblNumCFI"))->text(), QStringLiteral("N° CFI :"));
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("lblNumCFI"))->text(), QStringLiteral("N° CF&I :"));
     QLineEdit* rcsCfi = Field(QStringLiteral("fldRcsCFI"));
     QLineEdit* rcsDebiteur = Field(QStringLiteral("fldRcsDebiteur"));
     EXPECT_TRUE(rcsCfi->isHidden() && rcsDebiteur->isHidden());
@@ -402,6 +404,59 @@ TEST_F(AdministrationTest, DatabaseWithoutCfisShowsAnEmptyListThenAjouterAddsNou
     EXPECT_TRUE(Field(QStringLiteral("fldNomCFI"))->text().isEmpty());
     EXPECT_TRUE(supprimer->isEnabled());
     EXPECT_EQ(window->ListeCFI()->first()->typTiers, TypTiersCFI);
+}
+
+TEST_F(AdministrationTest, ANewRowShowsItsNameAsTypedAndAjouterGoesToTheName)
+{
+    Open();
+    const struct
+    {
+        int tab;
+        const char* suffix;
+        const char* list;
+    } cases[] = {{frmAdministration::TabCFI, "CFI", "lstCFI"},
+                 {frmAdministration::TabFournisseurs, "Fournisseur", "lstFournisseurs"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        const QString suffix = QString::fromUtf8(c.suffix);
+        ShowTab(c.tab);
+        Click(Button(QStringLiteral("butAjouter") + suffix));
+        QLineEdit* nom = Field(QStringLiteral("fldNom") + suffix);
+        EXPECT_EQ(QApplication::focusWidget(), nom);
+        QTest::keyClicks(nom, QStringLiteral("Dupont"));
+        EXPECT_EQ(Rows(List(QString::fromUtf8(c.list))), QStringList{QStringLiteral("Dupont")});
+        nom->selectAll();
+        QTest::keyClick(nom, Qt::Key_Backspace);
+        EXPECT_EQ(Rows(List(QString::fromUtf8(c.list))), QStringList{QStringLiteral("Nouveau")});
+        QTest::keyClicks(nom, QStringLiteral("Durand"));
+    }
+}
+
+TEST_F(AdministrationTest, TheKeyboardAloneReachesTheTabsAndTheButtons)
+{
+    Open();
+    // Alt and a tab's letter shows it.
+    QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(Find<QTabWidget>(QStringLiteral("tabs"))->currentIndex(), frmAdministration::TabFournisseurs);
+    QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(Find<QTabWidget>(QStringLiteral("tabs"))->currentIndex(), frmAdministration::TabRapports);
+
+    // Tab goes through the reports' toolbar.
+    Find<QTabWidget>(QStringLiteral("tabs"))->tabBar()->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 8 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget()->objectName());
+    }
+    for (const QString& name : {ReportsTab::kVisualiser, ReportsTab::kSupprimer, ReportsTab::kPurge})
+        EXPECT_TRUE(reached.contains(name)) << reached.join(QLatin1Char(' ')).toStdString();
+
+    // Enter on Ok saves and closes, as a click does.
+    ui.answers = {true}; // the incomplete parties
+    Button(QStringLiteral("butOk"))->setFocus();
+    QTest::keyClick(Button(QStringLiteral("butOk")), Qt::Key_Return);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_TRUE(Connection::Shared().GetEmetteur());
 }
 
 TEST_F(AdministrationTest, RemovingTheOnlyCfiHidesThePanelAndDeletesItOnlyOnOk)
@@ -608,9 +663,9 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
     EXPECT_EQ(XmlFolder()->text(), Platform::InProgramFolder(QStringLiteral("Xml")));
     EXPECT_EQ(Field(QStringLiteral("fldParamSuffix"))->text(), QStringLiteral("_fait"));
     EXPECT_EQ(Field(QStringLiteral("fldParamViewer"))->text(), Platform::DefaultLogViewer());
-    const QStringList labels{QStringLiteral("Dossier cible où produire le XML :"),
-                             QStringLiteral("Suffixer les fichiers convertis par :"),
-                             QStringLiteral("Visualiser les rapports de conversion avec : ")};
+    const QStringList labels{QStringLiteral("Dossier cible où produire le &XML :"),
+                             QStringLiteral("&Suffixer les fichiers convertis par :"),
+                             QStringLiteral("Visualiser les rapports de conversion &avec : ")};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i))->text(), labels.at(i));
 }

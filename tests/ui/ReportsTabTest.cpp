@@ -110,6 +110,25 @@ TEST_F(ReportsTabTest, ViewingStartsTheStoredViewerOnEachSelectedReport)
     EXPECT_EQ(ui.viewerStarts, QStringList({prefix + QStringLiteral("RAPPORT_2024-03-01_002.LOG")}));
 }
 
+TEST_F(ReportsTabTest, EnterInTheListOpensTheSelectedReportsAndDeleteAsksToDeleteThem)
+{
+    AddReports(2);
+    Open();
+    Select({1});
+    Reports()->setFocus();
+    QTest::keyClick(Reports(), Qt::Key_Return);
+    ASSERT_EQ(ui.viewerStarts.size(), 1);
+    EXPECT_TRUE(ui.viewerStarts.first().endsWith(QStringLiteral("/RAPPORT_2024-03-01_002.LOG")));
+
+    QTest::keyClick(Reports(), Qt::Key_Delete); // No
+    EXPECT_EQ(ui.questions,
+              QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ce rapport ?")});
+    EXPECT_EQ(ReportFiles().size(), 2);
+    ui.answers = {true};
+    QTest::keyClick(Reports(), Qt::Key_Delete);
+    EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("RAPPORT_2024-03-01_001.LOG")});
+}
+
 TEST_F(ReportsTabTest, ViewerThatCannotStartIsShown)
 {
     AddReports(1);

@@ -104,9 +104,9 @@ TEST_F(ConversionWindowTest, OpensWithAnEmptyDisplayAndTheReportLinkHidden)
     EXPECT_EQ(Text("lblPercent"), QStringLiteral("0 %"));
     EXPECT_EQ(Bar()->value(), 0);
     EXPECT_FALSE(ReportLink()->isVisible());
-    EXPECT_EQ(Text("lblConversion"), QStringLiteral("Dossier contenant les fichiers CSV à convertir :"));
-    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("Convertir !"));
-    EXPECT_EQ(Button("butClose")->text(), QStringLiteral("Fermer"));
+    EXPECT_EQ(Text("lblConversion"), QStringLiteral("&Dossier contenant les fichiers CSV à convertir :"));
+    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("&Convertir !"));
+    EXPECT_EQ(Button("butClose")->text(), QStringLiteral("&Fermer"));
     EXPECT_EQ(ReportLink()->text(), QStringLiteral("Visualiser le rapport..."));
 }
 
@@ -259,7 +259,7 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     EXPECT_EQ(ui.questions,
               QStringList(QStringLiteral("Une conversion est en cours. Voulez-vous l'arrêter et fermer la fenêtre ?")));
     EXPECT_EQ(buttonDuringRun.filter(QStringLiteral("Arrêter")).size(), buttonDuringRun.size());
-    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("Convertir !"));
+    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("&Convertir !"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Button("butConvert")->isEnabled());
     for (const QString& percent : percents)
@@ -509,7 +509,7 @@ TEST_F(ConversionWindowTest, ArreterStopsTheFileUnderWayAndKeepsTheEarlierPesFil
                 window,
                 [this] {
                     auto* button = window->findChild<QPushButton*>(QStringLiteral("butConvert"));
-                    EXPECT_EQ(button->text(), QStringLiteral("Arrêter"));
+                    EXPECT_EQ(button->text(), QStringLiteral("&Arrêter"));
                     EXPECT_EQ(button->accessibleName(), QStringLiteral("Arrêter"));
                     QTest::mouseClick(button, Qt::LeftButton);
                     clicked.release();
@@ -535,7 +535,7 @@ TEST_F(ConversionWindowTest, ArreterStopsTheFileUnderWayAndKeepsTheEarlierPesFil
               QStringList({QStringLiteral("a.csv : converti"),
                            QStringLiteral("b.csv : non converti. La conversion a été arrêtée à la demande de "
                                           "l'utilisateur. (519)")}));
-    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("Convertir !"));
+    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("&Convertir !"));
     EXPECT_TRUE(Button("butConvert")->isEnabled());
 }
 

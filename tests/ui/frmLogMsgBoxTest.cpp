@@ -35,15 +35,15 @@ TEST_F(LogMsgBoxTest, TraceButtonSwitchesBetweenTheTwoHeights)
     EXPECT_EQ(collapsed, 145);
     EXPECT_EQ(expanded, 265);
 
-    EXPECT_EQ(trace->text(), QStringLiteral("Trace >>"));
+    EXPECT_EQ(trace->text(), QStringLiteral("&Trace >>"));
     EXPECT_EQ(box.height(), collapsed);
     EXPECT_FALSE(box.TraceExpanded());
     QTest::mouseClick(trace, Qt::LeftButton);
-    EXPECT_EQ(trace->text(), QStringLiteral("<< Trace"));
+    EXPECT_EQ(trace->text(), QStringLiteral("<< &Trace"));
     EXPECT_EQ(box.height(), expanded);
     EXPECT_TRUE(box.TraceExpanded());
     QTest::mouseClick(trace, Qt::LeftButton);
-    EXPECT_EQ(trace->text(), QStringLiteral("Trace >>"));
+    EXPECT_EQ(trace->text(), QStringLiteral("&Trace >>"));
     EXPECT_EQ(box.height(), collapsed);
     EXPECT_EQ(box.findChild<QPlainTextEdit*>(QStringLiteral("fldTrace"))->toPlainText(),
               QStringLiteral("frmConversion.butConvert_Click (line 110)\nPivaro"));

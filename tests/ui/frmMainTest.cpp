@@ -68,10 +68,10 @@ TEST_F(MainMenuTest, FourPictureButtonsAndTheAboutLink)
         const char* name;
         const char* text;
         QRect place;
-    } cases[] = {{"butConvert", "Convertir", QRect(48, 8, 105, 89)},
-                 {"butAdmin", "Administrer", QRect(48, 104, 105, 89)},
-                 {"butHelp", "Aide", QRect(48, 200, 105, 89)},
-                 {"butQuit", "Quitter", QRect(48, 296, 105, 89)}};
+    } cases[] = {{"butConvert", "&Convertir", QRect(48, 8, 105, 89)},
+                 {"butAdmin", "&Administrer", QRect(48, 104, 105, 89)},
+                 {"butHelp", "A&ide", QRect(48, 200, 105, 89)},
+                 {"butQuit", "&Quitter", QRect(48, 296, 105, 89)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QToolButton* button = Button(c.name);
@@ -178,6 +178,36 @@ TEST_F(MainMenuTest, AboutLinkOpensTheAboutBoxModally)
     });
     QTest::mouseClick(menu->findChild<LinkLabel*>(QStringLiteral("lblAbout")), Qt::LeftButton);
     EXPECT_EQ(opened, QStringLiteral("frmAbout"));
+}
+
+TEST_F(MainMenuTest, AltLettersAndEnterPressTheButtons)
+{
+    const struct
+    {
+        const char* focused;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* opened;
+    } cases[] = {{"butQuit", Qt::Key_C, Qt::AltModifier, "frmConversion"},
+                 {"butQuit", Qt::Key_A, Qt::AltModifier, "frmAdministration"},
+                 {"butConvert", Qt::Key_Return, Qt::NoModifier, "frmConversion"},
+                 {"butAdmin", Qt::Key_Enter, Qt::KeypadModifier, "frmAdministration"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.focused) + " " + c.opened);
+        QString opened;
+        OnNextModal([&](QWidget* modal) {
+            opened = modal->objectName();
+            modal->close();
+        });
+        menu->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(menu.data()));
+        Button(c.focused)->setFocus();
+        QTest::keyClick(Button(c.focused), c.key, c.modifiers);
+        // A mnemonic presses its button as a click that is seen, a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+        EXPECT_EQ(opened, QString::fromUtf8(c.opened));
+    }
+    EXPECT_TRUE(menu->isVisible());
 }
 
 TEST_F(MainMenuTest, AdministerOpensTheAdministrationWindowModallyAndKeepsTheDatabaseOpen)
