@@ -1,5 +1,6 @@
 // Runs the real program in console mode on folders of statements.
 #include "app/EndToEndFixture.h"
+#include "common/CasePrinter.h"
 #include "common/XmlCheck.h"
 
 #include <QDate>
@@ -75,6 +76,7 @@ struct CommandLineCase
     int exitCode;
     const char* stderrHolds; // empty: nothing at all on stderr
 };
+void PrintTo(const CommandLineCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class CommandLineTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase>
 {};
