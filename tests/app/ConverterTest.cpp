@@ -610,6 +610,7 @@ struct LateFailureCase
     const char* column; // "Fournisseur": an unknown supplier; "TotalTTC": a malformed amount
     const char* value;
 };
+void PrintTo(const LateFailureCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ConverterLateFailureTest : public ConverterTest, public ::testing::WithParamInterface<LateFailureCase>
 {};

@@ -241,6 +241,8 @@ TEST_P(XmlFolderParameter, PesFileGoesInTheProgramFolder)
     EXPECT_EQ(FileNames(home + QLatin1Char('/') + QString::fromUtf8(GetParam().folder)),
               QStringList({QStringLiteral("amex.xml")}));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+    // Not in the folder the program was started from.
+    EXPECT_TRUE(QDir(workingFolder.path()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, XmlFolderParameter,
