@@ -40,6 +40,8 @@ public:
     void Read(Tiers& t) const;
 
     QLineEdit* NameField() const { return name_; }
+    QLineEdit* SiretField() const { return siret_.edit; }
+    QLineEdit* PostcodeField() const { return cp_.edit; }
 
     // The legends of the red and magenta marks, for the tab to place.
     static QList<QLabel*> RequiredLegends(QWidget* parent);
