@@ -176,9 +176,12 @@ void TiersListTab::List_SelectionChanged()
         }
         return;
     }
-    const int row = list_->row(selected.first());
-    if (row != list_->currentRow())
-        list_->setCurrentRow(row);
+    // A row selected beside the current one (an item's Toggle action) becomes the only one.
+    for (QListWidgetItem* item : selected)
+        if (list_->row(item) != list_->currentRow()) {
+            list_->setCurrentRow(list_->row(item));
+            return;
+        }
 }
 
 void TiersListTab::MarkSelectedAsDirty()
@@ -203,6 +206,8 @@ void TiersListTab::Ajouter_Click()
             return;
         auto t = std::make_shared<Tiers>();
         t->typTiers = IsCfi() ? TypTiersCFI : TypTiersFournisseur;
+        // Saved (or refused) even when left as it came.
+        t->Tag = kDirty;
         liste_->append(t);
         step = 20; list_->addItem(QStringLiteral("Nouveau"));
         list_->setCurrentRow(list_->count() - 1);
