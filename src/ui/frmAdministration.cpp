@@ -1,6 +1,5 @@
 #include "ui/frmAdministration.h"
 
-#include "app/Program.h"
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
 #include "base/UserInterface.h"
@@ -354,11 +353,7 @@ void frmAdministration::Form_Terminate()
 {
     Step step("frmAdministration.Form_Terminate");
     try {
-        // Started with /a, the window is the program; from the menu, the menu keeps the database.
-        step = 10;
-        if (Program::RunMode == Program::Mode::Administration) {
-            step = 20; Connection::Shared().Disconnect();
-        }
+        step = 20; emit Terminated();
     } catch (...) {
         ShowError(step);
     }

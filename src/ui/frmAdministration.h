@@ -20,8 +20,8 @@ class TiersTab;
 // The administration window: past reports, the issuer, the public body, the
 // financial centres, the suppliers and the parameters. Nothing reaches the
 // database before Ok, nothing after Annuler; each opening starts afresh.
-// Opened modal from the main menu, or as the only window with /a, when closing
-// it also closes the reference database.
+// Opened modal from the main menu, or as the only window with /a
+// (ProgramWindow), when its end closes the database.
 class frmAdministration : public QDialog
 {
     Q_OBJECT
@@ -44,6 +44,10 @@ public:
     void done(int result) override;
     // Escape and the close button: with unsaved changes, asks whether to save them first.
     void reject() override;
+
+signals:
+    // At each end of the window.
+    void Terminated();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -174,8 +174,8 @@ TEST_F(AdministrationSaveTest, PostcodeAndSiretOfWhatTheUserTypes)
         const char* focused;     // the field shown on a refusal
         const char* questionEnd; // the warning line, when there is one
     } cases[] = {
-        {"Fournisseur", "3500", "", "73282932000074", QStringLiteral("Le code postal du fournisseur 'Dupont'") + cpRefused,
-         "fldCpFournisseur", nullptr},
+        {"Fournisseur", "3500", "", "73282932000074",
+         QStringLiteral("Le code postal du fournisseur 'Dupont'") + cpRefused, "fldCpFournisseur", nullptr},
         {"Fournisseur", "35 00", "100", "73282932000074",
          QStringLiteral("Le code postal du fournisseur 'Dupont'") + cpRefused, "fldCpFournisseur", nullptr},
         {"Fournisseur", "SW1", "132", "", QString(), nullptr, nullptr},
@@ -205,8 +205,9 @@ TEST_F(AdministrationSaveTest, PostcodeAndSiretOfWhatTheUserTypes)
             ShowTab(suffix == QLatin1String("Emetteur") ? frmAdministration::TabEmetteur
                                                         : frmAdministration::TabDebiteur);
         }
-        PartyValues values = Complete(isList ? QStringLiteral("Dupont") : Field(QStringLiteral("fldNom") + suffix)->text(),
-                                      QString::fromUtf8(c.siret));
+        PartyValues values =
+            Complete(isList ? QStringLiteral("Dupont") : Field(QStringLiteral("fldNom") + suffix)->text(),
+                     QString::fromUtf8(c.siret));
         values.cp = QString::fromUtf8(c.cp);
         values.pays = QString::fromUtf8(c.pays);
         FillParty(suffix, values);
@@ -224,7 +225,8 @@ TEST_F(AdministrationSaveTest, PostcodeAndSiretOfWhatTheUserTypes)
         }
         if (c.questionEnd) {
             ASSERT_EQ(ui.questions.size(), 1);
-            EXPECT_TRUE(ui.questions[0].contains(QStringLiteral("\r\n\t") + QString::fromUtf8(c.questionEnd) + QStringLiteral("\r\n")))
+            EXPECT_TRUE(ui.questions[0].contains(QStringLiteral("\r\n\t") + QString::fromUtf8(c.questionEnd)
+                                                 + QStringLiteral("\r\n")))
                 << ui.questions[0].toStdString();
         } else {
             EXPECT_TRUE(ui.questions.isEmpty());
@@ -244,8 +246,8 @@ TEST_F(AdministrationSaveTest, PostcodeAndSiretOfWhatTheUserTypes)
 // A stored value that breaks the rules is not held against an Ok that leaves it as it is.
 TEST_F(AdministrationSaveTest, StoredValuesLeftAsTheyAreAreNotChecked)
 {
-    const TiersPtr issuer = db.Add(TypTiersEmetteur, QStringLiteral("Banque"), QStringLiteral("123"),
-                                   QStringLiteral("B 1"));
+    const TiersPtr issuer =
+        db.Add(TypTiersEmetteur, QStringLiteral("Banque"), QStringLiteral("123"), QStringLiteral("B 1"));
     issuer->InternalId = Connection::Shared().GetEmetteur()->InternalId;
     issuer->Adresse().CP = QStringLiteral("1000");
     Connection::Shared().UpdateTiers(*issuer);
