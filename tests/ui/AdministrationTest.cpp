@@ -618,27 +618,33 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
         EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i))->text(), labels.at(i));
 }
 
+// Without a suffix, a converted file keeps its name and is converted again at the next run.
 TEST_F(AdministrationTest, RefusedSuffixStopsOkWithTheTwoLineMessage)
 {
     db.AddEmetteurEtCollectivite();
     Open();
-    Field(QStringLiteral("fldParamSuffix"))->setText(QStringLiteral("a/b"));
-    Ok();
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.\r\nUn nom de "
-                                                  "fichier ne peut contenir l'un des caratères suivants : "
-                                                  "\\/:*?\"<>|"));
-    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Mauvais paramétrage"));
-    EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
-    EXPECT_TRUE(IsOpen());
-    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")),
-              QStringLiteral("<absent>"));
+    for (const QString& suffix : {QStringLiteral("a/b"), QString()}) {
+        SCOPED_TRACE(suffix.toStdString());
+        ui.shown.clear();
+        Field(QStringLiteral("fldParamSuffix"))->setText(suffix);
+        Ok();
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].message, QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.\r\nUn nom "
+                                                      "de fichier ne peut contenir l'un des caratères suivants : "
+                                                      "\\/:*?\"<>|"));
+        EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Mauvais paramétrage"));
+        EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
+        EXPECT_TRUE(IsOpen());
+        EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")),
+                  QStringLiteral("<absent>"));
+    }
 
     ui.shown.clear();
-    Field(QStringLiteral("fldParamSuffix"))->setText(QString());
+    Field(QStringLiteral("fldParamSuffix"))->setText(QStringLiteral("_fait"));
     Ok();
     EXPECT_TRUE(ui.shown.empty());
-    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")), QString());
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")),
+              QStringLiteral("_fait"));
 }
 
 TEST_F(AdministrationTest, OkCreatesTheXmlFolderAndStoresItWithoutItsFinalSeparator)
@@ -674,8 +680,8 @@ TEST_F(AdministrationTest, XmlFolderThatCannotBeMadeStopsOk)
     db.AddEmetteurEtCollectivite();
     WriteFile(Home() + QStringLiteral("/fichier"), "x");
     Open();
-    for (const QString& folder :
-         {Home() + QStringLiteral("/fichier/Xml"), Home() + QStringLiteral("/fichier"), QString()}) {
+    for (const QString& folder : {Home() + QStringLiteral("/fichier/Xml"), Home() + QStringLiteral("/fichier"),
+                                  QStringLiteral("fichier"), QString()}) {
         SCOPED_TRACE(folder.toStdString());
         ui.shown.clear();
         XmlFolder()->setText(folder);
