@@ -266,6 +266,8 @@ QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QSt
 void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename)
 {
     Step step("PivaroConverter.ConvertCsv");
+    // Outlives the builder that hands it the invoices while the file is read.
+    PESXmlProducer producer;
     try {
         step = 20; QString folder;
         QString name;
@@ -284,16 +286,19 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         if (!builder) // an empty file: nothing told the issuer
             RaiseProgramError(ErrorNumber::CsvFormatUnknown);
         builder->SetCsvParser(parser);
+        // The PES file is written as the invoices complete, under a temporary
+        // name: a failure of the parse or of the file leaves no trace of it.
+        EarlierPesFile earlier(xmlFilename);
+        producer.BeginReleveFile(xmlFilename);
+        builder->SetFactureListener(&producer);
         step = 110; parser->Parse(file);
         step = 120; AddProgress(PhaseShare(kParsePercent), QString());
         step = 130; LogInfo(QStringLiteral("Production du XML..."));
         step = 140; const RelevePtr releve = builder->GetReleve();
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
-        step = 150; PESXmlProducer producer;
-        const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
-        EarlierPesFile earlier(xmlFilename);
-        step = 160; producer.BuildReleveFile(*releve, xmlFilename);
+        step = 150; const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
+        step = 160; producer.EndReleveFile(*releve);
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
         step = 180; const QString base = WithoutCsvExtension(name);
         // A statement still being written when it was read (copied from a mail, a share)

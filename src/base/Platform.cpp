@@ -146,4 +146,17 @@ QStringList UndecodableFileNames(const QString& folder)
 QString RawCommandLine() { return QString::fromWCharArray(GetCommandLineW()); }
 #endif
 
+void StartWriteBack(const QFileDevice& file, qint64 offset, qint64 length)
+{
+#ifdef __linux__
+    const int fd = file.handle();
+    if (fd >= 0)
+        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
+}
+
 } // namespace pivaro::Platform

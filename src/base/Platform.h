@@ -1,4 +1,5 @@
 #pragma once
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -49,6 +50,10 @@ bool CreateNewFile(const QString& path);
 // Unicode): the folder listing leaves them out, and they cannot be opened by
 // name. Each is shown as its bytes read in Windows-1252, the likeliest origin.
 QStringList UndecodableFileNames(const QString& folder);
+// Starts writing to disk the `length` bytes of `file` from `offset` without
+// waiting (Linux), so that the final sync of a large file does not wait for
+// all of it; elsewhere, and when it cannot, nothing.
+void StartWriteBack(const QFileDevice& file, qint64 offset, qint64 length);
 #ifdef _WIN32
 // The command line as Windows passes it, program name and quotes included.
 QString RawCommandLine();
