@@ -157,9 +157,11 @@ bool Convert(const QString& csvPath)
         step = 30; const QString viewer = parameters.LogViewer();
         ConversionRun run(converter, parameters, {40, 50, 80, 90, 100});
         run.BeforeConvert = [&] {
-            step = 60; ui.BeginProgress(converter.ProgressEvt());
+            step = 60; ui.BeginProgress(converter.ProgressEvt(), &converter.Stop());
             progressShown = true;
         };
+        // Ctrl+C or a termination request ends the run as the Arrêter button does.
+        const Platform::StopOnSignals stopOnSignals(converter.Stop());
         run.Run(step, csvPath);
         step = 110; progressShown = false;
         ui.EndProgress();

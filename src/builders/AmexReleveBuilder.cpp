@@ -231,7 +231,8 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
     } else {
         step = 270;
         SignaleUneFois(myCFIsSignales, cfi->Siret,
-                       MessageIncomplet(QStringLiteral("le CFI n°") + numCFI, QStringLiteral("le concernant"), infos));
+                       MessageIncomplet(QStringLiteral("le CFI n°") + numCFI, QStringLiteral("le concernant"), infos),
+                       *cfi);
     }
     if (stored)
         cfisLus_.insert(numCFI, cfi);

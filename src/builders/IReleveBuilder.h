@@ -1,4 +1,5 @@
 #pragma once
+#include "builders/PartyToComplete.h"
 #include "model/FactureListener.h"
 #include "model/Releve.h"
 
@@ -21,6 +22,8 @@ public:
     // Hands each invoice to `listener` as soon as it is complete, when the
     // file lets that be known; nullptr keeps every invoice in the statement.
     virtual void SetFactureListener(FactureListener* listener) = 0;
+    // The parties that the last parse found missing or incomplete, each once, in the order met.
+    virtual PartiesToComplete PartiesACompleter() const = 0;
 };
 
 using IReleveBuilderPtr = std::shared_ptr<IReleveBuilder>;

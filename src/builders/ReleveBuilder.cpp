@@ -47,14 +47,15 @@ void ReleveBuilder::OnBeginParse()
         step = 20; myReleve = std::make_shared<Releve>();
         step = 40; myReleve->TypeFact = TypeFactCarteAchat;
         step = 50; myReleve->Emeteur = Connection::Shared().GetEmetteur();
-        if (ControlePartie(step, 60, myReleve->Emeteur,
+        if (ControlePartie(step, 60, TypTiersEmetteur, myReleve->Emeteur,
                            QStringLiteral("L'émetteur de la carte achat n'est pas paramétré."),
                            QStringLiteral("l'emetteur de la carte achat"), QStringLiteral("le concernant"))) {
             step = 130; myReleve->Emeteur->IdTiers = IdSiretRcs(*myReleve->Emeteur);
         }
         step = 150; myCollectivite = Connection::Shared().GetCollectivite();
-        if (ControlePartie(step, 160, myCollectivite, QStringLiteral("La collectivité n'est pas paramétrée."),
-                           QStringLiteral("la collectivité"), QStringLiteral("la concernant"))) {
+        if (ControlePartie(step, 160, TypTiersCollectivite, myCollectivite,
+                           QStringLiteral("La collectivité n'est pas paramétrée."), QStringLiteral("la collectivité"),
+                           QStringLiteral("la concernant"))) {
             step = 230; myCollectivite->IdTiers = myCollectivite->Siret;
             step = 240; myReleve->Tiers().append(myCollectivite);
         }
@@ -148,13 +149,16 @@ QString ReleveBuilder::ContexteLigne() const
     return QStringLiteral("(Ligne dans Csv: ") + QString::number(currentLineNum_) + QLatin1Char(')');
 }
 
-bool ReleveBuilder::ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent,
+bool ReleveBuilder::ControlePartie(Step& step, int firstStep, qint32 type, const TiersPtr& t, const QString& absent,
                                    const QString& sujet, const QString& concernant)
 {
     step = firstStep;
     if (!t) {
         step = firstStep + 10;
         LogError(absent);
+        Tiers missing;
+        missing.typTiers = type;
+        ACompleter(missing);
         step = firstStep + 20;
         SetErrorOccurs();
         return false;
@@ -164,6 +168,7 @@ bool ReleveBuilder::ControlePartie(Step& step, int firstStep, const TiersPtr& t,
     if (!t->ControleInformationsRequises(infos)) {
         step = firstStep + 40;
         LogError(MessageIncomplet(sujet, concernant, infos));
+        ACompleter(*t);
         step = firstStep + 50;
         SetErrorOccurs();
         return false;
@@ -256,7 +261,7 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         step = etapes.check + 30;
         SignaleUneFois(
             myFournisseursSignales, f->Nom,
-            MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"), infos));
+            MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"), infos), *f);
     }
     if (stored && champs.size() > 0) {
         QStringList lus;
@@ -281,14 +286,23 @@ TiersPtr ReleveBuilder::TiersDeLigne(qint32 type, QStringView idTiers, QStringVi
     return shared_.LineParty(type, idTiers, nom, prenom);
 }
 
-void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message)
+void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message,
+                                   const Tiers& party)
 {
     const QString folded = key.toCaseFolded();
     if (signales.contains(folded))
         return;
     signales.insert(folded);
     LogError(message);
+    ACompleter(party);
     SetErrorOccurs();
+}
+
+void ReleveBuilder::ACompleter(const Tiers& party)
+{
+    PartyToComplete p{party.typTiers, party.Nom, party.typTiers == TypTiersCFI ? party.Siret : QString()};
+    if (!aCompleter_.contains(p))
+        aCompleter_.append(std::move(p));
 }
 
 QString ReleveBuilder::MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos)

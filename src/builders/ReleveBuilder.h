@@ -35,6 +35,7 @@ public:
     void SetCsvParser(std::shared_ptr<CsvParser> parser) override;
     RelevePtr GetReleve() override { return myReleve; }
     void SetFactureListener(FactureListener* listener) override { factureListener_ = listener; }
+    PartiesToComplete PartiesACompleter() const override { return aCompleter_; }
 
 protected:
     // `className` is the name that the traces carry ("AmexReleveBuilder").
@@ -94,7 +95,9 @@ protected:
     TiersPtr TiersDeLigne(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom = {});
 
     // Reports an incomplete party unless `key` is in `signales` already.
-    void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message);
+    void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message, const Tiers& party);
+    // The party is to be completed before the file converts.
+    void ACompleter(const Tiers& party);
     // "Les données concernant " + sujet + " sont incomplètes. Veuillez ..." with the labels.
     QString MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos);
     QString WriteInformationsManquantes(const QStringList& outInfosManquantes);
@@ -136,8 +139,8 @@ private:
     void OnPreReadEnd() override;
     // Issuer or public body: logs it absent or incomplete (steps firstStep to
     // firstStep + 50) and sets ErrorOccurs; true when it is complete.
-    bool ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent, const QString& sujet,
-                        const QString& concernant);
+    bool ControlePartie(Step& step, int firstStep, qint32 type, const TiersPtr& t, const QString& absent,
+                        const QString& sujet, const QString& concernant);
     // The handlers' failure: stop the parse, mark it failed, log the error.
     void StopOnFailure(const Step& step, const QString& context);
     // The line under way, for the context of a message.
@@ -155,6 +158,7 @@ private:
     FactureListener* factureListener_ = nullptr;
     InvoiceGrouping grouping_;
     bool streaming_ = false; // the invoices go to the listener as they complete
+    PartiesToComplete aCompleter_;
     const QString className_;
     mutable QHash<const char*, QString> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;

@@ -11,9 +11,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QUrl>
 
 namespace pivaro {
 
@@ -84,11 +87,13 @@ UserInterface::Answer QtUserInterface::AskYesNoCancel(const QString& text, Icon 
     }
 }
 
-void QtUserInterface::BeginProgress(ProgressEvent& progress)
+void QtUserInterface::BeginProgress(ProgressEvent& progress, StopRequest* stop)
 {
     EndProgress();
     progress_ = new frmProgress;
     progress_->SetProgressEvt(progress);
+    if (stop)
+        progress_->SetStopRequest(*stop);
     progress_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -108,6 +113,17 @@ void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
         throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Le visualiseur des rapports « ") + viewer
                                                            + QStringLiteral(" » n'a pu être lancé pour ouvrir ") + file
                                                            + QLatin1Char('.'));
+}
+
+void QtUserInterface::OpenFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw PivaroError(PlatformError::PathNotFound,
+                          QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        throw PivaroError(PlatformError::PathFileAccessError,
+                          QStringLiteral("Aucun gestionnaire de fichiers n'a pu ouvrir le dossier ") + folder
+                              + QLatin1Char('.'));
 }
 
 bool QtUserInterface::ShowWindow(Window window)

@@ -1,4 +1,5 @@
 #pragma once
+#include "builders/PartyToComplete.h"
 #include "model/Tiers.h"
 #include "ui/FormLayout.h"
 
@@ -39,6 +40,12 @@ public:
     const QList<TiersPtr>* ListeFournisseurs() const;
     int IndexCFICourant() const;
     int IndexFournisseurCourant() const;
+
+    // The tab of `party` with that party selected, its empty required fields
+    // marked and the focus in the first of them; false when it is not there.
+    bool ShowParty(const PartyToComplete& party);
+    // The tab where the party of that type is edited.
+    static TabIndex TabOf(qint32 typTiers);
 
     // Every way out (Ok, Annuler, the close button, Escape) ends here, then Form_Terminate.
     void done(int result) override;
@@ -95,6 +102,7 @@ private:
     QPushButton* butCancel_;
     bool placed_ = false;
     bool modified_ = false; // the user changed something since the window opened
+    QLineEdit* focusOnShow_ = nullptr;
 };
 
 } // namespace pivaro
