@@ -1,6 +1,7 @@
 #include "ui/QtUserInterface.h"
 #include "app/Program.h"
 #include "base/LibErrors.h"
+#include "base/StopRequest.h"
 #include "ui/UiTestSupport.h"
 #include "ui/frmAdministration.h"
 #include "ui/frmMain.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace pivaro;
@@ -58,6 +60,25 @@ TEST_F(QtUserInterfaceTest, ProgressWindowFromBeginToEnd)
     windows.EndProgress();
     EXPECT_EQ(ProgressWindow(), nullptr);
     progress.ReportProgress(QString(), 50); // nobody listens any more
+}
+
+TEST_F(QtUserInterfaceTest, ProgressWindowOfABatchRunOffersToStopIt)
+{
+    ProgressEvent progress;
+    StopRequest stop;
+    windows.BeginProgress(progress, &stop);
+    frmProgress* window = ProgressWindow();
+    ASSERT_NE(window, nullptr);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("butStop"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Arrêter"));
+    // The run goes on on this thread: its next report lets the click through.
+    QTest::mouseClick(button, Qt::LeftButton);
+    progress.ReportProgress(QStringLiteral("Analyse fichier CSV"), 10);
+    EXPECT_TRUE(stop.IsRequested());
+    EXPECT_FALSE(button->isEnabled());
+    windows.EndProgress();
 }
 
 TEST_F(QtUserInterfaceTest, BatchRunShowsTheProgressWindowAndClosesItAlsoWhenTheRunCannotStart)
