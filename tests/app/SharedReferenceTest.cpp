@@ -204,7 +204,8 @@ TEST_P(DeskThatCannotStart, SaysWhyAndConvertsNothing)
     const Outcome run = RunProgram(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), {QStringLiteral("/c"), csvDir}, env);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QString::fromUtf8(GetParam().message))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("Program.Main (line 90)")) || run.err.contains("Program.Main (line 84)"))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Program.Main (line 90)"))
+                || run.err.contains("Program.Main (line 84)"))
         << run.err.toStdString();
     EXPECT_EQ(FileNames(csvDir), QStringList{QStringLiteral("releve.csv")});
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("pivaro.mdb"))));
