@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QStyle>
 #include <QToolBar>
@@ -53,6 +54,8 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
     for (const auto& b : buttons) {
         QAction* action = toolbar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
         action->setData(b.key);
+        // A toolbar shows no mnemonic of its own: the action carries its Alt+letter.
+        action->setShortcut(QKeySequence::mnemonic(action->text()));
         QWidget* button = toolbar_->widgetForAction(action);
         button->setObjectName(b.key);
         button->setAccessibleName(action->text().remove(QLatin1Char('&')));

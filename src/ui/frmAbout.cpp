@@ -20,10 +20,6 @@ namespace pivaro {
 
 namespace {
 
-// The original's 9.75 pt font, and 8.25 pt for its button.
-constexpr double kFormFont = 9.75;
-constexpr double kButtonFont = 8.25;
-
 // A label of the design width that grows to its text, so that a long maker's
 // text is not cut, up to the right edge of the window.
 void PlaceText(const FormLayout& layout, QLabel* label, int left, int top, int width, int height, int clientWidth)
@@ -64,7 +60,8 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
                           | Qt::MSWindowsFixedSizeDialogHint),
       info_(info)
 {
-    const FormLayout layout(this, kFormFont);
+    // The font of the other windows: a larger one here looked out of place.
+    const FormLayout layout(this);
     constexpr int clientWidth = 4395;
     setObjectName(QStringLiteral("frmAbout"));
     ButtonKeys::Install();
@@ -89,9 +86,6 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
     Frame1->setFrameShadow(QFrame::Sunken);
     layout.Place(Frame1, 0, 2400, 4308, 36);
     cmdOK = layout.Add(new QPushButton(QStringLiteral("&OK")), "cmdOK", QStringLiteral("OK"));
-    QFont buttonFont = cmdOK->font();
-    buttonFont.setPointSizeF(kButtonFont);
-    cmdOK->setFont(buttonFont);
     cmdOK->setDefault(true);
     layout.Place(cmdOK, 1440, 2520, 1332, 372);
     layout.SetFixedClientSize(clientWidth, 2985);

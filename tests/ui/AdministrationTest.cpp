@@ -444,6 +444,9 @@ TEST_F(AdministrationTest, TheKeyboardAloneReachesTheTabsAndTheButtons)
     EXPECT_EQ(Find<QTabWidget>(QStringLiteral("tabs"))->currentIndex(), frmAdministration::TabFournisseurs);
     QTest::keyClick(window.get(), Qt::Key_R, Qt::AltModifier);
     EXPECT_EQ(Find<QTabWidget>(QStringLiteral("tabs"))->currentIndex(), frmAdministration::TabRapports);
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier); // Supprimer tout, answered No
+    EXPECT_EQ(ui.questions,
+              QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement tous les rapports ?")});
 
     // Tab goes through the reports' toolbar.
     Find<QTabWidget>(QStringLiteral("tabs"))->tabBar()->setFocus();

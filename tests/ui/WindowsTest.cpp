@@ -1,5 +1,5 @@
 // What every window of the program shares: a fixed frame without minimise or
-// maximise button, and an accessible name on each control.
+// maximise button, one font, and an accessible name on each control.
 #include "ui/UiTestSupport.h"
 #include "ui/frmAbout.h"
 #include "ui/frmConversion.h"
@@ -7,8 +7,10 @@
 #include "ui/frmMain.h"
 #include "ui/frmProgress.h"
 
+#include <QFont>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace pivaro;
 using namespace pivaro::testing;
@@ -32,9 +34,14 @@ TEST_F(WindowsTest, FixedFramesAndAccessibleNamesOnEveryControl)
          }},
         {"frmProgress", [] { return new frmProgress; }},
         {"frmAbout", [] { return new frmAbout; }}};
+    std::optional<QFont> firstFont;
     for (const auto& [name, make] : windows) {
         SCOPED_TRACE(name);
         std::unique_ptr<QWidget> window(make());
+        // One font for every window: none stands out with a larger one.
+        if (!firstFont)
+            firstFont = window->font();
+        EXPECT_EQ(window->font().pointSizeF(), firstFont->pointSizeF());
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
         EXPECT_EQ(window->objectName(), QString::fromUtf8(name));
