@@ -1,5 +1,6 @@
 // Runs the real program in console mode on folders of statements.
 #include "app/EndToEndFixture.h"
+#include "common/CasePrinter.h"
 #include "common/XmlCheck.h"
 
 #include <QDate>
@@ -82,6 +83,7 @@ struct CommandLineCase
     int exitCode;
     const char* stderrHolds; // empty: nothing at all on stderr
 };
+void PrintTo(const CommandLineCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class CommandLineTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase>
 {};
@@ -125,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ConversionWithoutFolder", {"/c"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
         CommandLineCase{"MissingFolder", {"/c", "{home}/absent"}, 2, "Le dossier {home}/absent n'existe pas."},
         CommandLineCase{"EmptyFolderValue", {"/c="}, 2, "Le dossier  n'existe pas."},
+        CommandLineCase{"FileNotFolder", {"/c", "{home}/pivaro.mdb"}, 2, "Le dossier {home}/pivaro.mdb n'existe pas."},
         CommandLineCase{"QuotedFolderWithFinalSeparator", {"/c", "\"{dir}/\""}, 0, ""},
         CommandLineCase{"OtherParametersIgnored", {"/v", "/c", "{dir}"}, 0, ""}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace pivaro;
 using namespace pivaro::testing;
@@ -192,6 +193,10 @@ TEST_F(QtUserInterfaceTest, MessagesAndQuestionsAreMessageBoxes)
         EXPECT_EQ(caption, QStringLiteral("Supression..."));
         EXPECT_EQ(icon, QMessageBox::Warning);
     }
+    // Enter never says yes to a question that deletes or stores what is incomplete.
+    OnNextModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    EXPECT_FALSE(windows.AskYesNo(QStringLiteral("Êtes-vous sur ?"), UserInterface::Icon::Warning,
+                                  QStringLiteral("Supression...")));
     QString text;
     OnNextModal([&](QWidget* modal) {
         text = static_cast<QMessageBox*>(modal)->text();
@@ -200,6 +205,35 @@ TEST_F(QtUserInterfaceTest, MessagesAndQuestionsAreMessageBoxes)
     windows.ShowMessage(QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]"), UserInterface::Icon::Critical,
                         QStringLiteral("pivaro"));
     EXPECT_EQ(text, QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]"));
+}
+
+// Enter saves, Escape goes back to the window, Non is a button of its own.
+TEST_F(QtUserInterfaceTest, SaveQuestionHasOuiNonAnnuler)
+{
+    using Answer = UserInterface::Answer;
+    const struct
+    {
+        std::function<void(QMessageBox*)> act;
+        Answer answer;
+    } cases[] = {
+        {[](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, Answer::Yes},
+        {[](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, Answer::Cancel},
+        {[](QMessageBox* box) { box->button(QMessageBox::No)->click(); }, Answer::No},
+    };
+    for (const auto& c : cases) {
+        QStringList buttons;
+        OnNextModal([&](QWidget* modal) {
+            auto* box = static_cast<QMessageBox*>(modal);
+            for (QAbstractButton* button : box->buttons())
+                buttons.append(button->text());
+            c.act(box);
+        });
+        EXPECT_EQ(windows.AskYesNoCancel(QStringLiteral("Enregistrer les modifications ?"),
+                                         UserInterface::Icon::Question, QStringLiteral("Administration Pivaro")),
+                  c.answer);
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({QStringLiteral("&Non"), QStringLiteral("&Oui"), QStringLiteral("Annuler")}));
+    }
 }
 
 } // namespace

@@ -141,7 +141,8 @@ TEST_F(ConversionWindowTest, FolderChecksStopBeforeAnyRun)
     } cases[] = {
         {QString(), "Vous devez obligatoirement spécifier un dossier."},
         {QStringLiteral("   "), "Vous devez obligatoirement spécifier un dossier."},
-        {Home() + QStringLiteral("/absent"), "Le dossier spécifié n'existe pas, veuillez en saisir un valide."}};
+        {Home() + QStringLiteral("/absent"), "Le dossier spécifié n'existe pas, veuillez en saisir un valide."},
+        {Home() + QStringLiteral("/pivaro.mdb"), "Le dossier spécifié n'existe pas, veuillez en saisir un valide."}};
     Open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
@@ -280,6 +281,47 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     EXPECT_TRUE(ReportLink()->isVisible());
     EXPECT_EQ(Reports().size(), 2);
     EXPECT_NE(window->Converter().LogFilename(), firstReport);
+}
+
+// After a run the focus is back where the run was started from, and Enter
+// presses the focused button: on Fermer it closes, it starts no other run.
+TEST_F(ConversionWindowTest, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterARun)
+{
+    const QString folder = Home() + QStringLiteral("/vide");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Folder()->setText(folder);
+    QPushButton* convert = Button("butConvert");
+    QLineEdit* field = Folder()->TextBox();
+
+    QTest::mouseClick(convert, Qt::LeftButton);
+    EXPECT_EQ(Reports().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), convert);
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(Reports().size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    Button("butClose")->setFocus();
+    QTest::keyClick(Button("butClose"), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Reports().size(), 2);
+}
+
+// An empty viewer is the platform's own.
+TEST_F(ConversionWindowTest, ReportLinkWithAnEmptyViewerOpensThePlatformViewer)
+{
+    const QString folder = Home() + QStringLiteral("/vide");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Connection::Shared().SetParam(QStringLiteral("LogViewer"), QString());
+    Open();
+    Convert(folder);
+    QTest::mouseClick(ReportLink(), Qt::LeftButton);
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ui.viewerStarts,
+              QStringList(Platform::DefaultLogViewer() + QLatin1Char('|') + window->Converter().LogFilename()));
 }
 
 TEST_F(ConversionWindowTest, ViewerThatCannotStartIsShownWithItsTrace)
