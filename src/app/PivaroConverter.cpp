@@ -6,6 +6,7 @@
 #include "base/Platform.h"
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
+#include "log/SummaryPage.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
 
@@ -133,6 +134,61 @@ bool Insert(QSet<QString>& set, const QString& value)
     return set.size() != before;
 }
 
+// The first error logged while a file is converted: why it failed, for the summary.
+class FirstError : public LogListener
+{
+public:
+    void Reset() { message_.clear(); }
+    // The message, or the error being handled when none was logged.
+    QString Message() const
+    {
+        if (!message_.isEmpty())
+            return message_;
+        const PivaroError e = CurrentError();
+        return WithErrorNumber(e.Description, e.Number);
+    }
+    void LogError(const QString&, const QString& message) override { Keep(message); }
+    void LogFatal(const QString&, const QString& message) override { Keep(message); }
+
+private:
+    void Keep(const QString& message)
+    {
+        if (message_.isEmpty())
+            message_ = message;
+    }
+    QString message_;
+};
+
+// A CFI by its name, with its number when the name does not hold it.
+QString CfiText(const Tiers& cfi)
+{
+    if (cfi.Siret.isEmpty() || cfi.Nom.contains(cfi.Siret))
+        return cfi.Nom;
+    return cfi.Nom + QStringLiteral(" (") + cfi.Siret + QLatin1Char(')');
+}
+
+// What the summary shows of an invoice that the writer has just written.
+SummaryPage::Invoice SummaryRow(const Facture& facture, const PesXmlElements::WrittenTotals& totals)
+{
+    SummaryPage::Invoice row;
+    row.DateEmission = facture.DateEmission.date();
+    row.NumFacture = facture.NumFacture;
+    for (const TiersPtr& tiers : facture.Tiers()) {
+        if (!tiers)
+            continue;
+        if (tiers->typTiers == TypTiersFournisseur && row.Fournisseur.isEmpty())
+            row.Fournisseur = tiers->Nom;
+        else if (tiers->typTiers == TypTiersCFI && row.Cfi.isEmpty())
+            row.Cfi = CfiText(*tiers);
+    }
+    row.Lignes = facture.Lignes().size();
+    row.Avoir = facture.Avoir;
+    row.MtTotalHT = totals.MtTotalHT;
+    row.MtTotalTVA = totals.MtTotalTVA;
+    row.MtTotalTTC = totals.MtTotalTTC;
+    return row;
+}
+
 } // namespace
 
 QString PivaroConverter::OutputFolder(const QString& xmlFolder)
@@ -148,6 +204,8 @@ PivaroConverter::PivaroConverter()
     : XmlFolder(Platform::InProgramFolder(QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())
 {
 }
+
+PivaroConverter::~PivaroConverter() = default;
 
 void PivaroConverter::LogInfo(const QString& message) { logEvts_->raise_LogInfo(QString(), message); }
 
@@ -177,9 +235,12 @@ void PivaroConverter::Convert(const QString& csvPath)
 {
     Step step("PivaroConverter.Convert");
     std::unique_ptr<TextFileLogger> logger; // released on every path, which closes the report
+    FirstError firstError;
+    Subscription errors;
     listed_ = 0;
     converted_ = 0;
     runCompleted_ = false;
+    summaryFilename_.clear();
     WithTrace(step, [&] {
         step = 20; ProgressDone = 0;
         step = 30; progressEvt_.ReportProgress(QString(), 0);
@@ -190,6 +251,8 @@ void PivaroConverter::Convert(const QString& csvPath)
         step = 70; logger = std::make_unique<TextFileLogger>();
         logger->SetFilename(logFilename_);
         step = 80; logger->SetEvents(logEvts_);
+        errors = logEvts_->Attach(&firstError);
+        step = 85; summary_ = std::make_unique<SummaryPage>(logFilename_);
     });
 
     try {
@@ -205,6 +268,8 @@ void PivaroConverter::Convert(const QString& csvPath)
             step = 230; QSet<QString> xmlNames;
             for (const ListedFile& listed : files) {
                 const QString& name = listed.name;
+                firstError.Reset();
+                summary_->BeginStatement();
                 try {
                     step = 260;
                     if (listed.nameNotUtf8)
@@ -218,8 +283,12 @@ void PivaroConverter::Convert(const QString& csvPath)
                     // 513: the parse already wrote its cause to the report.
                     if (CurrentError().Number != ErrorNumber::CsvParseFailed)
                         LogCurrentError(*logEvts_, step, QString());
+                    summary_->StatementFailed(name, firstError.Message());
                 }
             }
+            step = 295; summary_->Write();
+            if (summary_->ConvertedCount() > 0)
+                summaryFilename_ = SummaryPage::PathFor(logFilename_);
             step = 300;
             if (converted_ == listed_) {
                 step = 310; LogInfo(kAllConverted.arg(converted_));
@@ -238,6 +307,7 @@ void PivaroConverter::Convert(const QString& csvPath)
             PropagateError(step);
         }
     }
+    summary_.reset(); // its scratch files with it
 }
 
 QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QString& csvPath) const
@@ -291,6 +361,9 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
         step = 150; PESXmlProducer producer;
+        producer.OnFactureWritten = [this](const Facture& facture, const PesXmlElements::WrittenTotals& totals) {
+            summary_->AddInvoice(SummaryRow(facture, totals));
+        };
         const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
         EarlierPesFile earlier(xmlFilename);
         step = 160; producer.BuildReleveFile(*releve, xmlFilename);
@@ -305,6 +378,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         }
         step = 190; Rename(file, Join(folder, base + CsvSuffix + kCsvExtension));
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
+        summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()});
     } catch (...) {
         PropagateError(step);
     }

@@ -8,12 +8,15 @@
 
 namespace pivaro {
 
+class SummaryPage;
+
 // Converts every CSV statement of a folder that does not carry the suffix
 // yet, one PES file each, and writes the run's report.
 class PivaroConverter
 {
 public:
     PivaroConverter();
+    ~PivaroConverter();
 
     QString CsvSuffix = QStringLiteral("_conv");
     QString XmlFolder;
@@ -24,6 +27,8 @@ public:
 
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
+    // The summary page beside it; empty when the last run converted nothing.
+    QString SummaryFilename() const { return summaryFilename_; }
     ProgressEvent& ProgressEvt() { return progressEvt_; }
     std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
 
@@ -56,7 +61,9 @@ private:
     qint16 ProgressPerFile = 0;
     qint16 ProgressDone = 0;
     QString logFilename_;
-    QString xmlFolder_; // the run's output folder, from XmlFolder
+    QString summaryFilename_;
+    std::unique_ptr<SummaryPage> summary_; // the run's, while it runs
+    QString xmlFolder_;                    // the run's output folder, from XmlFolder
     ProgressEvent progressEvt_;
     std::shared_ptr<LogEvents> logEvts_;
     int listed_ = 0;

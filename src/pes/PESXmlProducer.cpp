@@ -62,6 +62,7 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
     WithTrace(step, [&] {
         XmlText piece;
         PesXmlElements::Writer writer;
+        writer.OnFactureWritten = OnFactureWritten;
         step = 10; progressEvt_.ReportProgress(kProgressTitle, 0);
         step = 20; piece.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
         WritePiece(file, piece);

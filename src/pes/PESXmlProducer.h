@@ -1,6 +1,7 @@
 #pragma once
 #include "base/ProgressEvent.h"
 #include "model/Releve.h"
+#include "pes/PesXmlElements.h"
 
 #include <QIODevice>
 #include <QString>
@@ -14,6 +15,8 @@ class PESXmlProducer
 {
 public:
     ProgressEvent& ProgressEvt() { return progressEvt_; }
+    // Told of each invoice written, with its totals as the file holds them.
+    PesXmlElements::FactureWritten OnFactureWritten;
 
     // Writes the file at exactly `xmlFilename`, replacing an existing one.
     void BuildReleveFile(const Releve& releve, const QString& xmlFilename);

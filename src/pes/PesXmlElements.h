@@ -3,16 +3,29 @@
 // Each writes its element into an XmlText, without a line break after the end
 // tag, and passes a failure on under its routine name. The Build forms give
 // the same text as a string, for the checks of one element at a time.
+#include "base/Amount.h"
 #include "model/Releve.h"
 #include "pes/PesXmlText.h"
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace pivaro::PesXmlElements {
+
+// The totals of an invoice as its TotalAPayer element holds them.
+struct WrittenTotals
+{
+    Amount MtTotalHT;
+    Amount MtTotalTVA;
+    Amount MtTotalTTC;
+};
+
+// Told of each invoice once its element is written, with its totals as written.
+using FactureWritten = std::function<void(const Facture&, const WrittenTotals&)>;
 
 // Writes the elements of one document. A party that recurs (one object on
 // many invoices, as the builders share them) is written once, then copied:
@@ -20,12 +33,14 @@ namespace pivaro::PesXmlElements {
 class Writer
 {
 public:
+    FactureWritten OnFactureWritten;
+
     // The children of the root before the invoices, without start and end tags.
     void WriteReleveHeader(XmlText& out, const Releve& releve);
     void WriteFacture(XmlText& out, const Facture& facture, QByteArrayView elementName);
     void WriteReference(XmlText& out, const ReferencePiece& reference, QByteArrayView elementName);
     void WriteDetailTva(XmlText& out, const DetailTva& detail, QByteArrayView elementName);
-    void WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName);
+    WrittenTotals WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName);
     void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArrayView elementName);
     void WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName);
     void WriteAdresse(XmlText& out, const Adresse& adresse, QByteArrayView elementName);

@@ -48,7 +48,11 @@ protected:
         Folder()->setText(folder);
         QTest::mouseClick(Button("butConvert"), Qt::LeftButton);
     }
-    QStringList Reports() const { return QDir(Home() + QStringLiteral("/Logs")).entryList(QDir::Files); }
+    // The run reports; their summary pages lie beside them.
+    QStringList Reports() const
+    {
+        return QDir(Home() + QStringLiteral("/Logs")).entryList({QStringLiteral("*.LOG")}, QDir::Files);
+    }
 
     // The demo's reference data, loaded the way a user loads it with sqlite3.
     void LoadSampleReference()
