@@ -15,7 +15,9 @@ namespace {
 constexpr qsizetype kSpoolLimit = 1 << 20;
 const QString kNoBreakSpace = QString(QChar(0x00A0));
 
-// The page's look on screen and on A4 paper: a table that runs over a page
+// The page is XML as well as HTML (void elements closed, no named entity but
+// XML's): any XML reader can check it.
+// Its look on screen and on A4 paper: a table that runs over a page
 // repeats its header there, and the statement's totals come once, at its end.
 constexpr char kStyle[] = R"(
 :root { color-scheme: light; }
@@ -284,8 +286,8 @@ void SummaryPage::WritePage(QIODevice& out)
 {
     const QString report = Html(QFileInfo(reportPath_).fileName());
     const qsizetype listed = converted_ + failures_.size();
-    QString top = QStringLiteral("<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\">\n"
-                                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    QString top = QStringLiteral("<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+                                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
                                  "<title>Récapitulatif de la conversion – ")
                   + report + QStringLiteral("</title>\n<style>") + QString::fromUtf8(kStyle)
                   + QStringLiteral("</style>\n</head>\n<body>\n<header>\n<h1>Récapitulatif de la conversion</h1>\n<p>")
