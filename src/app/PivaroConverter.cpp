@@ -1,5 +1,6 @@
 #include "app/PivaroConverter.h"
 
+#include "app/Parameters.h"
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
@@ -191,17 +192,9 @@ SummaryPage::Invoice SummaryRow(const Facture& facture, const PesXmlElements::Wr
 
 } // namespace
 
-QString PivaroConverter::OutputFolder(const QString& xmlFolder)
-{
-    if (xmlFolder.isEmpty())
-        return Platform::InProgramFolder(QStringLiteral("Xml"));
-    if (QDir::isRelativePath(xmlFolder))
-        return QDir::toNativeSeparators(QDir::cleanPath(Platform::InProgramFolder(xmlFolder)));
-    return xmlFolder;
-}
-
 PivaroConverter::PivaroConverter()
-    : XmlFolder(Platform::InProgramFolder(QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())
+    : CsvSuffix(Parameters::DefaultCsvSuffix()), XmlFolder(Parameters::DefaultXmlFolder()),
+      logEvts_(std::make_shared<LogEvents>())
 {
 }
 
@@ -241,11 +234,12 @@ void PivaroConverter::Convert(const QString& csvPath)
     converted_ = 0;
     runCompleted_ = false;
     summaryFilename_.clear();
+    stop_.Clear();
     WithTrace(step, [&] {
         step = 20; ProgressDone = 0;
         step = 30; progressEvt_.ReportProgress(QString(), 0);
         step = 40; LibFileUtils::CreateDir(Platform::InProgramFolder(QStringLiteral("Logs")));
-        step = 50; xmlFolder_ = OutputFolder(XmlFolder);
+        step = 50; xmlFolder_ = Parameters::OutputFolder(XmlFolder);
         LibFileUtils::CreateDir(xmlFolder_);
         step = 60; logFilename_ = GetNewLogFilename();
         step = 70; logger = std::make_unique<TextFileLogger>();
@@ -271,6 +265,9 @@ void PivaroConverter::Convert(const QString& csvPath)
                 firstError.Reset();
                 summary_->BeginStatement();
                 try {
+                    step = 250;
+                    if (stop_.IsRequested())
+                        RaiseProgramError(ErrorNumber::ConversionStopped);
                     step = 260;
                     if (listed.nameNotUtf8)
                         RaiseNameNotUtf8(name);
@@ -280,10 +277,13 @@ void PivaroConverter::Convert(const QString& csvPath)
                     step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
                     step = 280; ++converted_;
                 } catch (...) {
+                    const qint32 number = CurrentError().Number;
                     // 513: the parse already wrote its cause to the report.
-                    if (CurrentError().Number != ErrorNumber::CsvParseFailed)
+                    if (number != ErrorNumber::CsvParseFailed)
                         LogCurrentError(*logEvts_, step, QString());
                     summary_->StatementFailed(name, firstError.Message());
+                    if (number == ErrorNumber::ConversionStopped)
+                        break;
                 }
             }
             step = 295; summary_->Write();
@@ -348,6 +348,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         step = 60; LogInfo(QStringLiteral("Analyse du fichier..."));
         step = 70; auto parser = std::make_shared<CsvParser>();
         parser->FieldsSeparator = QStringLiteral(";");
+        parser->SetStopRequest(&stop_);
         step = 80; parser->SetLogEvts(logEvts_);
         step = 90; const Subscription parseProgress = FollowPhase(parser->ProgressEvt(), kParsePercent);
         step = 100;

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/LogEvents.h"
 #include "base/ProgressEvent.h"
+#include "base/StopRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,22 +19,23 @@ public:
     PivaroConverter();
     ~PivaroConverter();
 
-    QString CsvSuffix = QStringLiteral("_conv");
+    QString CsvSuffix;
+    // As the XmlFolder parameter: empty means the default folder, a relative one is in the program folder.
     QString XmlFolder;
-
-    // The folder that the "XmlFolder" parameter names: empty means the default
-    // folder, a relative folder is taken in the program folder.
-    static QString OutputFolder(const QString& xmlFolder);
 
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
     // The summary page beside it; empty when the last run converted nothing.
     QString SummaryFilename() const { return summaryFilename_; }
     ProgressEvent& ProgressEvt() { return progressEvt_; }
+    // May be requested from any thread while a run goes on: the file under way
+    // stops before its next line, is left as it was, and no other file follows.
+    StopRequest& Stop() { return stop_; }
     std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
 
     // Returns normally when the run went through, also after a logged fatal
-    // failure; fails only when the run cannot start (folders, report).
+    // failure or a stop; fails only when the run cannot start (folders, report).
+    // A stop requested before the run is forgotten.
     void Convert(const QString& csvPath);
 
     // What the last run did: it reached its end, and every listed file was converted.
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<SummaryPage> summary_; // the run's, while it runs
     QString xmlFolder_;                    // the run's output folder, from XmlFolder
     ProgressEvent progressEvt_;
+    StopRequest stop_;
     std::shared_ptr<LogEvents> logEvts_;
     int listed_ = 0;
     int converted_ = 0;

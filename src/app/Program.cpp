@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
 #include "app/CommandParser.h"
+#include "app/ConversionRun.h"
+#include "app/Parameters.h"
 #include "app/PivaroConverter.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
@@ -133,23 +135,22 @@ int Main(const QStringList& arguments)
     }
 }
 
-bool Convert(const QString& csvPathIn)
+bool Convert(const QString& csvPath)
 {
     Step step("Program.Convert");
     UserInterface& ui = UserInterface::Installed();
-    Connection& db = Connection::Shared();
+    const Parameters parameters;
     // Outlives the progress display, which listens to its progress.
     PivaroConverter converter;
     bool progressShown = false;
     try {
-        step = 30; const QString viewer = db.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
-        step = 40; converter.XmlFolder = db.GetParam(QStringLiteral("XmlFolder"), converter.XmlFolder);
-        step = 50; converter.CsvSuffix = db.GetParam(QStringLiteral("CsvSuffix"), converter.CsvSuffix);
-        step = 60; ui.BeginProgress(converter.ProgressEvt());
-        progressShown = true;
-        step = 80; const QString csvPath = LibFileUtils::FolderPath(csvPathIn);
-        step = 90; converter.Convert(csvPath);
-        step = 100; db.SetParam(QStringLiteral("LastCsvDir"), csvPath);
+        step = 30; const QString viewer = parameters.LogViewer();
+        ConversionRun run(converter, parameters, {40, 50, 80, 90, 100});
+        run.BeforeConvert = [&] {
+            step = 60; ui.BeginProgress(converter.ProgressEvt());
+            progressShown = true;
+        };
+        run.Run(step, csvPath);
         step = 110; progressShown = false;
         ui.EndProgress();
         step = 120; ui.StartViewer(viewer, converter.LogFilename());

@@ -79,7 +79,8 @@ void ExpectSectionMatchesItsPesFile(const SummarySection& section)
         tva += invoices[i].tva;
         ttc += invoices[i].ttc;
     }
-    EXPECT_EQ(section.totals, QStringList({QStringLiteral("Total du relevé"), ht.French(), tva.French(), ttc.French()}));
+    EXPECT_EQ(section.totals,
+              QStringList({QStringLiteral("Total du relevé"), ht.French(), tva.French(), ttc.French()}));
 }
 
 class SummaryRunTest : public ::testing::Test
@@ -138,9 +139,9 @@ TEST_F(SummaryRunTest, TheSamplesRunSumsUpEachPesFileAsItIsWritten)
 
     // The figures a person compares with the paper statement.
     const SummarySection& amex = page.sections[0];
-    EXPECT_EQ(amex.facts.mid(2), QStringList({QStringLiteral("31/03/2024"),
-                                              QStringLiteral("4\u00A0factures, dont 1\u00A0avoir"),
-                                              QStringLiteral("5")}));
+    EXPECT_EQ(amex.facts.mid(2),
+              QStringList({QStringLiteral("31/03/2024"), QStringLiteral("4\u00A0factures, dont 1\u00A0avoir"),
+                           QStringLiteral("5")}));
     EXPECT_EQ(amex.totals.last(), Euros("1 623,61 €"));
     EXPECT_EQ(amex.rows[2], QStringList({QStringLiteral("18/03/2024"), QStringLiteral("AV-2024-0042 Avoir"),
                                          QStringLiteral("Fournitures Bureau Martin"),

@@ -28,15 +28,16 @@ TEST_P(AmountFromDecimalText, ReadsWhatTheWriterWritesAndNothingElse)
         EXPECT_EQ(amount.Cents(), *c.cents);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, AmountFromDecimalText,
-    ::testing::Values(DecimalCase{"1196", 119600}, DecimalCase{"-10.8", -1080}, DecimalCase{"0.05", 5},
-                      DecimalCase{"-0", 0}, DecimalCase{"0", 0}, DecimalCase{"92233720368547758.07", 9223372036854775807},
-                      DecimalCase{"92233720368547758.08", std::nullopt}, DecimalCase{"1e300", std::nullopt},
-                      DecimalCase{"1.234", std::nullopt}, DecimalCase{"12.", std::nullopt},
-                      DecimalCase{".5", std::nullopt}, DecimalCase{"", std::nullopt}, DecimalCase{"-", std::nullopt},
-                      DecimalCase{"--1", std::nullopt}, DecimalCase{"1,5", std::nullopt},
-                      DecimalCase{" 1", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Texts, AmountFromDecimalText,
+                         ::testing::Values(DecimalCase{"1196", 119600}, DecimalCase{"-10.8", -1080},
+                                           DecimalCase{"0.05", 5}, DecimalCase{"-0", 0}, DecimalCase{"0", 0},
+                                           DecimalCase{"92233720368547758.07", 9223372036854775807},
+                                           DecimalCase{"92233720368547758.08", std::nullopt},
+                                           DecimalCase{"1e300", std::nullopt}, DecimalCase{"1.234", std::nullopt},
+                                           DecimalCase{"12.", std::nullopt}, DecimalCase{".5", std::nullopt},
+                                           DecimalCase{"", std::nullopt}, DecimalCase{"-", std::nullopt},
+                                           DecimalCase{"--1", std::nullopt}, DecimalCase{"1,5", std::nullopt},
+                                           DecimalCase{" 1", std::nullopt}));
 
 TEST(Amount, FrenchFormGroupsThousandsWithNoBreakSpaces)
 {

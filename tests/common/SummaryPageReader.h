@@ -26,8 +26,8 @@ struct Summary
     QString outcome;
     QStringList failures; // "name : error"
     QList<SummarySection> sections;
-    QStringList tags;            // every element name met
-    QStringList linkAttributes;  // any href or src attribute
+    QStringList tags;           // every element name met
+    QStringList linkAttributes; // any href or src attribute
 };
 
 inline Summary ReadSummaryPage(const QString& path)
@@ -85,9 +85,6 @@ inline Summary ReadSummaryPage(const QString& path)
 }
 
 // The text of an amount as the page writes it: "1 196,00 €" with no-break spaces.
-inline QString Euros(const char* plain)
-{
-    return QString::fromUtf8(plain).replace(QLatin1Char(' '), QChar(0x00A0));
-}
+inline QString Euros(const char* plain) { return QString::fromUtf8(plain).replace(QLatin1Char(' '), QChar(0x00A0)); }
 
 } // namespace pivaro::testing

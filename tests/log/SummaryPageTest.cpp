@@ -79,29 +79,28 @@ TEST_F(SummaryPageTest, ConvertedStatementsWithTheirTotalsAndTheFailedOnesWithTh
     const Summary summary = Page();
     EXPECT_EQ(summary.title, QStringLiteral("Récapitulatif de la conversion – RAPPORT_2024-04-02_007.LOG"));
     EXPECT_EQ(summary.outcome, QStringLiteral("2\u00A0relevés convertis sur 3."));
-    EXPECT_EQ(summary.failures,
-              QStringList(QStringLiteral("bnp.csv\u00A0: Fichier bnp.xml : disque plein. (61)")));
+    EXPECT_EQ(summary.failures, QStringList(QStringLiteral("bnp.csv\u00A0: Fichier bnp.xml : disque plein. (61)")));
     ASSERT_EQ(summary.sections.size(), 2);
 
     const testing::SummarySection& amex = summary.sections[0];
     EXPECT_EQ(amex.title, QStringLiteral("amex.csv"));
-    EXPECT_EQ(amex.facts, QStringList({QStringLiteral("/srv/Xml/amex.xml"), QStringLiteral("AX0042"),
-                                       QStringLiteral("31/03/2024"),
-                                       QStringLiteral("2\u00A0factures, dont 1\u00A0avoir"), QStringLiteral("4")}));
+    EXPECT_EQ(amex.facts,
+              QStringList({QStringLiteral("/srv/Xml/amex.xml"), QStringLiteral("AX0042"), QStringLiteral("31/03/2024"),
+                           QStringLiteral("2\u00A0factures, dont 1\u00A0avoir"), QStringLiteral("4")}));
     ASSERT_EQ(amex.rows.size(), 2);
-    EXPECT_EQ(amex.rows[0], QStringList({QStringLiteral("05/03/2024"), QStringLiteral("F1"),
-                                         QStringLiteral("Fournitures Martin"), QString(), Euros("1 000,00 €"),
-                                         Euros("196,00 €"), Euros("1 196,00 €")}));
+    EXPECT_EQ(amex.rows[0],
+              QStringList({QStringLiteral("05/03/2024"), QStringLiteral("F1"), QStringLiteral("Fournitures Martin"),
+                           QString(), Euros("1 000,00 €"), Euros("196,00 €"), Euros("1 196,00 €")}));
     EXPECT_EQ(amex.rows[1][1], QStringLiteral("AV1 Avoir"));
     EXPECT_EQ(amex.rowClasses, QStringList({QString(), QStringLiteral("credit")}));
-    EXPECT_EQ(amex.totals,
-              QStringList({QStringLiteral("Total du relevé"), Euros("991,00 €"), Euros("194,20 €"), Euros("1 185,20 €")}));
+    EXPECT_EQ(amex.totals, QStringList({QStringLiteral("Total du relevé"), Euros("991,00 €"), Euros("194,20 €"),
+                                        Euros("1 185,20 €")}));
 
     const testing::SummarySection& empty = summary.sections[1];
     EXPECT_EQ(empty.facts[3], QStringLiteral("0\u00A0facture"));
     EXPECT_EQ(empty.rows, QList<QStringList>({{QStringLiteral("Aucune facture.")}}));
-    EXPECT_EQ(empty.totals, QStringList({QStringLiteral("Total du relevé"), Euros("0,00 €"), Euros("0,00 €"),
-                                         Euros("0,00 €")}));
+    EXPECT_EQ(empty.totals,
+              QStringList({QStringLiteral("Total du relevé"), Euros("0,00 €"), Euros("0,00 €"), Euros("0,00 €")}));
 }
 
 TEST_F(SummaryPageTest, EveryTextIsEscapedAndThePageFetchesNothing)
@@ -175,8 +174,8 @@ TEST_F(SummaryPageTest, AStatementOfManyInvoicesKeepsItsOrderThroughTheScratchFi
         page.StatementConverted(Statement(QStringLiteral("grand.csv")));
         page.Write();
     }
-    EXPECT_EQ(FilesInFolder(),
-              QStringList({QStringLiteral("RAPPORT_2024-04-02_007.LOG"), QStringLiteral("RAPPORT_2024-04-02_007.html")}));
+    EXPECT_EQ(FilesInFolder(), QStringList({QStringLiteral("RAPPORT_2024-04-02_007.LOG"),
+                                            QStringLiteral("RAPPORT_2024-04-02_007.html")}));
     const Summary summary = Page();
     ASSERT_EQ(summary.sections.size(), 1);
     const QList<QStringList>& rows = summary.sections[0].rows;

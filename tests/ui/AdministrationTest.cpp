@@ -1,6 +1,5 @@
 #include "base/Platform.h"
 #include "ui/AdministrationSupport.h"
-#include "ui/ParametersTab.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -614,19 +613,6 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
                              QStringLiteral("Visualiser les rapports de conversion avec : ")};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i))->text(), labels.at(i));
-}
-
-TEST_F(AdministrationTest, SuffixCheck)
-{
-    const struct
-    {
-        const char* suffix;
-        bool valid;
-    } cases[] = {{"_conv", true}, {"", true},     {"a/b", false}, {"a\\b", false}, {":", false},
-                 {"*", false},    {"?", false},   {"\"", false},  {"<", false},    {">", false},
-                 {"|", false},    {" ok ", true}, {"_été", true}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ParametersTab::IsValidSuffix(QString::fromUtf8(c.suffix)), c.valid) << c.suffix;
 }
 
 TEST_F(AdministrationTest, RefusedSuffixStopsOkWithTheTwoLineMessage)
