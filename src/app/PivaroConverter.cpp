@@ -7,6 +7,7 @@
 #include "base/Platform.h"
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
+#include "log/ReportFiles.h"
 #include "log/SummaryPage.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <filesystem>
 
@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kParsePercent = 40;
 constexpr int kXmlPercent = 60;
-constexpr int kLastRunNumber = 999;
 const QString kCsvExtension = QStringLiteral(".csv");
 // The summary lines that end a run's report.
 const QString kAllConverted = QStringLiteral("Conversion terminée avec succès. %1 fichiers convertis.");
@@ -238,7 +237,7 @@ void PivaroConverter::Convert(const QString& csvPath)
     WithTrace(step, [&] {
         step = 20; ProgressDone = 0;
         step = 30; progressEvt_.ReportProgress(QString(), 0);
-        step = 40; LibFileUtils::CreateDir(Platform::InProgramFolder(QStringLiteral("Logs")));
+        step = 40; LibFileUtils::CreateDir(ReportFiles::Folder());
         step = 50; xmlFolder_ = Parameters::OutputFolder(XmlFolder);
         LibFileUtils::CreateDir(xmlFolder_);
         step = 60; logFilename_ = GetNewLogFilename();
@@ -389,22 +388,12 @@ QString PivaroConverter::GetNewLogFilename()
 {
     Step step("PivaroConverter.GetNewLogFilename");
     try {
-        step = 20; const QString logs = Platform::InProgramFolder(QStringLiteral("Logs"));
-        const QString prefix =
-            QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
-        step = 30; const QStringList reports = QDir(logs).entryList({prefix + QStringLiteral("*.LOG")}, QDir::Files);
-        // Only a name of exactly this form is a report of the day: a copy ("_001 - Copie.LOG")
-        // or any other stray file is left out of the numbering, never a reason to fail.
-        const QRegularExpression reportName(QLatin1Char('^') + QRegularExpression::escape(prefix)
-                                                + QStringLiteral("([0-9]{3})\\.LOG$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+        step = 20; const QString logs = ReportFiles::Folder();
+        const QDate today = QDate::currentDate();
+        step = 30; const QStringList reports = ReportFiles::List(logs);
         int largest = 0;
         for (const QString& report : reports) {
-            // Characters 20 to 22, the three digits after the prefix: the run number.
-            step = 50; const QRegularExpressionMatch match = reportName.match(report);
-            if (!match.hasMatch())
-                continue;
-            const int number = match.captured(1).toInt();
+            step = 50; const int number = ReportFiles::RunNumber(report, today);
             step = 60;
             if (number > largest)
                 largest = number;
@@ -414,9 +403,9 @@ QString PivaroConverter::GetNewLogFilename()
         // and an existing report is never emptied.
         step = 120;
         for (;; ++number) {
-            if (number > kLastRunNumber)
+            if (number > ReportFiles::LastRunNumber)
                 RaiseNoRunNumberLeft(logs);
-            const QString path = Join(logs, prefix + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0')));
+            const QString path = Join(logs, ReportFiles::FileName(today, number));
             if (Platform::CreateNewFile(path)) {
                 step = 130; return path;
             }

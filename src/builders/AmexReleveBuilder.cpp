@@ -72,7 +72,8 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
 {
     step = 20;
     if (lineNum == 1) {
-        step = 30; myColonnes = ReadColumnsHeaders(lineContent);
+        // The columns are read by their place; the header line is only checked.
+        step = 30; ReadColumnsHeaders(lineContent);
         return;
     }
     step = 50;

@@ -149,16 +149,16 @@ TEST_F(AdministrationTest, CancelSavesNothingAndTheNextOpeningStartsAfresh)
     EXPECT_EQ(window->IndexCFICourant(), -1);
 }
 
-TEST_F(AdministrationTest, ClosingDisconnectsTheDatabaseOnlyWhenStartedWithA)
+// The program's start opened the database; the window started alone with /a
+// closes it (through its launcher), whatever the run mode says.
+TEST_F(AdministrationTest, ClosingLeavesTheDatabaseToWhoeverOpenedIt)
 {
-    Open();
-    window->close();
-    EXPECT_TRUE(Connection::Shared().IsConnected());
-
-    Program::RunMode = Program::Mode::Administration;
-    Open();
-    Click(Button(QStringLiteral("butCancel")));
-    EXPECT_FALSE(Connection::Shared().IsConnected());
+    for (const Program::Mode mode : {Program::Mode::MainMenu, Program::Mode::Administration}) {
+        Program::RunMode = mode;
+        Open();
+        Click(Button(QStringLiteral("butCancel")));
+        EXPECT_TRUE(Connection::Shared().IsConnected());
+    }
 }
 
 // A row that another tool left without a name stops the opening; what was not loaded is not saved either.
