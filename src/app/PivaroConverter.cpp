@@ -287,7 +287,7 @@ void PivaroConverter::Convert(const QString& csvPath)
             }
             step = 295; summary_->Write();
             if (summary_->ConvertedCount() > 0)
-                summaryFilename_ = SummaryPage::PathFor(logFilename_);
+                summaryFilename_ = ReportFiles::SummaryOf(logFilename_);
             step = 300;
             if (converted_ == listed_) {
                 step = 310; LogInfo(kAllConverted.arg(converted_));

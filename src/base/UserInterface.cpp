@@ -23,6 +23,7 @@ public:
     void BeginProgress(ProgressEvent&) override {}
     void EndProgress() override {}
     void StartViewer(const QString&, const QString& file) override { Write(file); }
+    void OpenDocument(const QString& file) override { Write(file); }
     bool ShowWindow(Window) override { return false; }
 
 private:

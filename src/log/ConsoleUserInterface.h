@@ -21,6 +21,8 @@ public:
     void BeginProgress(ProgressEvent& progress) override;
     void EndProgress() override;
     void StartViewer(const QString& viewer, const QString& file) override;
+    // The document's path on stdout, as for a report.
+    void OpenDocument(const QString& file) override;
     bool ShowWindow(Window window) override;
 
 private:

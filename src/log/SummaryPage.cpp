@@ -2,6 +2,7 @@
 
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
+#include "log/ReportFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -163,15 +164,8 @@ private:
     std::unique_ptr<QTemporaryFile> file_;
 };
 
-QString SummaryPage::PathFor(const QString& reportPath)
-{
-    const QFileInfo report(reportPath);
-    return QDir::toNativeSeparators(report.path() + QLatin1Char('/') + report.completeBaseName()
-                                    + QStringLiteral(".html"));
-}
-
 SummaryPage::SummaryPage(const QString& reportPath)
-    : reportPath_(reportPath), path_(PathFor(reportPath)), started_(QDateTime::currentDateTime()),
+    : reportPath_(reportPath), path_(ReportFiles::SummaryOf(reportPath)), started_(QDateTime::currentDateTime()),
       rows_(std::make_unique<Spool>(path_)), sections_(std::make_unique<Spool>(path_))
 {
     Step step("SummaryPage.SummaryPage");

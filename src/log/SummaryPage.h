@@ -43,9 +43,6 @@ public:
         QDate DateReleve;
     };
 
-    // The page of the report `reportPath`: the report's name with ".html".
-    static QString PathFor(const QString& reportPath);
-
     // A page for the report just created: a page left under its name belongs
     // to a deleted report of the same number and goes now.
     explicit SummaryPage(const QString& reportPath);

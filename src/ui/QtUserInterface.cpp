@@ -11,9 +11,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QUrl>
 
 namespace pivaro {
 
@@ -94,6 +96,14 @@ void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
         throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Le visualiseur des rapports « ") + viewer
                                                            + QStringLiteral(" » n'a pu être lancé pour ouvrir ") + file
                                                            + QLatin1Char('.'));
+}
+
+void QtUserInterface::OpenDocument(const QString& file)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Le fichier ") + file
+                                                           + QStringLiteral(" n'a pu être ouvert : aucun programme du "
+                                                                            "système ne l'ouvre."));
 }
 
 bool QtUserInterface::ShowWindow(Window window)

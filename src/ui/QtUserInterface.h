@@ -23,6 +23,8 @@ public:
     // Starts `viewer` with the file as its one argument, no shell in between;
     // fails with error 53 when it cannot start.
     void StartViewer(const QString& viewer, const QString& file) override;
+    // Through QDesktopServices: the desktop's own choice of program, no shell.
+    void OpenDocument(const QString& file) override;
     bool ShowWindow(Window window) override;
 
     // True while a window that the program lives for is open.

@@ -5,7 +5,7 @@
 #include "common/SqliteTool.h"
 #include "common/SummaryPageReader.h"
 #include "common/XmlCheck.h"
-#include "log/SummaryPage.h"
+#include "log/ReportFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,7 +221,7 @@ TEST_F(SummaryRunTest, ARunThatConvertsNothingWritesNoSummary)
     // Nor does a run with nothing new; a page left by a deleted report of the number it takes goes.
     const QString firstReport = converter.LogFilename();
     ASSERT_TRUE(QFile::remove(firstReport));
-    WriteFile(SummaryPage::PathFor(firstReport), "<p>ancien</p>");
+    WriteFile(ReportFiles::SummaryOf(firstReport), "<p>ancien</p>");
     ASSERT_TRUE(QDir(csvDir).removeRecursively() && QDir().mkpath(csvDir));
     converter.Convert(csvDir);
     if (today.Changed())

@@ -64,6 +64,7 @@ public:
     {
         viewerStarts.append(viewer + QLatin1Char('|') + file);
     }
+    void OpenDocument(const QString& file) override { documentsOpened.append(file); }
 
     bool ShowWindow(Window window) override
     {
@@ -76,6 +77,7 @@ public:
     std::deque<bool> answers;
     std::vector<double> progressValues;
     QStringList viewerStarts;
+    QStringList documentsOpened;
     bool progressBegun = false;
     bool progressEnded = false;
     std::vector<Window> windowsShown;
