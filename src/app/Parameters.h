@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace pivaro {
 
@@ -29,6 +30,13 @@ public:
     // The folder of the last run; empty before the first one.
     QString LastCsvDir() const;
     void SetLastCsvDir(const QString& folder);
+    // The last folders converted, latest first, at most RecentCsvDirCount.
+    QStringList RecentCsvDirs() const;
+    // Puts `folder` first in that list, once.
+    void AddRecentCsvDir(const QString& folder);
+    static constexpr int RecentCsvDirCount = 5;
+    // The list `folders` once `folder` was converted.
+    static QStringList WithRecentCsvDir(const QStringList& folders, const QString& folder);
 
     static QString DefaultXmlFolder();
     static QString DefaultCsvSuffix();

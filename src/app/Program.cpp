@@ -10,6 +10,7 @@
 #include "base/Platform.h"
 #include "base/UserInterface.h"
 #include "store/Connection.h"
+#include "store/DeskSettings.h"
 #include "store/Schema.h"
 
 #include <QFileInfo>
@@ -93,8 +94,17 @@ int Main(const QStringList& arguments)
 
     try {
         step = 80; Connection& connection = Connection::Shared();
-        step = 85; PrepareUserDataFolder();
-        step = 90; connection.Connect(Platform::InProgramFolder(Platform::DatabaseFileName()));
+        // A desk of a shared reference has no database file of its own.
+        step = 84;
+        const QString server = DeskSettings::ServerConnexion(Platform::InProgramFolder(DeskSettings::kFileName));
+        step = 85;
+        if (server.isEmpty())
+            PrepareUserDataFolder();
+        step = 90;
+        if (server.isEmpty())
+            connection.Connect(Platform::InProgramFolder(Platform::DatabaseFileName()));
+        else
+            connection.ConnectServer(server, Platform::InProgramFolder(DeskSettings::kDeskFileName));
         step = 100;
         if (LibUtils::TrimBlanks(commandLine).isEmpty()) {
             step = 110; RunMode = Mode::MainMenu;
@@ -147,9 +157,11 @@ bool Convert(const QString& csvPath)
         step = 30; const QString viewer = parameters.LogViewer();
         ConversionRun run(converter, parameters, {40, 50, 80, 90, 100});
         run.BeforeConvert = [&] {
-            step = 60; ui.BeginProgress(converter.ProgressEvt());
+            step = 60; ui.BeginProgress(converter.ProgressEvt(), &converter.Stop());
             progressShown = true;
         };
+        // Ctrl+C or a termination request ends the run as the Arrêter button does.
+        const Platform::StopOnSignals stopOnSignals(converter.Stop());
         run.Run(step, csvPath);
         step = 110; progressShown = false;
         ui.EndProgress();

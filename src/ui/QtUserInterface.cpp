@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -72,11 +73,13 @@ bool QtUserInterface::AskYesNo(const QString& text, Icon icon, const QString& ca
     return AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtUserInterface::BeginProgress(ProgressEvent& progress)
+void QtUserInterface::BeginProgress(ProgressEvent& progress, StopRequest* stop)
 {
     EndProgress();
     progress_ = new frmProgress;
     progress_->SetProgressEvt(progress);
+    if (stop)
+        progress_->SetStopRequest(*stop);
     progress_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -100,10 +103,23 @@ void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
 
 void QtUserInterface::OpenDocument(const QString& file)
 {
+    if (!QFileInfo(file).isFile())
+        throw PivaroError(PlatformError::FileNotFound,
+                          QStringLiteral("Le fichier ") + file + QStringLiteral(" n'existe pas."));
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Le fichier ") + file
-                                                           + QStringLiteral(" n'a pu être ouvert : aucun programme du "
-                                                                            "système ne l'ouvre."));
+        throw PivaroError(PlatformError::PathFileAccessError,
+                          QStringLiteral("Aucun programme n'a pu ouvrir le fichier ") + file + QLatin1Char('.'));
+}
+
+void QtUserInterface::OpenFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw PivaroError(PlatformError::PathNotFound,
+                          QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        throw PivaroError(PlatformError::PathFileAccessError,
+                          QStringLiteral("Aucun gestionnaire de fichiers n'a pu ouvrir le dossier ") + folder
+                              + QLatin1Char('.'));
 }
 
 bool QtUserInterface::ShowWindow(Window window)

@@ -1,10 +1,12 @@
 #pragma once
+#include "builders/PartyToComplete.h"
 #include "model/Tiers.h"
 #include "ui/FormLayout.h"
 
 #include <QDialog>
 #include <QList>
 
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -38,6 +40,12 @@ public:
     int IndexCFICourant() const;
     int IndexFournisseurCourant() const;
 
+    // The tab of `party` with that party selected, its empty required fields
+    // marked and the focus in the first of them; false when it is not there.
+    bool ShowParty(const PartyToComplete& party);
+    // The tab where the party of that type is edited.
+    static TabIndex TabOf(qint32 typTiers);
+
     // Every way out (Ok, Annuler, the close button, Escape) ends here, then Form_Terminate.
     void done(int result) override;
 
@@ -69,6 +77,7 @@ private:
     QPushButton* butOk_;
     QPushButton* butCancel_;
     bool placed_ = false;
+    QLineEdit* focusOnShow_ = nullptr;
 };
 
 } // namespace pivaro

@@ -591,3 +591,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The PES file is written while the statement is read: a statement that
+// fails after its first invoices were written leaves no part of its file, and
+// the file of an earlier conversion as it was.
+struct LateFailureCase
+{
+    const char* name;
+    const char* column; // "Fournisseur": an unknown supplier; "TotalTTC": a malformed amount
+    const char* value;
+};
+
+class ConverterLateFailureTest : public ConverterTest, public ::testing::WithParamInterface<LateFailureCase>
+{};
+
+TEST_P(ConverterLateFailureTest, LeavesTheEarlierPesFileAndNoOther)
+{
+    QStringList lines{kAmexHeader};
+    for (int i = 1; i <= 4; ++i) {
+        Line line = AmexLine();
+        line.Set(AmexColumn::Numero, "AX0042")
+            .Set(AmexColumn::Fournisseur, kKnownSupplier)
+            .Set(AmexColumn::NumFacture, QStringLiteral("F%1").arg(i))
+            .Set(AmexColumn::Siret, "41235678900027");
+        if (i == 4)
+            line.Set(QString::fromUtf8(GetParam().column) == QStringLiteral("Fournisseur") ? AmexColumn::Fournisseur
+                                                                                           : AmexColumn::TotalTTC,
+                     GetParam().value);
+        lines.append(line.Text());
+    }
+    Write(QStringLiteral("releve.csv"), CsvBytes(lines));
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    WriteFile(xmlDir + QStringLiteral("/releve.xml"), "PES d'une conversion précédente");
+    converter->Convert(csvDir);
+
+    EXPECT_FALSE(converter->AllConverted());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
+    EXPECT_EQ(ReadFile(xmlDir + QStringLiteral("/releve.xml")), QByteArray("PES d'une conversion précédente"));
+    EXPECT_EQ(AllFilesIn(xmlDir), QStringList({QStringLiteral("releve.xml")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ConverterLateFailureTest,
+                         ::testing::Values(LateFailureCase{"UnknownSupplier", "Fournisseur", "Quincaillerie Moderne"},
+                                           LateFailureCase{"MalformedAmount", "TotalTTC", "1.5"}),
+                         [](const ::testing::TestParamInfo<LateFailureCase>& info) {
+                             return std::string(info.param.name);
+                         });

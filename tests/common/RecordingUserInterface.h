@@ -46,9 +46,10 @@ public:
         answers.pop_front();
         return answer;
     }
-    void BeginProgress(ProgressEvent& progress) override
+    void BeginProgress(ProgressEvent& progress, StopRequest* stop = nullptr) override
     {
         progress_ = &progress;
+        stopOffered = stop;
         progressBegun = true;
         subscription_ = progress.Connect([this](const QString&, double value) { progressValues.push_back(value); });
     }
@@ -66,6 +67,8 @@ public:
     }
     void OpenDocument(const QString& file) override { documentsOpened.append(file); }
 
+    void OpenFolder(const QString& folder) override { foldersOpened.append(folder); }
+
     bool ShowWindow(Window window) override
     {
         windowsShown.push_back(window);
@@ -78,7 +81,9 @@ public:
     std::vector<double> progressValues;
     QStringList viewerStarts;
     QStringList documentsOpened;
+    QStringList foldersOpened;
     bool progressBegun = false;
+    StopRequest* stopOffered = nullptr;
     bool progressEnded = false;
     std::vector<Window> windowsShown;
     bool windowsAvailable = false; // answers as a console does unless a test says otherwise
