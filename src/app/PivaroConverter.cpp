@@ -226,7 +226,6 @@ void PivaroConverter::Convert(const QString& csvPath)
     listed_ = 0;
     converted_ = 0;
     runCompleted_ = false;
-    summaryFilename_.clear();
     stop_.Clear();
     outcome_ = ConversionOutcome();
     firstError_.file = nullptr;
@@ -277,6 +276,8 @@ void PivaroConverter::Convert(const QString& csvPath)
                     step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
                     step = 280; ++converted_;
                     outcome.Converted = true;
+                    outcome.Factures = summary_->StatementFactures();
+                    outcome.TotalTTC = summary_->StatementTotalTTC();
                 } catch (...) {
                     const qint32 number = CurrentError().Number;
                     // 513: the parse already wrote its cause to the report.
@@ -300,7 +301,7 @@ void PivaroConverter::Convert(const QString& csvPath)
                     summary_->StatementFailed(file.Name, file.Reason);
             summary_->Write();
             if (summary_->ConvertedCount() > 0)
-                summaryFilename_ = ReportFiles::SummaryOf(logFilename_);
+                outcome_.SummaryFile = ReportFiles::SummaryOf(logFilename_);
             step = 300;
             if (converted_ == listed_) {
                 step = 310; LogInfo(kAllConverted.arg(converted_));

@@ -27,7 +27,7 @@ public:
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
     // The summary page beside it; empty when the last run converted nothing.
-    QString SummaryFilename() const { return summaryFilename_; }
+    QString SummaryFilename() const { return outcome_.SummaryFile; }
     ProgressEvent& ProgressEvt() { return progressEvt_; }
     // May be requested from any thread while a run goes on: the file under way
     // stops before its next line, is left as it was, and no other file follows.
@@ -81,7 +81,6 @@ private:
     qint16 ProgressPerFile = 0;
     qint16 ProgressDone = 0;
     QString logFilename_;
-    QString summaryFilename_;
     std::unique_ptr<SummaryPage> summary_; // the run's, while it runs
     QString xmlFolder_;                    // the run's output folder, from XmlFolder
     ProgressEvent progressEvt_;

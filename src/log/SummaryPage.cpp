@@ -33,10 +33,11 @@ dl { display: grid; grid-template-columns: max-content auto; gap: .15em 1.2em; m
 dt { font-weight: bold; }
 dd { margin: 0; overflow-wrap: anywhere; }
 table { border-collapse: collapse; width: 100%; }
+caption { text-align: left; font-size: .9em; color: #444; padding: 0 0 .2em; }
 th, td { border: 1px solid #999; padding: .25em .45em; text-align: left; vertical-align: top; }
 thead th { background: #e6e6e6; }
 .amount { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
-.credit { font-weight: bold; }
+span.credit { font-weight: bold; font-size: .85em; padding: 0 .3em; border: 1px solid #8a6d1e; border-radius: 3px; }
 tr.credit td { background: #f6f0e0; }
 tfoot th, tfoot td { font-weight: bold; border-top: 2px solid #333; background: #f2f2f2; }
 @page { size: A4; margin: 14mm 12mm; }

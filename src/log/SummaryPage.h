@@ -55,6 +55,10 @@ public:
     void StatementConverted(const Statement& statement);
     void StatementFailed(const QString& csvName, const QString& firstError);
 
+    // The statement under way, until the next one begins.
+    qsizetype StatementFactures() const { return totals_.invoices; }
+    Amount StatementTotalTTC() const { return totals_.ttc; }
+
     qsizetype ConvertedCount() const { return converted_; }
     // Writes the page, whole or not at all, when a statement was converted.
     // Fails with the file error, also one met earlier while keeping the rows.
