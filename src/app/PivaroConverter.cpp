@@ -255,8 +255,11 @@ void PivaroConverter::Convert(const QString& csvPath)
             step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
             // Case-folded: the names one run writes.
             step = 230; QSet<QString> xmlNames;
-            for (const ListedFile& listed : files)
-                outcome_.Files.append({listed.name, false, QString()});
+            for (const ListedFile& listed : files) {
+                FileOutcome file;
+                file.Name = listed.name;
+                outcome_.Files.append(file);
+            }
             for (qsizetype i = 0; i < files.size(); ++i) {
                 const QString& name = files[i].name;
                 const ListedFile& listed = files[i];

@@ -24,8 +24,9 @@ TEST_P(AmountFromDecimalText, ReadsWhatTheWriterWritesAndNothingElse)
     const DecimalCase& c = GetParam();
     const Amount amount = Amount::FromDecimalText(QByteArrayView(c.text));
     EXPECT_EQ(amount.InRange(), c.cents.has_value());
-    if (c.cents)
+    if (c.cents) {
         EXPECT_EQ(amount.Cents(), *c.cents);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, AmountFromDecimalText,
