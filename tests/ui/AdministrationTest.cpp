@@ -1,4 +1,5 @@
 #include "base/Platform.h"
+#include "common/TestServer.h"
 #include "ui/AdministrationSupport.h"
 
 #include <QDir>
@@ -616,6 +617,26 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
                              QStringLiteral("Visualiser les rapports de conversion avec : ")};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i))->text(), labels.at(i));
+}
+
+// The line of the reference in use is for reading only: the file, or the shared server.
+TEST_F(AdministrationTest, ParametersSayWhichReferenceIsInUse)
+{
+    Open();
+    EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(3)"))->text(), QStringLiteral("Référentiel utilisé :"));
+    QLineEdit* line = Field(QStringLiteral("fldParamReferentiel"));
+    EXPECT_EQ(line->text(), QDir::toNativeSeparators(Platform::InProgramFolder(QStringLiteral("pivaro.mdb"))));
+    EXPECT_TRUE(line->isReadOnly());
+    EXPECT_EQ(line->accessibleName(), QStringLiteral("Référentiel utilisé"));
+    window.reset();
+
+    Connection::Shared().Disconnect();
+    const testing::ServerDatabase server;
+    const testing::ServerDesk desk(server);
+    Open();
+    EXPECT_EQ(Field(QStringLiteral("fldParamReferentiel"))->text(),
+              QStringLiteral("serveur ") + testing::TestServerHost() + QStringLiteral(", base ") + server.Name());
+    window.reset();
 }
 
 // Without a suffix, a converted file keeps its name and is converted again at the next run.
