@@ -10,6 +10,7 @@
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,7 +87,10 @@ void ParametersTab::SaveParams()
         if (!loaded_)
             return;
         Connection& connection = Connection::Shared();
-        step = 20; connection.SetParam(kKeyXmlFolder, LibFileUtils::RemoveEndingBackslash(xmlFolder_->text()));
+        // Windows takes "/" too: stored with its own separator, whose final one goes.
+        step = 20;
+        connection.SetParam(kKeyXmlFolder,
+                            LibFileUtils::RemoveEndingBackslash(QDir::toNativeSeparators(xmlFolder_->text())));
         step = 30; connection.SetParam(kKeyCsvSuffix, suffix_->text());
         step = 40; connection.SetParam(kKeyLogViewer, viewer_->text());
     });

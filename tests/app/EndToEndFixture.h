@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,6 +27,19 @@ protected:
         home = db.Folder();
         csvDir = home + QStringLiteral("/Relevés carte");
         ASSERT_TRUE(QDir().mkpath(csvDir));
+    }
+
+    // Windows gives the program one command line, where a "/" starts a
+    // switch: a folder goes there with backslashes, as a user types it.
+    static QStringList NativeFolders(QStringList arguments)
+    {
+#ifdef _WIN32
+        static const QRegularExpression drivePath(QStringLiteral("^\"?[A-Za-z]:[/\\\\]"));
+        for (QString& a : arguments)
+            if (drivePath.match(a).hasMatch())
+                a = QDir::toNativeSeparators(a);
+#endif
+        return arguments;
     }
 
     // The program under `confinement`: its command line and environment.
@@ -47,7 +61,7 @@ protected:
         if (!confinement.prefix.isEmpty())
             program = RunnableCopy(program);
         QStringList command = confinement.prefix;
-        command << program << arguments;
+        command << program << NativeFolders(arguments);
         c.program = command.first();
         c.arguments = command.mid(1);
         return c;
@@ -59,7 +73,7 @@ protected:
         const Command c = CommandFor(arguments, Confinement());
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(c.environment);
-        process->start(c.program, c.arguments);
+        StartProgram(*process, c.program, c.arguments);
         process->closeWriteChannel();
         return process;
     }

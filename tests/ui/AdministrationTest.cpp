@@ -663,7 +663,8 @@ TEST_F(AdministrationTest, OkCreatesTheXmlFolderAndStoresItWithoutItsFinalSepara
     EXPECT_TRUE(ui.shown.empty());
     EXPECT_FALSE(IsOpen());
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("XmlFolder"), QString()), folder);
+    // Stored as Windows writes it when typed with "/" there.
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("XmlFolder"), QString()), QDir::toNativeSeparators(folder));
     EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("LogViewer"), QString()), QStringLiteral("mousepad"));
 }
 

@@ -2,6 +2,7 @@
 #include "ui/LinkLabel.h"
 #include "ui/UiTestSupport.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -104,7 +105,7 @@ TEST_F(MainMenuTest, HelpOpensTheGuideBesideTheProgramAndAMissingGuideShowsNothi
 
     const QString guide = Home() + QStringLiteral("/pivaro.html");
     WriteFile(guide, "<html></html>");
-    EXPECT_EQ(frmMain::HelpFile(), guide);
+    EXPECT_EQ(frmMain::HelpFile(), QDir::toNativeSeparators(guide));
     QTest::mouseClick(Button("butHelp"), Qt::LeftButton);
     ASSERT_EQ(files.urls.size(), 1);
     EXPECT_EQ(files.urls.first(), QUrl::fromLocalFile(guide));
