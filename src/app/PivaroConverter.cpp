@@ -1,11 +1,13 @@
 #include "app/PivaroConverter.h"
 
+#include "app/Parameters.h"
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/Platform.h"
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
+#include "log/ReportFiles.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
 
@@ -13,7 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <filesystem>
 
@@ -23,7 +25,6 @@ namespace {
 
 constexpr int kParsePercent = 40;
 constexpr int kXmlPercent = 60;
-constexpr int kLastRunNumber = 999;
 const QString kCsvExtension = QStringLiteral(".csv");
 // The summary lines that end a run's report.
 const QString kAllConverted = QStringLiteral("Conversion terminée avec succès. %1 fichiers convertis.");
@@ -135,17 +136,9 @@ bool Insert(QSet<QString>& set, const QString& value)
 
 } // namespace
 
-QString PivaroConverter::OutputFolder(const QString& xmlFolder)
-{
-    if (xmlFolder.isEmpty())
-        return Platform::InProgramFolder(QStringLiteral("Xml"));
-    if (QDir::isRelativePath(xmlFolder))
-        return QDir::toNativeSeparators(QDir::cleanPath(Platform::InProgramFolder(xmlFolder)));
-    return xmlFolder;
-}
-
 PivaroConverter::PivaroConverter()
-    : XmlFolder(Platform::InProgramFolder(QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())
+    : CsvSuffix(Parameters::DefaultCsvSuffix()), XmlFolder(Parameters::DefaultXmlFolder()),
+      logEvts_(std::make_shared<LogEvents>())
 {
 }
 
@@ -161,7 +154,27 @@ qint16 PivaroConverter::PhaseShare(int percentOfFile) const
 void PivaroConverter::AddProgress(qint16 amount, const QString& title)
 {
     ProgressDone = static_cast<qint16>(ProgressDone + amount);
-    progressEvt_.ReportProgress(title, ProgressDone);
+    Report(title, ProgressDone, false);
+}
+
+void PivaroConverter::Report(const QString& title, double progress, bool onlyWhenChanged)
+{
+    if (onlyWhenChanged && progress == lastProgress_ && title == lastTitle_)
+        return;
+    lastProgress_ = progress;
+    lastTitle_ = title;
+    progressEvt_.ReportProgress(title, progress);
+}
+
+void PivaroConverter::FirstErrorOfFile::LogError(const QString&, const QString& message)
+{
+    if (file && file->Reason.isEmpty())
+        file->Reason = message;
+}
+
+void PivaroConverter::FirstErrorOfFile::LogFatal(const QString& source, const QString& message)
+{
+    LogError(source, message);
 }
 
 Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFile)
@@ -169,7 +182,7 @@ Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFil
     return phase.Connect([this, percentOfFile](const QString& title, double p) {
         // The share is not made whole before it is multiplied.
         const double share = ProgressPerFile * percentOfFile / 100.0;
-        progressEvt_.ReportProgress(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone);
+        Report(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone, true);
     });
 }
 
@@ -180,11 +193,16 @@ void PivaroConverter::Convert(const QString& csvPath)
     listed_ = 0;
     converted_ = 0;
     runCompleted_ = false;
+    stop_.Clear();
+    outcome_ = ConversionOutcome();
+    firstError_.file = nullptr;
+    lastProgress_ = -1;
+    const Subscription firstErrors = logEvts_->Attach(&firstError_);
     WithTrace(step, [&] {
         step = 20; ProgressDone = 0;
-        step = 30; progressEvt_.ReportProgress(QString(), 0);
-        step = 40; LibFileUtils::CreateDir(Platform::InProgramFolder(QStringLiteral("Logs")));
-        step = 50; xmlFolder_ = OutputFolder(XmlFolder);
+        step = 30; Report(QString(), 0, false);
+        step = 40; LibFileUtils::CreateDir(ReportFiles::Folder());
+        step = 50; xmlFolder_ = Parameters::OutputFolder(XmlFolder);
         LibFileUtils::CreateDir(xmlFolder_);
         step = 60; logFilename_ = GetNewLogFilename();
         step = 70; logger = std::make_unique<TextFileLogger>();
@@ -203,9 +221,17 @@ void PivaroConverter::Convert(const QString& csvPath)
             step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
             // Case-folded: the names one run writes.
             step = 230; QSet<QString> xmlNames;
-            for (const ListedFile& listed : files) {
-                const QString& name = listed.name;
+            for (const ListedFile& listed : files)
+                outcome_.Files.append({listed.name, false, QString()});
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const QString& name = files[i].name;
+                const ListedFile& listed = files[i];
+                FileOutcome& outcome = outcome_.Files[i];
+                firstError_.file = &outcome;
                 try {
+                    step = 250;
+                    if (stop_.IsRequested())
+                        RaiseProgramError(ErrorNumber::ConversionStopped);
                     step = 260;
                     if (listed.nameNotUtf8)
                         RaiseNameNotUtf8(name);
@@ -214,12 +240,23 @@ void PivaroConverter::Convert(const QString& csvPath)
                         RaiseXmlNameTaken(xmlName, name);
                     step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
                     step = 280; ++converted_;
+                    outcome.Converted = true;
                 } catch (...) {
+                    const qint32 number = CurrentError().Number;
                     // 513: the parse already wrote its cause to the report.
-                    if (CurrentError().Number != ErrorNumber::CsvParseFailed)
+                    if (number != ErrorNumber::CsvParseFailed)
                         LogCurrentError(*logEvts_, step, QString());
+                    if (number == ErrorNumber::ConversionStopped) {
+                        firstError_.file = nullptr;
+                        LogConvertedBeforeStop();
+                        for (qsizetype next = i + 1; next < files.size(); ++next)
+                            outcome_.Files[next].Reason =
+                                QStringLiteral("La conversion a été arrêtée avant ce fichier.");
+                        break;
+                    }
                 }
             }
+            firstError_.file = nullptr;
             step = 300;
             if (converted_ == listed_) {
                 step = 310; LogInfo(kAllConverted.arg(converted_));
@@ -227,7 +264,7 @@ void PivaroConverter::Convert(const QString& csvPath)
                 step = 330; LogWarning(kSomeFailed.arg(converted_).arg(listed_));
             }
         }
-        step = 360; progressEvt_.ReportProgress(QString(), 100);
+        step = 360; Report(QString(), 100, false);
         runCompleted_ = true;
     } catch (...) {
         try {
@@ -238,6 +275,24 @@ void PivaroConverter::Convert(const QString& csvPath)
             PropagateError(step);
         }
     }
+}
+
+void PivaroConverter::AddParties(const PartiesToComplete& parties) noexcept
+{
+    for (const PartyToComplete& party : parties)
+        if (!outcome_.Parties.contains(party))
+            outcome_.Parties.append(party);
+}
+
+void PivaroConverter::LogConvertedBeforeStop()
+{
+    QStringList converted;
+    for (const FileOutcome& file : std::as_const(outcome_.Files))
+        if (file.Converted)
+            converted.append(file.Name);
+    LogInfo(converted.isEmpty()
+                ? QStringLiteral("Aucun fichier n'a été converti avant l'arrêt.")
+                : QStringLiteral("Fichiers convertis avant l'arrêt : %1.").arg(converted.join(QStringLiteral(", "))));
 }
 
 QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QString& csvPath) const
@@ -267,6 +322,8 @@ QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QSt
 void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename)
 {
     Step step("PivaroConverter.ConvertCsv");
+    // Outlives the builder that hands it the invoices while the file is read.
+    PESXmlProducer producer;
     try {
         step = 20; QString folder;
         QString name;
@@ -278,22 +335,31 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         step = 60; LogInfo(QStringLiteral("Analyse du fichier..."));
         step = 70; auto parser = std::make_shared<CsvParser>();
         parser->FieldsSeparator = QStringLiteral(";");
+        parser->SetStopRequest(&stop_);
         step = 80; parser->SetLogEvts(logEvts_);
         step = 90; const Subscription parseProgress = FollowPhase(parser->ProgressEvt(), kParsePercent);
         step = 100;
         if (!builder) // an empty file: nothing told the issuer
             RaiseProgramError(ErrorNumber::CsvFormatUnknown);
         builder->SetCsvParser(parser);
-        step = 110; parser->Parse(file);
+        // The PES file is written as the invoices complete, under a temporary
+        // name: a failure of the parse or of the file leaves no trace of it.
+        EarlierPesFile earlier(xmlFilename);
+        producer.BeginReleveFile(xmlFilename);
+        builder->SetFactureListener(&producer);
+        step = 110;
+        {
+            // Whether the parse fails or not: a party it found wanting is to be completed.
+            const auto parties = qScopeGuard([&] { AddParties(builder->PartiesACompleter()); });
+            parser->Parse(file);
+        }
         step = 120; AddProgress(PhaseShare(kParsePercent), QString());
         step = 130; LogInfo(QStringLiteral("Production du XML..."));
         step = 140; const RelevePtr releve = builder->GetReleve();
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
-        step = 150; PESXmlProducer producer;
-        const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
-        EarlierPesFile earlier(xmlFilename);
-        step = 160; producer.BuildReleveFile(*releve, xmlFilename);
+        step = 150; const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
+        step = 160; producer.EndReleveFile(*releve);
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
         step = 180; const QString base = WithoutCsvExtension(name);
         // A statement still being written when it was read (copied from a mail, a share)
@@ -314,22 +380,12 @@ QString PivaroConverter::GetNewLogFilename()
 {
     Step step("PivaroConverter.GetNewLogFilename");
     try {
-        step = 20; const QString logs = Platform::InProgramFolder(QStringLiteral("Logs"));
-        const QString prefix =
-            QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
-        step = 30; const QStringList reports = QDir(logs).entryList({prefix + QStringLiteral("*.LOG")}, QDir::Files);
-        // Only a name of exactly this form is a report of the day: a copy ("_001 - Copie.LOG")
-        // or any other stray file is left out of the numbering, never a reason to fail.
-        const QRegularExpression reportName(QLatin1Char('^') + QRegularExpression::escape(prefix)
-                                                + QStringLiteral("([0-9]{3})\\.LOG$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+        step = 20; const QString logs = ReportFiles::Folder();
+        const QDate today = QDate::currentDate();
+        step = 30; const QStringList reports = ReportFiles::List(logs);
         int largest = 0;
         for (const QString& report : reports) {
-            // Characters 20 to 22, the three digits after the prefix: the run number.
-            step = 50; const QRegularExpressionMatch match = reportName.match(report);
-            if (!match.hasMatch())
-                continue;
-            const int number = match.captured(1).toInt();
+            step = 50; const int number = ReportFiles::RunNumber(report, today);
             step = 60;
             if (number > largest)
                 largest = number;
@@ -339,9 +395,9 @@ QString PivaroConverter::GetNewLogFilename()
         // and an existing report is never emptied.
         step = 120;
         for (;; ++number) {
-            if (number > kLastRunNumber)
+            if (number > ReportFiles::LastRunNumber)
                 RaiseNoRunNumberLeft(logs);
-            const QString path = Join(logs, prefix + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0')));
+            const QString path = Join(logs, ReportFiles::FileName(today, number));
             if (Platform::CreateNewFile(path)) {
                 step = 130; return path;
             }

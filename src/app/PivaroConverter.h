@@ -1,6 +1,8 @@
 #pragma once
+#include "app/ConversionOutcome.h"
 #include "base/LogEvents.h"
 #include "base/ProgressEvent.h"
+#include "base/StopRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,24 +17,27 @@ class PivaroConverter
 public:
     PivaroConverter();
 
-    QString CsvSuffix = QStringLiteral("_conv");
+    QString CsvSuffix;
+    // As the XmlFolder parameter: empty means the default folder, a relative one is in the program folder.
     QString XmlFolder;
-
-    // The folder that the "XmlFolder" parameter names: empty means the default
-    // folder, a relative folder is taken in the program folder.
-    static QString OutputFolder(const QString& xmlFolder);
 
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
     ProgressEvent& ProgressEvt() { return progressEvt_; }
+    // May be requested from any thread while a run goes on: the file under way
+    // stops before its next line, is left as it was, and no other file follows.
+    StopRequest& Stop() { return stop_; }
     std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
 
     // Returns normally when the run went through, also after a logged fatal
-    // failure; fails only when the run cannot start (folders, report).
+    // failure or a stop; fails only when the run cannot start (folders, report).
+    // A stop requested before the run is forgotten.
     void Convert(const QString& csvPath);
 
     // What the last run did: it reached its end, and every listed file was converted.
     bool AllConverted() const { return runCompleted_ && converted_ == listed_; }
+    // What the last run did to each listed file, and the parties that made files fail.
+    const ConversionOutcome& Outcome() const { return outcome_; }
 
 private:
     struct ListedFile
@@ -46,7 +51,22 @@ private:
     QString GetNewLogFilename();
     void LogInfo(const QString& message);
     void LogWarning(const QString& message);
+    // After a stop: the files converted before it, which the summary counts.
+    void LogConvertedBeforeStop();
+    // Each party once in the run's outcome.
+    void AddParties(const PartiesToComplete& parties) noexcept;
     void AddProgress(qint16 amount, const QString& title);
+    // Reports the run's progress; `onlyWhenChanged` leaves out a report that
+    // shows what the last one showed (a phase reports at every line).
+    void Report(const QString& title, double progress, bool onlyWhenChanged);
+    // The first error that the report gives while a file is converted is its reason.
+    class FirstErrorOfFile : public LogListener
+    {
+    public:
+        FileOutcome* file = nullptr;
+        void LogError(const QString&, const QString& message) override;
+        void LogFatal(const QString&, const QString& message) override;
+    };
     // The points of a file's share that a phase owning `percentOfFile` % of it adds when it ends.
     qint16 PhaseShare(int percentOfFile) const;
     // Reports the progress of a phase that owns `percentOfFile` % of a file's share
@@ -58,7 +78,12 @@ private:
     QString logFilename_;
     QString xmlFolder_; // the run's output folder, from XmlFolder
     ProgressEvent progressEvt_;
+    StopRequest stop_;
     std::shared_ptr<LogEvents> logEvts_;
+    ConversionOutcome outcome_;
+    FirstErrorOfFile firstError_;
+    QString lastTitle_;
+    double lastProgress_ = -1;
     int listed_ = 0;
     int converted_ = 0;
     bool runCompleted_ = false;

@@ -15,6 +15,7 @@ public:
 
 private:
     void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) override;
+    void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) override;
     void ForgetFile() override;
     // Header text (case-folded) to position; a repeated header fails.
     QHash<QString, qint16> ReadColumnsHeaders(const CsvFields& lineContent);
@@ -28,7 +29,6 @@ private:
     // Exactly the capital letter "A" in column 17 marks a credit.
     static bool EstAvoir(const CsvFields& lineContent);
 
-    QHash<QString, qint16> myColonnes;
     QSet<QString> myCFIsSignales;      // case-folded numbers
     QHash<QString, TiersPtr> cfisLus_; // the stored CFIs of this file, by number as given
 };

@@ -1,9 +1,12 @@
 #pragma once
 #include "base/LogEvents.h"
 #include "base/ProgressEvent.h"
+#include "base/StopRequest.h"
 #include "csv/CsvFields.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -18,6 +21,13 @@ public:
     virtual void OnBeginParse() {}
     virtual void OnReadLine(qint32 /*lineNum*/, const CsvFields& /*lineContent*/) {}
     virtual void OnEndParse() {}
+    // A listener that must know where the file goes before its lines come (the
+    // lines that belong together) says so: after BeginParse it is handed every
+    // line's bytes first, until it returns false, then OnPreReadEnd when it saw
+    // them all.
+    virtual bool WantsPreRead() const { return false; }
+    virtual bool OnPreReadLine(qint32 /*lineNum*/, QByteArrayView /*bytes*/) { return false; }
+    virtual void OnPreReadEnd() {}
 };
 
 // Reads a ';'-separated Windows-1252 text file line by line and hands each
@@ -40,7 +50,10 @@ public:
     // already attached gets an empty one.
     Subscription AddListener(CsvParserListener* listener);
 
-    // Fails with 513 when a listener set ErrorOccurs, or with the platform's
+    // Looked at before each line; the parse then fails with 519. Not owned.
+    void SetStopRequest(const StopRequest* stop) { stop_ = stop; }
+
+    // Fails with 513 when a listener set ErrorOccurs, with 519 when asked to stop, or with the platform's
     // file error when the file cannot be opened or read.
     void Parse(const QString& file);
 
@@ -50,6 +63,9 @@ public:
     bool FileUnchangedSinceParse() const;
 
 private:
+    // The listeners that want it read the file ahead of its lines.
+    void PreRead(QFile& input);
+
     QString filename_;
     qint64 sizeAtStart_ = -1;
     QDateTime modifiedAtStart_;
@@ -58,6 +74,7 @@ private:
     ProgressEvent progressEvt_;
     std::shared_ptr<LogEvents> logEvts_;
     SubscriberList<CsvParserListener*> listeners_;
+    const StopRequest* stop_ = nullptr;
 };
 
 } // namespace pivaro

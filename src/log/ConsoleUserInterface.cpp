@@ -72,7 +72,7 @@ void ConsoleUserInterface::ShowProgressLine(const QString& title, double progres
     progressLineShown_ = true;
 }
 
-void ConsoleUserInterface::BeginProgress(ProgressEvent& progress)
+void ConsoleUserInterface::BeginProgress(ProgressEvent& progress, StopRequest*)
 {
     EndProgress();
     progressSubscription_ =
@@ -92,5 +92,7 @@ void ConsoleUserInterface::StartViewer(const QString&, const QString& file)
 {
     Platform::WriteText(out_, file + QLatin1Char('\n'));
 }
+
+void ConsoleUserInterface::OpenFolder(const QString& folder) { Platform::WriteText(out_, folder + QLatin1Char('\n')); }
 
 } // namespace pivaro

@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "ui/AdministrationLauncher.h"
+#include "ui/ProgramWindow.h"
 #include "ui/UiIcons.h"
 #include "ui/frmLogMsgBox.h"
 #include "ui/frmMain.h"
@@ -10,9 +11,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QUrl>
 
 namespace pivaro {
 
@@ -69,11 +73,13 @@ bool QtUserInterface::AskYesNo(const QString& text, Icon icon, const QString& ca
     return AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtUserInterface::BeginProgress(ProgressEvent& progress)
+void QtUserInterface::BeginProgress(ProgressEvent& progress, StopRequest* stop)
 {
     EndProgress();
     progress_ = new frmProgress;
     progress_->SetProgressEvt(progress);
+    if (stop)
+        progress_->SetStopRequest(*stop);
     progress_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -95,10 +101,21 @@ void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
                                                            + QLatin1Char('.'));
 }
 
+void QtUserInterface::OpenFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw PivaroError(PlatformError::PathNotFound,
+                          QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        throw PivaroError(PlatformError::PathFileAccessError,
+                          QStringLiteral("Aucun gestionnaire de fichiers n'a pu ouvrir le dossier ") + folder
+                              + QLatin1Char('.'));
+}
+
 bool QtUserInterface::ShowWindow(Window window)
 {
     switch (window) {
-        case Window::MainMenu: (new frmMain)->show(); return true;
+        case Window::MainMenu: ProgramWindow::Show(new frmMain); return true;
         case Window::Administration: AdministrationLauncher::OpenAlone(); return true;
     }
     return false;

@@ -93,6 +93,22 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     connect(fields_, &TiersFields::Changed, this, [this] { MarkSelectedAsDirty(); });
 }
 
+TiersPtr TiersListTab::Select(const QString& nom, const QString& numero)
+{
+    if (!liste_)
+        return nullptr;
+    for (int row = 0; row < liste_->size(); ++row) {
+        const Tiers& t = *liste_->at(row);
+        const bool found = IsCfi() && !numero.isEmpty() ? t.Siret.compare(numero, Qt::CaseInsensitive) == 0
+                                                        : t.Nom.toCaseFolded() == nom.toCaseFolded();
+        if (found) {
+            list_->setCurrentRow(row);
+            return list_->currentRow() == row ? liste_->at(row) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void TiersListTab::ExcludeFromNameCheck(QWidget* control) { nameCheck_->Exclude(control); }
 
 QString TiersListTab::Routine(const QString& what) const { return QStringLiteral("frmAdministration.") + what; }

@@ -41,6 +41,10 @@ public:
     void ExcludeFromNameCheck(QWidget* control);
 
     QListWidget* List() const { return list_; }
+    TiersFields* Fields() const { return fields_; }
+    // Selects the party named `nom` (letter case ignored), or for a CFI the one
+    // numbered `numero`; the selected party, nullptr when there is none.
+    TiersPtr Select(const QString& nom, const QString& numero);
 
 private:
     QString Routine(const QString& what) const;

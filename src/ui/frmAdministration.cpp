@@ -1,16 +1,15 @@
 #include "ui/frmAdministration.h"
 
-#include "app/Program.h"
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
 #include "base/UserInterface.h"
-#include "store/Connection.h"
 #include "ui/FormLayout.h"
 #include "ui/ParametersTab.h"
 #include "ui/ReportsTab.h"
 #include "ui/TiersListTab.h"
 #include "ui/TiersTab.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -91,9 +90,52 @@ const QList<TiersPtr>* frmAdministration::ListeFournisseurs() const
 int frmAdministration::IndexCFICourant() const { return cfis_->IndexCourant(); }
 int frmAdministration::IndexFournisseurCourant() const { return fournisseurs_->IndexCourant(); }
 
+frmAdministration::TabIndex frmAdministration::TabOf(qint32 typTiers)
+{
+    switch (typTiers) {
+        case TypTiersEmetteur: return TabEmetteur;
+        case TypTiersCollectivite: return TabDebiteur;
+        case TypTiersCFI: return TabCFI;
+        default: return TabFournisseurs;
+    }
+}
+
+bool frmAdministration::ShowParty(const PartyToComplete& party)
+{
+    const TabIndex tab = TabOf(party.typTiers);
+    tabs_->setCurrentIndex(tab);
+    TiersPtr shown;
+    TiersFields* fields = nullptr;
+    if (tab == TabEmetteur || tab == TabDebiteur) {
+        TiersTab* single = tab == TabEmetteur ? emetteur_ : debiteur_;
+        shown = single->Edite();
+        fields = single->Fields();
+    } else {
+        TiersListTab* list = tab == TabCFI ? cfis_ : fournisseurs_;
+        shown = list->Select(party.Nom, party.Numero);
+        fields = list->Fields();
+    }
+    if (!shown)
+        return false;
+    try {
+        focusOnShow_ = fields->MarkMissing(*shown);
+    } catch (...) {
+        // A country that is not a number: the fields stay as they are, the check at Ok tells.
+        focusOnShow_ = nullptr;
+    }
+    if (!focusOnShow_)
+        focusOnShow_ = fields->NameField();
+    if (isVisible())
+        focusOnShow_->setFocus();
+    return true;
+}
+
 void frmAdministration::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (focusOnShow_)
+        focusOnShow_->setFocus();
+    focusOnShow_ = nullptr;
     if (placed_)
         return;
     // The design places the controls on the tab control; its pages start below the tabs.
@@ -227,11 +269,7 @@ void frmAdministration::Form_Terminate()
 {
     Step step("frmAdministration.Form_Terminate");
     try {
-        // Started with /a, the window is the program; from the menu, the menu keeps the database.
-        step = 10;
-        if (Program::RunMode == Program::Mode::Administration) {
-            step = 20; Connection::Shared().Disconnect();
-        }
+        step = 20; emit Terminated();
     } catch (...) {
         ShowError(step);
     }

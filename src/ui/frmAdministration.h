@@ -1,10 +1,12 @@
 #pragma once
+#include "builders/PartyToComplete.h"
 #include "model/Tiers.h"
 #include "ui/FormLayout.h"
 
 #include <QDialog>
 #include <QList>
 
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -18,8 +20,8 @@ class TiersTab;
 // The administration window: past reports, the issuer, the public body, the
 // financial centres, the suppliers and the parameters. Nothing reaches the
 // database before Ok, nothing after Annuler; each opening starts afresh.
-// Opened modal from the main menu, or as the only window with /a, when closing
-// it also closes the reference database.
+// Opened modal from the main menu, or as the only window with /a
+// (ProgramWindow), when its end closes the database.
 class frmAdministration : public QDialog
 {
     Q_OBJECT
@@ -38,8 +40,18 @@ public:
     int IndexCFICourant() const;
     int IndexFournisseurCourant() const;
 
+    // The tab of `party` with that party selected, its empty required fields
+    // marked and the focus in the first of them; false when it is not there.
+    bool ShowParty(const PartyToComplete& party);
+    // The tab where the party of that type is edited.
+    static TabIndex TabOf(qint32 typTiers);
+
     // Every way out (Ok, Annuler, the close button, Escape) ends here, then Form_Terminate.
     void done(int result) override;
+
+signals:
+    // At each end of the window.
+    void Terminated();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,6 +77,7 @@ private:
     QPushButton* butOk_;
     QPushButton* butCancel_;
     bool placed_ = false;
+    QLineEdit* focusOnShow_ = nullptr;
 };
 
 } // namespace pivaro

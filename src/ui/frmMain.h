@@ -1,14 +1,15 @@
 #pragma once
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 
 namespace pivaro {
 
 class LinkLabel;
 
-// The main menu: convert, administer, help, quit, and the About box. Closing
-// it closes the reference database and ends the program.
+// The main menu: convert, administer, help, quit, and the About box. Opened
+// as the program's window (ProgramWindow), its end closes the database.
 class frmMain : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,10 @@ public:
     // is there, else "pivaro.html"; an installed program's guide otherwise.
     static QString HelpFile();
 
+signals:
+    // Once, when the window is closed or destroyed.
+    void Terminated();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -30,12 +35,18 @@ private:
     void butQuit_Click();
     void lblAbout_Click();
     void Form_Terminate();
+    // The notice under the buttons while the database lacks its issuer or its public body.
+    void RefreshFirstStart();
+    void OpenAdministrationOn(qint32 typTiers);
 
     QToolButton* butConvert;
     QToolButton* butAdmin;
     QToolButton* butHelp;
     QToolButton* butQuit;
     LinkLabel* lblAbout;
+    QLabel* lblPremierLancement;
+    LinkLabel* lblParamEmetteur;
+    LinkLabel* lblParamCollectivite;
     bool terminated_ = false;
 };
 

@@ -46,9 +46,10 @@ public:
         answers.pop_front();
         return answer;
     }
-    void BeginProgress(ProgressEvent& progress) override
+    void BeginProgress(ProgressEvent& progress, StopRequest* stop = nullptr) override
     {
         progress_ = &progress;
+        stopOffered = stop;
         progressBegun = true;
         subscription_ = progress.Connect([this](const QString&, double value) { progressValues.push_back(value); });
     }
@@ -65,6 +66,8 @@ public:
         viewerStarts.append(viewer + QLatin1Char('|') + file);
     }
 
+    void OpenFolder(const QString& folder) override { foldersOpened.append(folder); }
+
     bool ShowWindow(Window window) override
     {
         windowsShown.push_back(window);
@@ -76,7 +79,9 @@ public:
     std::deque<bool> answers;
     std::vector<double> progressValues;
     QStringList viewerStarts;
+    QStringList foldersOpened;
     bool progressBegun = false;
+    StopRequest* stopOffered = nullptr;
     bool progressEnded = false;
     std::vector<Window> windowsShown;
     bool windowsAvailable = false; // answers as a console does unless a test says otherwise

@@ -229,18 +229,22 @@ private:
         }
         if (!e.text.isEmpty())
             Fail(e.line, e.name, QStringLiteral("text where only elements may stand: ") + e.text.left(40));
-        const bool complete = e.type->hasModel ? Contains(Advance(e.type->model, {0}, e.children),
-                                                          static_cast<int>(e.children.size()))
-                                               : e.children.empty();
+        const bool complete =
+            e.type->hasModel ? Contains(Advance(e.type->model, {0}, e.children), static_cast<int>(e.children.size()))
+                             : e.children.empty();
         if (!complete) {
             QStringList names;
             for (const int n : e.children)
                 names.append(names_.at(n));
-            Fail(e.line, e.name, QStringLiteral("children out of order or number: ") + names.join(QLatin1Char(',')).left(300));
+            Fail(e.line, e.name,
+                 QStringLiteral("children out of order or number: ") + names.join(QLatin1Char(',')).left(300));
         }
     }
 
-    static bool Contains(const Positions& positions, int p) { return std::binary_search(positions.begin(), positions.end(), p); }
+    static bool Contains(const Positions& positions, int p)
+    {
+        return std::binary_search(positions.begin(), positions.end(), p);
+    }
 
     int NameIndex(const QString& name)
     {
@@ -395,8 +399,8 @@ private:
             const QString joined = patterns.join(QStringLiteral(")|(?:"));
             auto found = patterns_.find(joined);
             if (found == patterns_.end())
-                found = patterns_.insert(joined, QRegularExpression(QStringLiteral("^(?:(?:") + joined
-                                                                    + QStringLiteral("))$")));
+                found = patterns_.insert(
+                    joined, QRegularExpression(QStringLiteral("^(?:(?:") + joined + QStringLiteral("))$")));
             if (!found->isValid())
                 Fail(line, element, QStringLiteral("pattern not read: ") + joined);
             else if (!found->match(value).hasMatch())

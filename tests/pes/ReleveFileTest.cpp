@@ -40,8 +40,8 @@ public:
     explicit PieceRecorder(qint64 failAfter = -1) : failAfter_(failAfter) { open(QIODevice::WriteOnly); }
 
     qint64 total = 0;
-    qint64 largestPiece = 0;
-    QByteArray tail; // the last bytes written
+    std::vector<qint64> pieces; // the size of each write
+    QByteArray tail;            // the last bytes written
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -50,7 +50,7 @@ protected:
         if (failAfter_ >= 0 && total + size > failAfter_)
             return -1;
         total += size;
-        largestPiece = std::max(largestPiece, size);
+        pieces.push_back(size);
         tail = (tail + QByteArray(data, size)).right(64);
         return size;
     }
@@ -229,7 +229,8 @@ TEST_F(ReleveFile, WriteFailureOfTheOutputIsPassedOn)
     EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveInFile (line 70)\r\nPivaro"));
 }
 
-// One invoice's text at a time: the pieces stay small however large the statement.
+// Few large writes, each bounded however large the statement: pieces of 1 MiB
+// at least, but for the end, and never much more.
 TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
 {
     constexpr int count = 100000;
@@ -250,7 +251,15 @@ TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
     PieceRecorder recorder;
     producer.BuildReleveInFile(releve, recorder, QStringLiteral("PESFacture"));
     EXPECT_GT(recorder.total, 100 * qint64(count));
-    EXPECT_LT(recorder.largestPiece, 4096);
+    constexpr qint64 kMiB = 1 << 20;
+    ASSERT_GT(recorder.pieces.size(), 2u);
+    for (std::size_t i = 0; i < recorder.pieces.size(); ++i) {
+        // The last invoices and the end tag go when the text ends.
+        if (i + 2 < recorder.pieces.size()) {
+            EXPECT_GE(recorder.pieces[i], kMiB) << i;
+        }
+        EXPECT_LT(recorder.pieces[i], kMiB + 4096) << i;
+    }
     EXPECT_TRUE(recorder.tail.endsWith("</FactureIndiv>\n</PESFacture>"));
 
     const QString path = PathOf(QStringLiteral("large.xml"));

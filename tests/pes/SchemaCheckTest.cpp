@@ -20,7 +20,7 @@ TEST(SchemaCheck, PassesWhatTheSchemaAllowsAndNamesWhatItForbids)
     const struct
     {
         const char* name;
-        const char* body; // inside <PESFacture>
+        const char* body;  // inside <PESFacture>
         const char* error; // a part of the verdict; empty: passes
     } cases[] = {
         {"the smallest document", R"(<IdVer V="2.0"/><Annee V="2024"/>)", ""},
@@ -49,8 +49,8 @@ TEST(SchemaCheck, PassesWhatTheSchemaAllowsAndNamesWhatItForbids)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = WriteFile(dir.filePath(QStringLiteral("pes.xml")),
-                                       QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PESFacture>")
-                                           + c.body + "</PESFacture>\n");
+                                       QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PESFacture>") + c.body
+                                           + "</PESFacture>\n");
         const QString verdict = SchemaErrors(kSchema, path);
         if (*c.error)
             EXPECT_TRUE(verdict.contains(QString::fromUtf8(c.error))) << verdict.toStdString();

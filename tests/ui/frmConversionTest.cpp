@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -217,20 +218,26 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     Connection::Shared().SetParam(QStringLiteral("LogViewer"), QStringLiteral("mousepad"));
     Open();
 
-    // What the window shows at each report of the run, and what the user may do meanwhile.
+    // What the window shows at each report of the run, and what the user may do meanwhile: the
+    // run reports from its own thread, the window shows it on its own.
     QStringList percents;
     bool linkShownDuringRun = false;
     bool inputEnabledDuringRun = false;
     bool closedDuringRun = false;
+    QStringList buttonDuringRun;
     int reports = 0;
     const Subscription watching = window->Converter().ProgressEvt().Connect([&](const QString&, double) {
-        percents.append(Text("lblPercent"));
-        linkShownDuringRun |= ReportLink()->isVisible();
-        inputEnabledDuringRun |= Button("butConvert")->isEnabled() || Folder()->isEnabled();
-        if (++reports == 3) {
-            QTest::mouseClick(Button("butConvert"), Qt::LeftButton); // a second run must wait
-            closedDuringRun = window->close();
-        }
+        QMetaObject::invokeMethod(
+            window.get(),
+            [&] {
+                percents.append(Text("lblPercent"));
+                linkShownDuringRun |= ReportLink()->isVisible();
+                inputEnabledDuringRun |= Folder()->isEnabled() || Button("butClose")->isEnabled();
+                buttonDuringRun.append(Button("butConvert")->text());
+                if (++reports == 3)
+                    closedDuringRun = window->close(); // asked whether to stop: No
+            },
+            Qt::QueuedConnection);
     });
 
     Convert(folder + kSep);
@@ -245,6 +252,10 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     EXPECT_FALSE(linkShownDuringRun);
     EXPECT_FALSE(inputEnabledDuringRun);
     EXPECT_FALSE(closedDuringRun);
+    EXPECT_EQ(ui.questions,
+              QStringList(QStringLiteral("Une conversion est en cours. Voulez-vous l'arrêter et fermer la fenêtre ?")));
+    EXPECT_EQ(buttonDuringRun.filter(QStringLiteral("Arrêter")).size(), buttonDuringRun.size());
+    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("Convertir !"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Button("butConvert")->isEnabled());
     for (const QString& percent : percents)
@@ -291,6 +302,74 @@ TEST_F(ConversionWindowTest, ViewerThatCannotStartIsShownWithItsTrace)
     EXPECT_TRUE(message.endsWith(QStringLiteral("(53)"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("pas-de-visualiseur")));
     EXPECT_EQ(trace, QStringLiteral("frmConversion.lblShowReport_Click (line 40)\nPivaro"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConversionWindowTest, RemembersTheLastFiveFoldersConvertedLatestFirst)
+{
+    QStringList folders;
+    for (int i = 1; i <= 7; ++i) {
+        folders.prepend(QDir::toNativeSeparators(Home() + QStringLiteral("/Releves %1").arg(i)));
+        ASSERT_TRUE(QDir().mkpath(folders.first()));
+    }
+    Open();
+    // The oldest two fall out; converting one again puts it first, once.
+    for (int i = 6; i >= 0; --i)
+        Convert(folders[i]);
+    Convert(folders[3]);
+    const QStringList expected = {folders[3], folders[0], folders[1], folders[2], folders[4]};
+    EXPECT_EQ(Folder()->RecentFolders(), expected);
+    window.reset();
+    Open();
+    EXPECT_EQ(Folder()->RecentFolders(), expected);
+    EXPECT_EQ(Folder()->text(), folders[3]);
+}
+
+TEST_F(ConversionWindowTest, AfterARunTheLinksOpenThePesAndReportFolders)
+{
+    const QString csv = Home() + QStringLiteral("/Releves");
+    ASSERT_TRUE(QDir().mkpath(csv));
+    Connection::Shared().SetParam(QStringLiteral("XmlFolder"), QStringLiteral("Sortie PES"));
+    Open();
+    auto* pes = window->findChild<LinkLabel*>(QStringLiteral("lblOpenXmlFolder"));
+    auto* reports = window->findChild<LinkLabel*>(QStringLiteral("lblOpenLogFolder"));
+    EXPECT_FALSE(pes->isVisible());
+    const QSize before = window->size();
+    const auto marginBelowClose = [&] { return window->height() - Button("butClose")->geometry().bottom(); };
+    const int margin = marginBelowClose();
+    Convert(csv);
+    ASSERT_TRUE(pes->isVisible());
+    EXPECT_EQ(pes->text(), QStringLiteral("Ouvrir le dossier des fichiers PES"));
+    EXPECT_EQ(reports->text(), QStringLiteral("Ouvrir le dossier des rapports"));
+    QTest::mouseClick(pes, Qt::LeftButton);
+    QTest::keyClick(reports, Qt::Key_Return);
+    EXPECT_EQ(ui.foldersOpened,
+              QStringList({Home() + kSep + QStringLiteral("Sortie PES"), Home() + kSep + QStringLiteral("Logs")}));
+    // The window grew for them, and nothing overlaps the close button.
+    EXPECT_GT(window->height(), before.height());
+    EXPECT_LE(reports->mapTo(window.get(), QPoint(0, reports->height())).y(), Button("butClose")->y());
+    EXPECT_EQ(marginBelowClose(), margin);
+}
+
+TEST_F(ConversionWindowTest, FolderDroppedOnTheWindowReplacesTheField)
+{
+    const QString csv = QDir::toNativeSeparators(Home() + QStringLiteral("/Relevés"));
+    ASSERT_TRUE(QDir().mkpath(csv));
+    Open();
+    Folder()->setText(QStringLiteral("/ancien"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(csv)});
+    QWidget* target = Label("lblLog");
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(Folder()->text(), csv);
 }
 
 } // namespace
