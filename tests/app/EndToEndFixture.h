@@ -34,10 +34,12 @@ protected:
     static QStringList NativeFolders(QStringList arguments)
     {
 #ifdef _WIN32
-        static const QRegularExpression drivePath(QStringLiteral("^\"?[A-Za-z]:[/\\\\]"));
-        for (QString& a : arguments)
-            if (drivePath.match(a).hasMatch())
-                a = QDir::toNativeSeparators(a);
+        static const QRegularExpression drivePath(QStringLiteral("^((?:/[cC]=)?\"?)([A-Za-z]:[/\\\\].*)$"));
+        for (QString& a : arguments) {
+            const QRegularExpressionMatch m = drivePath.match(a);
+            if (m.hasMatch())
+                a = m.captured(1) + QDir::toNativeSeparators(m.captured(2));
+        }
 #endif
         return arguments;
     }

@@ -33,15 +33,21 @@ TEST_F(EndToEndTest, ConvertsAFolderThenFindsNothingNew)
     for (const QString& name : FileNames(xmlDir))
         ExpectValidPesFile(xmlDir + QLatin1Char('/') + name);
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv"), QStringLiteral("bnp_conv.csv")}));
-    EXPECT_EQ(Param(QStringLiteral("LastCsvDir")), csvDir); // without its final separator
+    // Without its final separator; on Windows, with the backslashes it was given.
+    const QString shown = QDir::toNativeSeparators(csvDir);
+    EXPECT_EQ(Param(QStringLiteral("LastCsvDir")), shown);
 
+#ifdef _WIN32
+    const Outcome second = Pivaro({QStringLiteral("/c=") + csvDir}); // "-c" is Linux's only
+#else
     const Outcome second = Pivaro({QStringLiteral("-c=") + csvDir});
+#endif
     if (today.Changed())
         GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(ReportOf(second), TodayReport(2));
     EXPECT_EQ(ReportMessages(ReportOf(second)),
-              QStringList({QStringLiteral("[INFO] Recherche des fichiers CSV du dossier ") + csvDir
+              QStringList({QStringLiteral("[INFO] Recherche des fichiers CSV du dossier ") + shown
                                + QStringLiteral(" à convertir."),
                            QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé.")}));
 }
