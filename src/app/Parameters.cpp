@@ -42,12 +42,16 @@ void Parameters::SetXmlFolder(const QString& folder)
 QString Parameters::CsvSuffix() const
 {
     const QString stored = connection_.GetParam(kCsvSuffix, DefaultCsvSuffix());
-    return stored.isEmpty() || !IsValidSuffix(stored) ? DefaultCsvSuffix() : stored;
+    return IsValidSuffix(stored) ? stored : DefaultCsvSuffix();
 }
 
 void Parameters::SetCsvSuffix(const QString& suffix) { connection_.SetParam(kCsvSuffix, suffix); }
 
-QString Parameters::LogViewer() const { return connection_.GetParam(kLogViewer, Platform::DefaultLogViewer()); }
+QString Parameters::LogViewer() const
+{
+    const QString stored = connection_.GetParam(kLogViewer, Platform::DefaultLogViewer());
+    return stored.isEmpty() ? Platform::DefaultLogViewer() : stored;
+}
 
 void Parameters::SetLogViewer(const QString& viewer) { connection_.SetParam(kLogViewer, viewer); }
 
@@ -105,6 +109,8 @@ QString Parameters::ForbiddenSuffixCharacters() { return kForbidden; }
 
 bool Parameters::IsValidSuffix(const QString& suffix)
 {
+    if (suffix.isEmpty())
+        return false;
     for (const QChar c : kForbidden)
         if (suffix.contains(c))
             return false;

@@ -125,9 +125,9 @@ int Main(const QStringList& arguments)
                 step = 200; ShowCritical(kUsage);
             } else {
                 step = 220; const QString folder = LibFileUtils::FolderPath(LibFileUtils::Unquote(value));
-                // An empty path names nothing, although Qt would read it as the current folder.
+                // An empty path names nothing, although Qt would read it as the current folder; a file is no folder.
                 step = 230;
-                if (folder.isEmpty() || !QFileInfo::exists(folder)) {
+                if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
                     step = 240; ShowCritical(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
                 } else {
                     step = 260; exitCode = Convert(folder) ? ExitSuccess : ExitFilesFailed;

@@ -20,6 +20,11 @@ public:
         Write(text);
         return false;
     }
+    Answer AskYesNoCancel(const QString& text, Icon, const QString&) override
+    {
+        Write(text);
+        return Answer::Cancel;
+    }
     void BeginProgress(ProgressEvent&, StopRequest*) override {}
     void EndProgress() override {}
     void StartViewer(const QString&, const QString& file) override { Write(file); }

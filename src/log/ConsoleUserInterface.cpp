@@ -62,6 +62,12 @@ bool ConsoleUserInterface::AskYesNo(const QString& text, Icon, const QString&)
     return false;
 }
 
+UserInterface::Answer ConsoleUserInterface::AskYesNoCancel(const QString& text, Icon, const QString&)
+{
+    WriteErr(QStringLiteral("pivaro: ") + text + QStringLiteral(" -> Annuler (mode console)\n"));
+    return Answer::Cancel;
+}
+
 void ConsoleUserInterface::ShowProgressLine(const QString& title, double progress)
 {
     if (!errIsTerminal_)

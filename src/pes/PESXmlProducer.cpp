@@ -128,7 +128,10 @@ void PESXmlProducer::EndReleveFile(const Releve& releve)
     try {
         Step step("PESXmlProducer.BuildReleveFile");
         WithTrace(step, [&] {
-            step = 30; WriteRest(releve);
+            step = 30;
+            if (!file_) // no file begun
+                RaisePlatformError(PlatformError::InvalidCall);
+            WriteRest(releve);
             // Every byte was handed over and checked; the commit makes the data durable and renames.
             step = 40;
             if (file_->error() != QFileDevice::NoError)

@@ -33,7 +33,8 @@ QMessageBox::Icon BoxIcon(UserInterface::Icon icon)
     return QMessageBox::Critical;
 }
 
-int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption, QMessageBox::StandardButtons buttons)
+int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption, QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(BoxIcon(icon), caption, text, buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
@@ -42,6 +43,10 @@ int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption
         yes->setText(QStringLiteral("&Oui"));
     if (QAbstractButton* no = box.button(QMessageBox::No))
         no->setText(QStringLiteral("&Non"));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(QStringLiteral("Annuler"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return box.exec();
 }
 
@@ -70,7 +75,16 @@ void QtUserInterface::ShowMessage(const QString& text, Icon icon, const QString&
 
 bool QtUserInterface::AskYesNo(const QString& text, Icon icon, const QString& caption)
 {
-    return AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+UserInterface::Answer QtUserInterface::AskYesNoCancel(const QString& text, Icon icon, const QString& caption)
+{
+    switch (AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+    }
 }
 
 void QtUserInterface::BeginProgress(ProgressEvent& progress, StopRequest* stop)

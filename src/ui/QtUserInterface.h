@@ -18,6 +18,7 @@ public:
     void ShowLogMessage(const QString& message, const QString& trace, Level level) override;
     void ShowMessage(const QString& text, Icon icon, const QString& caption) override;
     bool AskYesNo(const QString& text, Icon icon, const QString& caption) override;
+    Answer AskYesNoCancel(const QString& text, Icon icon, const QString& caption) override;
     void BeginProgress(ProgressEvent& progress, StopRequest* stop = nullptr) override;
     void EndProgress() override;
     // Starts `viewer` with the file as its one argument, no shell in between;

@@ -40,6 +40,8 @@ public:
     void Read(Tiers& t) const;
 
     QLineEdit* NameField() const { return name_; }
+    QLineEdit* SiretField() const { return siret_.edit; }
+    QLineEdit* PostcodeField() const { return cp_.edit; }
 
     // Marks each required field that the fields leave empty for a party like
     // `t` (a mark and a tooltip), until it is filled; the first of them in

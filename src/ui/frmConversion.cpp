@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 #include <exception>
@@ -67,6 +68,7 @@ frmConversion::frmConversion(QWidget* parent)
     butConvert =
         layout.Add(new QPushButton(QStringLiteral("Convertir !")), "butConvert", QStringLiteral("Convertir !"));
     layout.Place(butConvert, 5040, 480, 1215, 375);
+    // Enter in the folder field converts; on a focused button, it presses that button.
     butConvert->setDefault(true);
     Line1 = HorizontalLine(layout, "Line1", 120, 6240, 1080);
     lblLog = layout.Add(new QLabel, "lblLog", QStringLiteral("Dernier message"));
@@ -83,7 +85,6 @@ frmConversion::frmConversion(QWidget* parent)
     results_->hide();
     Line2 = HorizontalLine(layout, "Line2", 120, 6240, kLine2Top);
     butClose = layout.Add(new QPushButton(QStringLiteral("Fermer")), "butClose", QStringLiteral("Fermer"));
-    butClose->setAutoDefault(false);
     layout.Place(butClose, 5040, kCloseTop, 1215, 375);
     layout.SetFixedClientSize(6390, kClientHeight);
     fbCsvFolder->AcceptDropsOn(this);
@@ -176,8 +177,9 @@ void frmConversion::StartRun(const QString& folder)
                                                    UserInterface::Icon::Critical, kCaption);
             return;
         }
+        // A file is no folder to convert.
         step = 60;
-        if (!QFileInfo::exists(folder)) {
+        if (!QFileInfo(folder).isDir()) {
             step = 70;
             UserInterface::Installed().ShowMessage(
                 QStringLiteral("Le dossier spécifié n'existe pas, veuillez en saisir un valide."),
@@ -185,14 +187,19 @@ void frmConversion::StartRun(const QString& folder)
             return;
         }
         step = 100; ResetDisplay();
+        // Back to where the run was started from: the button, or the folder field.
+        QWidget* const startedFrom =
+            butConvert->hasFocus() ? static_cast<QWidget*>(butConvert) : static_cast<QWidget*>(fbCsvFolder->TextBox());
         step = 110; SetRunning(true);
         try {
             Convert(folder);
         } catch (...) {
             SetRunning(false);
+            startedFrom->setFocus();
             throw;
         }
         SetRunning(false);
+        startedFrom->setFocus();
     } catch (...) {
         ShowError(step);
     }

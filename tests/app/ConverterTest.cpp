@@ -1,5 +1,6 @@
 #include "app/ConversionFixtures.h"
 #include "app/PivaroConverter.h"
+#include "common/CasePrinter.h"
 #include "common/ErrorExpectations.h"
 #include "common/FaultConditions.h"
 #include "common/SqliteTool.h"
@@ -166,6 +167,7 @@ struct ProgressCase
     int files;
     std::vector<double> phaseEnds; // without the first 0 and the final 100
 };
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.files << " files"; }
 
 class ConverterProgressTest : public ConverterTest, public ::testing::WithParamInterface<ProgressCase>
 {};
@@ -336,6 +338,11 @@ struct NumberingCase
     std::vector<const char*> existing; // run numbers of today's reports, or whole names
     const char* expected;
 };
+void PrintTo(const NumberingCase& c, std::ostream* os)
+{
+    pivaro::testing::PrintCaseTexts(c.existing, os);
+    *os << " -> " << c.expected;
+}
 
 class ReportNumberTest : public ConverterTest, public ::testing::WithParamInterface<NumberingCase>
 {};
@@ -443,6 +450,7 @@ struct ChangeCase
     const char* when; // the progress title or report message at which the change is made
     bool appends;     // appends an invoice line; otherwise only its modification time changes
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ConverterChangeTest : public ConverterTest, public ::testing::WithParamInterface<ChangeCase>, public LogListener
 {
@@ -537,6 +545,7 @@ struct StopCase
     const char* trace;      // of the stop's report line
     int converted;
 };
+void PrintTo(const StopCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ConverterStopTest : public ConverterTest, public ::testing::WithParamInterface<StopCase>, public LogListener
 {
@@ -604,6 +613,7 @@ struct LateFailureCase
     const char* column; // "Fournisseur": an unknown supplier; "TotalTTC": a malformed amount
     const char* value;
 };
+void PrintTo(const LateFailureCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ConverterLateFailureTest : public ConverterTest, public ::testing::WithParamInterface<LateFailureCase>
 {};

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,7 +84,7 @@ protected:
     Outcome Pivaro(const QStringList& arguments, const Confinement& confinement = {}) const
     {
         const Command c = CommandFor(arguments, confinement);
-        return RunProgram(c.program, c.arguments, c.environment);
+        return RunProgram(c.program, c.arguments, c.environment, workingFolder.path());
     }
 
     void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
@@ -111,6 +112,8 @@ protected:
     TemporaryDatabase db;
     QString home;
     QString csvDir;
+    // Where the program runs: nothing it writes belongs there.
+    QTemporaryDir workingFolder;
 };
 
 } // namespace pivaro::testing

@@ -3,6 +3,7 @@
 // killed on its way. Each leaves the user's files as the next run needs them.
 #include "app/EndToEndFixture.h"
 #include "base/Windows1252.h"
+#include "common/CasePrinter.h"
 #include "common/XmlCheck.h"
 
 #include <QDir>
@@ -154,6 +155,7 @@ struct RaceCase
     const char* makes; // what the other run leaves under the folder's name
     int exitCode;
 };
+void PrintTo(const RaceCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ConcurrentStart : public EndToEndTest, public ::testing::WithParamInterface<RaceCase>
 {};
@@ -226,6 +228,7 @@ struct XmlFolderCase
     const char* parameter;
     const char* folder; // where the PES file goes, in the program folder
 };
+void PrintTo(const XmlFolderCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class XmlFolderParameter : public EndToEndTest, public ::testing::WithParamInterface<XmlFolderCase>
 {};
@@ -241,6 +244,8 @@ TEST_P(XmlFolderParameter, PesFileGoesInTheProgramFolder)
     EXPECT_EQ(FileNames(home + QLatin1Char('/') + QString::fromUtf8(GetParam().folder)),
               QStringList({QStringLiteral("amex.xml")}));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+    // Not in the folder the program was started from.
+    EXPECT_TRUE(QDir(workingFolder.path()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, XmlFolderParameter,

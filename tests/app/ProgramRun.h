@@ -29,10 +29,14 @@ inline void StartProgram(QProcess& process, const QString& program, const QStrin
 #endif
 }
 
-inline Outcome RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+// `workingFolder` empty: the test's own.
+inline Outcome RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                          const QString& workingFolder = QString())
 {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     StartProgram(process, program, arguments);
     process.closeWriteChannel();
     Outcome run;

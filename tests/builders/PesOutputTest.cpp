@@ -3,6 +3,7 @@
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
 #include "common/BuilderTestSupport.h"
+#include "common/CasePrinter.h"
 #include "common/XmlCheck.h"
 #include "pes/PESXmlProducer.h"
 
@@ -244,6 +245,7 @@ struct GroupingCase
     std::vector<const char*> numbers;
     qsizetype held;
 };
+void PrintTo(const GroupingCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class StreamedPesOutputTest : public PesOutputTest, public ::testing::WithParamInterface<GroupingCase>
 {

@@ -46,6 +46,16 @@ public:
         answers.pop_front();
         return answer;
     }
+    Answer AskYesNoCancel(const QString& text, Icon, const QString& caption) override
+    {
+        questions.append(text);
+        captions.append(caption);
+        if (choices.empty())
+            return Answer::Cancel;
+        const Answer answer = choices.front();
+        choices.pop_front();
+        return answer;
+    }
     void BeginProgress(ProgressEvent& progress, StopRequest* stop = nullptr) override
     {
         progress_ = &progress;
@@ -77,6 +87,9 @@ public:
     std::vector<Shown> shown;
     QStringList questions;
     std::deque<bool> answers;
+    // The answers to the Yes/No/Cancel questions (Cancel when empty), and their captions.
+    std::deque<Answer> choices;
+    QStringList captions;
     std::vector<double> progressValues;
     QStringList viewerStarts;
     QStringList foldersOpened;

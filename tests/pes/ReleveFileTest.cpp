@@ -81,6 +81,17 @@ protected:
 
     QStringList FilesInDir() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
+    // An invoice without totals failed the file "kept.xml", which holds "previous run".
+    void ExpectInvoiceWithoutTotalsFailedAndKeptTheFile(const PivaroError& e, const QString& path) const
+    {
+        EXPECT_EQ(e.Number, 91);
+        EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
+                                           "PESXmlProducer.BuildReleveInFile (line 70)\r\n"
+                                           "PESXmlProducer.BuildFactureXML (line 160)\r\nPivaro"));
+        EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
+        EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("kept.xml")});
+    }
+
     QTemporaryDir dir;
     PESXmlProducer producer;
     std::vector<double> progress;
@@ -149,12 +160,7 @@ TEST_F(ReleveFile, FailureOnTheWayLeavesTheExistingFileAndNoOther)
     releve.Factures().AddWithoutKey(std::make_shared<Facture>()); // no totals
 
     const PivaroError e = ErrorOfBuild(releve, path);
-    EXPECT_EQ(e.Number, 91);
-    EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
-                                       "PESXmlProducer.BuildReleveInFile (line 70)\r\n"
-                                       "PESXmlProducer.BuildFactureXML (line 160)\r\nPivaro"));
-    EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
-    EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("kept.xml")});
+    ExpectInvoiceWithoutTotalsFailedAndKeptTheFile(e, path);
 }
 
 TEST_F(ReleveFile, MissingFolderIsPathNotFound)
@@ -269,6 +275,65 @@ TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
     EXPECT_LT(timer.elapsed(), 60000);
     EXPECT_EQ(QFileInfo(path).size(), recorder.total);
     ExpectValidPesFile(path);
+}
+
+// Invoices handed over while the statement is read, then those it still
+// holds: the file of the whole statement, each invoice told once, in order.
+TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
+{
+    const RelevePtr whole = fx::FullReleve();
+    for (int i = 0; i < 4; ++i) {
+        auto facture = fx::FullFacture(fx::Debiteur());
+        facture->NumFacture = QStringLiteral("F%1").arg(i);
+        whole->Factures().Add(facture, facture->NumFacture);
+    }
+    producer.BuildReleveFile(*whole, PathOf(QStringLiteral("whole.xml")));
+    progress.clear();
+
+    // The same header, and the invoices: the first three handed over, the others held.
+    Releve rest = *whole;
+    rest.Factures().Clear();
+    QStringList told;
+    const Subscription onWritten =
+        producer.OnFactureWritten([&](const Facture& facture) { told.append(facture.NumFacture); });
+    const QString path = PathOf(QStringLiteral("streamed.xml"));
+    producer.BeginReleveFile(path);
+    QStringList expected;
+    int i = 0;
+    for (const FacturePtr& facture : whole->Factures()) {
+        expected.append(facture->NumFacture);
+        if (i++ < 3)
+            producer.OnFactureComplete(rest, facture);
+        else
+            rest.Factures().AddWithoutKey(facture);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path)) << "no part of the file under its name";
+    producer.EndReleveFile(rest);
+
+    EXPECT_EQ(ReadFile(path), ReadFile(PathOf(QStringLiteral("whole.xml"))));
+    EXPECT_EQ(told, expected);
+    // Those written on the way count at once, the others one by one.
+    const double step = 90 / whole->Factures().Count();
+    std::vector<double> wanted{0, 10, 10 + 3 * step};
+    for (qsizetype k = 4; k <= whole->Factures().Count(); ++k)
+        wanted.push_back(10 + static_cast<double>(k) * step);
+    wanted.push_back(100);
+    EXPECT_EQ(progress, wanted);
+}
+
+TEST_F(ReleveFile, FailureWhileHandedOverIsToldAtTheEndAndLeavesTheExistingFile)
+{
+    const QString path = PathOf(QStringLiteral("kept.xml"));
+    WriteFile(path, QByteArrayLiteral("previous run"));
+    Releve releve;
+    producer.BeginReleveFile(path);
+    producer.OnFactureComplete(releve, fx::BareFacture());
+    producer.OnFactureComplete(releve, std::make_shared<Facture>()); // no totals
+    producer.OnFactureComplete(releve, fx::BareFacture());
+    releve.Factures().AddWithoutKey(fx::BareFacture());
+
+    const PivaroError e = CatchError([&] { producer.EndReleveFile(releve); });
+    ExpectInvoiceWithoutTotalsFailedAndKeptTheFile(e, path);
 }
 
 } // namespace

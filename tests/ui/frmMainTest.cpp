@@ -133,6 +133,8 @@ TEST_F(MainMenuTest, FirstStartSaysWhatIsMissingAndItsLinkOpensThatTab)
         focus = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
         nameMarked = modal->findChild<QWidget*>(QStringLiteral("mnqNomEmetteur"))->isVisible();
         modal->findChild<QLineEdit*>(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("Banque"));
+        // A party without a name is never stored: the public body gets one as well.
+        modal->findChild<QLineEdit*>(QStringLiteral("fldNomDebiteur"))->setText(QStringLiteral("Commune"));
         ui.answers.push_back(true); // saved, although incomplete: Ok stores both parties
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("butOk")), Qt::LeftButton);
     });
