@@ -10,6 +10,7 @@
 #include "model/Tiers.h"
 #include "store/Connection.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -229,7 +230,7 @@ TEST_F(MainMenuTest, HelpOpensTheGuideOrSaysWhereItIs)
 {
     const QString guide = Home() + QStringLiteral("/pivaro.html");
     WriteFile(guide, "<html></html>");
-    EXPECT_EQ(UserGuide::File(), guide);
+    EXPECT_EQ(UserGuide::File(), QDir::toNativeSeparators(guide));
     {
         UrlRecorder files(QStringLiteral("file"));
         QTest::mouseClick(Button("butHelp"), Qt::LeftButton);
@@ -242,7 +243,7 @@ TEST_F(MainMenuTest, HelpOpensTheGuideOrSaysWhereItIs)
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].message, QStringLiteral("Aucun programme n'a pu ouvrir le guide de l'utilisateur.\n"
                                                   "Le guide de l'utilisateur se trouve ici : ")
-                                       + guide);
+                                       + QDir::toNativeSeparators(guide));
 }
 
 TEST(UserGuideTest, InTheProgramFolderThenBesideTheProgramThenInTheDocumentation)
