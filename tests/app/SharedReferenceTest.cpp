@@ -76,6 +76,21 @@ protected:
         second.connection.Disconnect();
     }
 
+    // Ends the session of the desk that waits for a lock, once it waits, as a
+    // server restart or a network failure would; then `holder` lets go.
+    void EndWaitingSession(PgDatabase& holder) const
+    {
+        const QString waiting = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '") + server.Name()
+                                + QStringLiteral("' AND wait_event_type = 'Lock'");
+        QElapsedTimer clock;
+        clock.start();
+        while (server.Value(waiting) == QStringLiteral("<none>") && clock.elapsed() < 30000)
+            QThread::msleep(10);
+        EXPECT_TRUE(server.Exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM (") + waiting
+                                + QStringLiteral(") AS desk")));
+        holder.Rollback();
+    }
+
     QString Count(const QString& where) const
     {
         return server.Value(QStringLiteral("SELECT count(*) FROM TIERS WHERE ") + where);
@@ -192,15 +207,7 @@ TEST_F(TwoDesks, ConnectionLostDuringAFileFailsItAndTheNextRunConvertsIt)
     holder.Begin();
     holder.ExecuteScript("LOCK TABLE tiers IN ACCESS EXCLUSIVE MODE");
     const auto run = first.Start();
-    const QString waiting = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '") + server.Name()
-                            + QStringLiteral("' AND wait_event_type = 'Lock'");
-    QElapsedTimer clock;
-    clock.start();
-    while (server.Value(waiting) == QStringLiteral("<none>") && clock.elapsed() < 30000)
-        QThread::msleep(10);
-    ASSERT_TRUE(
-        server.Exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM (") + waiting + QStringLiteral(") AS desk")));
-    holder.Rollback();
+    EndWaitingSession(holder);
 
     QString reportPath;
     const auto [exitCode, report] = Desk::Finish(*run, &reportPath);
@@ -220,6 +227,41 @@ TEST_F(TwoDesks, ConnectionLostDuringAFileFailsItAndTheNextRunConvertsIt)
     EXPECT_EQ(again, 0) << againReport.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(FileNames(first.csvDir), (QStringList{QStringLiteral("a_conv.csv"), QStringLiteral("b_conv.csv")}));
     EXPECT_TRUE(ReadFile(first.Home() + QStringLiteral("/Xml/a.xml")).contains("F2"));
+}
+
+// Lost while a file adds its new suppliers: those added before stay, once.
+TEST_F(TwoDesks, ConnectionLostWhileAddingSuppliersKeepsThoseAddedOnce)
+{
+    QStringList lines{kAmexHeader};
+    for (int i = 0; i < 5; ++i)
+        lines.append(AmexLine()
+                         .Set(AmexColumn::Numero, "AX0042")
+                         .Set(AmexColumn::Fournisseur, QStringLiteral("Nouveau %1").arg(i))
+                         .Set(AmexColumn::NumFacture, QStringLiteral("F%1").arg(i))
+                         .Set(AmexColumn::Siret, "41235678900027")
+                         .Text());
+    first.Write(QStringLiteral("a.csv"), CsvBytes(lines));
+    // Another desk adding the third one: the desk's insert of it waits for that transaction.
+    PgDatabase holder(server.Connexion(), std::chrono::seconds(5));
+    holder.Begin();
+    holder.ExecuteScript("INSERT INTO tiers (ts_type, ts_nom) VALUES (24, 'Nouveau 2')");
+    const auto run = first.Start();
+    EndWaitingSession(holder);
+    const auto [exitCode, report] = Desk::Finish(*run);
+    const std::string shown = report.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exitCode, 1) << shown;
+    EXPECT_TRUE(report.contains(QStringLiteral("[ERREUR] La connexion au serveur de la base de données de référence "
+                                               "a été perdue. (Ligne dans Csv: 4) (10)")))
+        << shown;
+    EXPECT_EQ(FileNames(first.csvDir), QStringList{QStringLiteral("a.csv")});
+    EXPECT_TRUE(FileNames(first.Home() + QStringLiteral("/Xml")).isEmpty());
+    const QString suppliers = QStringLiteral("SELECT string_agg(ts_nom, ', ' ORDER BY ts_nom) FROM tiers "
+                                             "WHERE ts_type = 24 AND ts_nom LIKE 'Nouveau %'");
+    EXPECT_EQ(server.Value(suppliers), QStringLiteral("Nouveau 0, Nouveau 1"));
+
+    const auto [again, againReport] = first.Convert();
+    EXPECT_EQ(againReport.count(kAdded), 3) << againReport.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(server.Value(suppliers), QStringLiteral("Nouveau 0, Nouveau 1, Nouveau 2, Nouveau 3, Nouveau 4"));
 }
 
 struct StartCase
