@@ -50,7 +50,12 @@ void PESXmlProducer::BuildReleveFile(const Releve& releve, const QString& xmlFil
         if (!file.open(QIODevice::WriteOnly))
             RaiseFileError(xmlFilename, QFileInfo::exists(xmlFilename) ? FileAccess::Rename : FileAccess::Write);
         step = 30; BuildReleveInFile(releve, file, QStringLiteral("PESFacture"));
+        // Qt's commit takes the file to its name even when its last flush fails
+        // (a full disk): the file's own error is checked before.
         step = 40;
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            RaiseFileError(file);
+        step = 50;
         if (!file.commit())
             RaiseCommitError(file);
     });

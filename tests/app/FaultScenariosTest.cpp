@@ -85,6 +85,32 @@ TEST_F(FaultScenario, FullDiskFailsTheFileWithoutLeavingAPartialXml)
     EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a-petit.xml\n"));
 }
 
+// A PES file smaller than the write buffer meets the full disk only at its
+// last flush, when the file is committed.
+TEST_F(FaultScenario, FullDiskAtTheLastFlushFailsTheFileWithoutAShortXml)
+{
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    const QString listing = home + QStringLiteral("/left-on-the-disk.txt");
+    const Confinement small = SmallFileSystem(xmlDir, 12, listing);
+    if (!small.unavailable.isEmpty())
+        GTEST_SKIP() << small.unavailable.toStdString();
+    // About 8 KB of PES each: the second finds one free page.
+    Write(QStringLiteral("a.csv"), AmexStatement(Invoices(5)));
+    Write(QStringLiteral("b.csv"), AmexStatement(Invoices(5)));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, small);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier a.csv converti.")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Disque plein (61)"))) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a_conv.csv"), QStringLiteral("b.csv")}));
+    EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a.xml\n"));
+}
+
 TEST_F(FaultScenario, DatabaseLockedPastTheBusyTimeoutStopsBeforeAnyFile)
 {
     Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
