@@ -209,6 +209,12 @@ void PivaroConverter::Convert(const QString& csvPath)
                     step = 260;
                     if (listed.nameNotUtf8)
                         RaiseNameNotUtf8(name);
+                    // Held until the file is renamed: another run on this folder leaves it alone.
+                    step = 265; Platform::FileClaim claim;
+                    if (!Claim(claim, csvPath, name)) {
+                        --listed_;
+                        continue;
+                    }
                     const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
                     if (!Insert(xmlNames, xmlName.toCaseFolded()))
                         RaiseXmlNameTaken(xmlName, name);
@@ -262,6 +268,23 @@ QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QSt
     for (const QString& name : Platform::UndecodableFileNames(csvPath))
         add(name, true);
     return files;
+}
+
+bool PivaroConverter::Claim(Platform::FileClaim& claim, const QString& csvPath, const QString& name)
+{
+    switch (claim.TryClaim(Join(csvPath, name))) {
+        case Platform::FileClaim::Result::Claimed: return true;
+        case Platform::FileClaim::Result::HeldElsewhere:
+            LogInfo(QStringLiteral("Le fichier %1 est en cours de conversion par une autre exécution de pivaro : "
+                                   "il lui est laissé.")
+                        .arg(name));
+            return false;
+        case Platform::FileClaim::Result::Missing: break;
+    }
+    if (!QFileInfo::exists(Join(csvPath, WithoutCsvExtension(name) + CsvSuffix + kCsvExtension)))
+        RaisePlatformError(PlatformError::FileNotFound);
+    LogInfo(QStringLiteral("Le fichier %1 a été converti entre-temps par une autre exécution de pivaro.").arg(name));
+    return false;
 }
 
 void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename)

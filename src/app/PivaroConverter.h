@@ -1,5 +1,6 @@
 #pragma once
 #include "base/LogEvents.h"
+#include "base/Platform.h"
 #include "base/ProgressEvent.h"
 
 #include <QString>
@@ -42,6 +43,8 @@ private:
     };
 
     QList<ListedFile> ListFilesToConvert(const QString& csvPath) const;
+    // False when the statement is another run's: being converted there, or converted already.
+    bool Claim(Platform::FileClaim& claim, const QString& csvPath, const QString& name);
     void ConvertCsv(const QString& file, const QString& xmlFilename);
     QString GetNewLogFilename();
     void LogInfo(const QString& message);

@@ -49,6 +49,30 @@ bool CreateNewFile(const QString& path);
 // Unicode): the folder listing leaves them out, and they cannot be opened by
 // name. Each is shown as its bytes read in Windows-1252, the likeliest origin.
 QStringList UndecodableFileNames(const QString& folder);
+
+// An exclusive lock on an existing file, seen by every run of the program on
+// any machine that shares the file, held until the object goes. The system
+// drops it when the process ends, whatever way, so a crashed run leaves none.
+// It is advisory: the file can still be read, written and renamed.
+class FileClaim
+{
+public:
+    enum class Result { Claimed, HeldElsewhere, Missing };
+
+    FileClaim() = default;
+    ~FileClaim() { Release(); }
+    FileClaim(const FileClaim&) = delete;
+    FileClaim& operator=(const FileClaim&) = delete;
+
+    // One attempt, without waiting. Missing: no file of that name, or the file
+    // locked is no longer the one of that name (renamed meanwhile).
+    Result TryClaim(const QString& path);
+    void Release();
+
+private:
+    qintptr handle_ = -1;
+};
+
 #ifdef _WIN32
 // The command line as Windows passes it, program name and quotes included.
 QString RawCommandLine();

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -210,6 +212,67 @@ INSTANTIATE_TEST_SUITE_P(Others, ConcurrentStart,
                                            RaceCase{"FileMadeMeanwhile", "file", 2}),
                          [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
 #endif
+
+// Runs started at once on one folder of statements (a scheduled run and a
+// user's, several desks on a share): each statement is converted by exactly
+// one of them, and every run's report says what that run did. A race, so
+// each case is tried several times.
+class RunsAtOnce : public EndToEndTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(RunsAtOnce, ConvertEachStatementExactlyOnce)
+{
+    constexpr int kStatements = 30;
+    constexpr int kTrials = 10;
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const QString folder = csvDir + QStringLiteral("/essai%1").arg(trial);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList bases;
+        for (int i = 0; i < kStatements; ++i) {
+            bases.append(QStringLiteral("e%1-releve%2").arg(trial).arg(i, 2, 10, QLatin1Char('0')));
+            WriteFile(folder + QLatin1Char('/') + bases.last() + QStringLiteral(".csv"), AmexStatement({bases.last()}));
+        }
+
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int r = 0; r < GetParam(); ++r)
+            runs.push_back(Start({QStringLiteral("/c"), folder}));
+        QStringList converted; // by every run, as their reports say
+        for (const std::unique_ptr<QProcess>& run : runs) {
+            ASSERT_TRUE(run->waitForFinished(120000));
+            const QString err = QString::fromLocal8Bit(run->readAllStandardError());
+            EXPECT_EQ(run->exitCode(), 0) << err.toStdString();
+            const QStringList messages = ReportMessages(QString::fromLocal8Bit(run->readAllStandardOutput()).trimmed());
+            const QStringList mine =
+                messages.filter(QRegularExpression(QStringLiteral("^\\[INFO\\] Fichier .* converti\\.$")));
+            ASSERT_FALSE(messages.isEmpty());
+            // A run that starts once the others are done finds nothing left.
+            const QString nothingLeft = QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé.");
+            if (!mine.isEmpty() || messages.last() != nothingLeft) {
+                EXPECT_EQ(
+                    messages.last(),
+                    QStringLiteral("[INFO] Conversion terminée avec succès. %1 fichiers convertis.").arg(mine.size()))
+                    << messages.join('\n').toStdString();
+            }
+            converted += mine;
+        }
+        converted.sort();
+        EXPECT_EQ(converted.size(), kStatements) << converted.join('\n').toStdString();
+        EXPECT_EQ(converted.size(), QSet<QString>(converted.begin(), converted.end()).size());
+        for (const QString& base : bases) {
+            EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + base + QStringLiteral("_conv.csv")))
+                << base.toStdString();
+            const QByteArray xml = ReadFile(xmlDir + QLatin1Char('/') + base + QStringLiteral(".xml"));
+            EXPECT_TRUE(xml.contains("\"" + base.toUtf8() + "\"") && xml.endsWith("</PESFacture>"))
+                << base.toStdString() << " has no complete PES file";
+        }
+        EXPECT_EQ(QDir(xmlDir).entryList({QStringLiteral("*.precedent")}, QDir::Files), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunsAtOnce, ::testing::Values(2, 10),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 // Bytes from outside (a supplier's name holding a line feed, as the reader
 // keeps it; a file name holding one) cannot forge a line of the report.

@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "common/SqliteTool.h"
 
 #include <QStringList>
 
@@ -422,6 +423,21 @@ TEST_F(ParamTest, SecondSetUpdatesTheRowInPlace)
     connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes"));
     EXPECT_EQ(raw.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("2"));
     EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_traité"));
+}
+
+// A user who completes the parameters with the sqlite3 tool may write the key in any case.
+TEST_F(ParamTest, KeyWrittenByAnotherToolIsFoundWhateverItsCase)
+{
+    connection.Disconnect();
+    testing::RunSqliteTool(
+        file, QStringLiteral("INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES ('xmlfolder', '/srv/pes');"));
+    connection.Connect(file);
+    EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QStringLiteral("défaut")), QStringLiteral("/srv/pes"));
+
+    connection.SetParam(QStringLiteral("XMLFOLDER"), QStringLiteral("/srv/autre"));
+    RawDatabase raw(file);
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("1"));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QString()), QStringLiteral("/srv/autre"));
 }
 
 TEST_F(ParamTest, EmptyValueIsAValueNotTheDefault)
