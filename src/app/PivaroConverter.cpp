@@ -75,6 +75,8 @@ std::filesystem::path FsPath(const QString& path) { return std::filesystem::path
 // The PES file that an earlier conversion left under the name about to be
 // written, kept aside until the new one is known to be good, and put back
 // as it was when the new one must go.
+const QString kKeptSuffix = QStringLiteral(".precedent");
+
 class EarlierPesFile
 {
 public:
@@ -82,13 +84,19 @@ public:
     {
         if (!QFileInfo::exists(path))
             return;
-        kept_ = path + QStringLiteral(".precedent");
+        // Claimed before it gets its second name, which then names a claimed
+        // file: a run that tidies the folder meanwhile leaves it alone.
+        claim_.TryClaim(path);
+        kept_ = path + kKeptSuffix;
         std::error_code error;
         std::filesystem::remove(FsPath(kept_), error);
         // A second name for the same bytes costs nothing; a copy where links are not supported.
         std::filesystem::create_hard_link(FsPath(path), FsPath(kept_), error);
-        if (error && !QFile::copy(path, kept_))
-            RaiseFileError(kept_, FileAccess::Write);
+        if (error) {
+            if (!QFile::copy(path, kept_))
+                RaiseFileError(kept_, FileAccess::Write);
+            claim_.TryClaim(kept_);
+        }
     }
     ~EarlierPesFile()
     {
@@ -112,6 +120,7 @@ public:
 private:
     QString path_;
     QString kept_;
+    Platform::FileClaim claim_;
 };
 
 // Fails with 58 when `to` exists: the other file is never replaced.
@@ -193,6 +202,7 @@ void PivaroConverter::Convert(const QString& csvPath)
     });
 
     try {
+        step = 95; PutBackInterruptedPesFiles();
         step = 100; LogInfo(QStringLiteral("Recherche des fichiers CSV du dossier %1 à convertir.").arg(csvPath));
         step = 110; const QList<ListedFile> files = ListFilesToConvert(csvPath);
         listed_ = static_cast<int>(files.size());
@@ -268,6 +278,37 @@ QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QSt
     for (const QString& name : Platform::UndecodableFileNames(csvPath))
         add(name, true);
     return files;
+}
+
+void PivaroConverter::PutBackInterruptedPesFiles()
+{
+    Step step("PivaroConverter.PutBackInterruptedPesFiles");
+    step = 10;
+    const QStringList kept =
+        QDir(xmlFolder_).entryList({QLatin1Char('*') + kKeptSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : kept) {
+        const QString keptPath = Join(xmlFolder_, name);
+        const QString path = keptPath.chopped(kKeptSuffix.size());
+        try {
+            // A run still converting that file keeps it claimed.
+            step = 20; Platform::FileClaim claim;
+            if (claim.TryClaim(keptPath) != Platform::FileClaim::Result::Claimed)
+                continue;
+            // The run stopped once its new file was complete, or before it replaced the earlier one.
+            step = 30;
+            if (QFileInfo::exists(path)) {
+                if (!QFile::remove(keptPath))
+                    RaiseFileError(keptPath, FileAccess::Rename);
+                continue;
+            }
+            step = 40; Rename(keptPath, path);
+            LogInfo(QStringLiteral("Le fichier PES %1, mis de côté par une conversion interrompue, est remis en place.")
+                        .arg(QFileInfo(path).fileName()));
+        } catch (...) {
+            // Tidying up must not stop the run: the report tells what is left.
+            LogCurrentError(*logEvts_, step, QString());
+        }
+    }
 }
 
 bool PivaroConverter::Claim(Platform::FileClaim& claim, const QString& csvPath, const QString& name)

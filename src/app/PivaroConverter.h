@@ -42,6 +42,8 @@ private:
         bool nameNotUtf8 = false; // shown as well as it can be; it cannot be opened
     };
 
+    // The earlier PES files that a run stopped on its way (killed) left aside.
+    void PutBackInterruptedPesFiles();
     QList<ListedFile> ListFilesToConvert(const QString& csvPath) const;
     // False when the statement is another run's: being converted there, or converted already.
     bool Claim(Platform::FileClaim& claim, const QString& csvPath, const QString& name);

@@ -173,6 +173,40 @@ TEST_F(FaultScenario, KilledInTheMiddleOfARunLeavesNoPartialXmlNorACsvRenamedWit
 }
 #endif
 
+// What a run killed while it wrote a PES file over an earlier one leaves: the
+// earlier file kept aside, and the new one complete or not yet in place.
+struct KeptAsideCase
+{
+    const char* name;
+    bool newFileInPlace;
+};
+
+class KeptAside : public EndToEndTest, public ::testing::WithParamInterface<KeptAsideCase>
+{};
+
+TEST_P(KeptAside, NextRunLeavesNoFileAsideInTheXmlFolder)
+{
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    WriteFile(xmlDir + QStringLiteral("/mars.xml.precedent"), "earlier");
+    if (GetParam().newFileInPlace)
+        WriteFile(xmlDir + QStringLiteral("/mars.xml"), "new");
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(AllFiles(xmlDir), QStringList({QStringLiteral("mars.xml")}));
+    EXPECT_EQ(ReadFile(xmlDir + QStringLiteral("/mars.xml")), GetParam().newFileInPlace ? "new" : "earlier");
+    EXPECT_EQ(
+        ReportMessages(ReportOf(run))
+            .contains(QStringLiteral(
+                "[INFO] Le fichier PES mars.xml, mis de côté par une conversion interrompue, est remis en place.")),
+        !GetParam().newFileInPlace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptAside, ::testing::Values(KeptAsideCase{"NewFileInPlace", true}, KeptAsideCase{"EarlierFileOnly", false}),
+    [](const ::testing::TestParamInfo<KeptAsideCase>& info) { return std::string(info.param.name); });
+
 #ifdef PIVARO_RACED_MKDIR
 // Two runs that start at the same moment on a new program folder: the other
 // run makes "Logs" and "Xml" between this run's test and its own mkdir.
