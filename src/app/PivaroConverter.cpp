@@ -10,11 +10,15 @@
 #include "pes/PESXmlProducer.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+#include <algorithm>
 #include <filesystem>
 
 namespace pivaro {
@@ -225,6 +229,9 @@ void PivaroConverter::Convert(const QString& csvPath)
                         --listed_;
                         continue;
                     }
+                    step = 267;
+                    if (!WaitUntilSettled(Join(csvPath, name), name))
+                        continue;
                     const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
                     if (!Insert(xmlNames, xmlName.toCaseFolded()))
                         RaiseXmlNameTaken(xmlName, name);
@@ -278,6 +285,42 @@ QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QSt
     for (const QString& name : Platform::UndecodableFileNames(csvPath))
         add(name, true);
     return files;
+}
+
+bool PivaroConverter::WaitUntilSettled(const QString& file, const QString& name)
+{
+    using std::chrono::milliseconds;
+    const auto state = [&file] {
+        const QFileInfo info(file);
+        return std::pair(info.size(), info.lastModified());
+    };
+    auto seen = state();
+    const qint64 age = seen.second.msecsTo(QDateTime::currentDateTime());
+    if (age >= QuietTime.count())
+        return true;
+    LogInfo(QStringLiteral("Le fichier %1 vient d'être modifié : attente de la fin de son écriture.").arg(name));
+    const QString title = QStringLiteral("Attente de la fin de l'écriture de %1").arg(name);
+    const milliseconds poll = std::clamp(QuietTime / 10, milliseconds(10), milliseconds(200));
+    QElapsedTimer watched;
+    watched.start();
+    qint64 quietSince = 0;
+    for (;;) {
+        progressEvt_.ReportProgress(title, ProgressDone); // a window stays drawn meanwhile
+        QThread::msleep(static_cast<unsigned long>(poll.count()));
+        const auto now = state();
+        if (now != seen) {
+            seen = now;
+            quietSince = watched.elapsed();
+        } else if (watched.elapsed() - quietSince >= QuietTime.count()) {
+            return true;
+        }
+        if (watched.elapsed() >= SettleLimit.count()) {
+            LogWarning(
+                QStringLiteral("Le fichier %1 est encore en cours d'écriture : il sera converti au prochain passage.")
+                    .arg(name));
+            return false;
+        }
+    }
 }
 
 void PivaroConverter::PutBackInterruptedPesFiles()

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 
 namespace pivaro {
@@ -18,6 +19,11 @@ public:
 
     QString CsvSuffix = QStringLiteral("_conv");
     QString XmlFolder;
+    // A statement modified less than QuietTime ago may still be being copied: it
+    // is converted once its size and time have stayed the same for QuietTime,
+    // or left for the next run when it still changes after SettleLimit.
+    std::chrono::milliseconds QuietTime{2000};
+    std::chrono::milliseconds SettleLimit{60000};
 
     // The folder that the "XmlFolder" parameter names: empty means the default
     // folder, a relative folder is taken in the program folder.
@@ -42,6 +48,8 @@ private:
         bool nameNotUtf8 = false; // shown as well as it can be; it cannot be opened
     };
 
+    // False when the statement still changes after SettleLimit.
+    bool WaitUntilSettled(const QString& file, const QString& name);
     // The earlier PES files that a run stopped on its way (killed) left aside.
     void PutBackInterruptedPesFiles();
     QList<ListedFile> ListFilesToConvert(const QString& csvPath) const;

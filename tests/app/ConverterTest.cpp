@@ -10,7 +10,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace pivaro;
@@ -46,7 +49,10 @@ protected:
     }
     void TearDown() override { qunsetenv("PIVARO_HOME"); }
 
-    void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        WriteSettledFile(csvDir + QLatin1Char('/') + name, bytes);
+    }
     QStringList Messages() const { return ReportMessages(converter->LogFilename()); }
     QString LogsDir() const { return db.Folder() + QStringLiteral("/Logs"); }
     QString TodayPrefix() const { return today.ReportPrefix(); }
@@ -521,6 +527,47 @@ TEST_F(ConverterTest, StatementChangedWithoutAnOlderXmlLeavesNone)
     EXPECT_EQ(ReportTraces(converter->LogFilename()),
               QStringList({QStringLiteral("PivaroConverter.Convert (line 270)\r\n"
                                           "PivaroConverter.ConvertCsv (line 185)\r\nPivaro")}));
+}
+
+} // namespace
+
+namespace {
+
+// A statement that keeps growing past the limit is left for the next run; one
+// that stops growing is converted whole. The times are shortened for the test.
+TEST_F(ConverterTest, StatementStillWrittenPastTheLimitIsLeftForTheNextRun)
+{
+    converter->QuietTime = std::chrono::milliseconds(300);
+    converter->SettleLimit = std::chrono::milliseconds(1500);
+    Write(QStringLiteral("fini.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString growing = csvDir + QStringLiteral("/encours.csv");
+    WriteFile(growing, AmexStatement({QStringLiteral("F2")}));
+    std::atomic<bool> stop = false;
+    std::thread copy([&] {
+        const QByteArray line = AmexStatement({QStringLiteral("F3")}).split('\n').at(1) + '\n';
+        QFile file(growing);
+        if (!file.open(QIODevice::Append))
+            return;
+        while (!stop) {
+            file.write(line);
+            file.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    converter->Convert(csvDir);
+    stop = true;
+    copy.join();
+
+    const QStringList messages = Messages();
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("[INFO] Le fichier encours.csv vient d'être modifié : attente de la fin de son écriture.")));
+    EXPECT_TRUE(messages.contains(QStringLiteral(
+        "[ATTENTION] Le fichier encours.csv est encore en cours d'écriture : il sera converti au prochain passage.")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("encours.csv"), QStringLiteral("fini_conv.csv")}));
+    EXPECT_EQ(AllFilesIn(xmlDir), QStringList({QStringLiteral("fini.xml")}));
 }
 
 } // namespace

@@ -247,6 +247,34 @@ INSTANTIATE_TEST_SUITE_P(Others, ConcurrentStart,
                          [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
 #endif
 
+// A statement still being copied over a slow share: a third of it, a pause,
+// then the rest, with the run started during the pause.
+TEST_F(FaultScenario, StatementStillBeingCopiedIsConvertedWhole)
+{
+    const QByteArray whole = AmexStatement(Invoices(30));
+    const QString path = csvDir + QStringLiteral("/copie.csv");
+    QFile copy(path);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(whole.left(whole.size() / 3));
+    copy.flush();
+    const std::unique_ptr<QProcess> process = Start({QStringLiteral("/c"), csvDir});
+    QThread::msleep(1500);
+    copy.write(whole.mid(whole.size() / 3));
+    copy.close();
+    ASSERT_TRUE(process->waitForFinished(120000));
+
+    EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    const QString report = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
+    const QStringList messages = ReportMessages(report);
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("[INFO] Le fichier copie.csv vient d'être modifié : attente de la fin de son écriture.")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("copie_conv.csv")}));
+    const QByteArray xml = ReadFile(home + QStringLiteral("/Xml/copie.xml"));
+    EXPECT_EQ(xml.count("<FactureIndiv>"), 30);
+}
+
 // Runs started at once on one folder of statements (a scheduled run and a
 // user's, several desks on a share): each statement is converted by exactly
 // one of them, and every run's report says what that run did. A race, so
@@ -266,7 +294,8 @@ TEST_P(RunsAtOnce, ConvertEachStatementExactlyOnce)
         QStringList bases;
         for (int i = 0; i < kStatements; ++i) {
             bases.append(QStringLiteral("e%1-releve%2").arg(trial).arg(i, 2, 10, QLatin1Char('0')));
-            WriteFile(folder + QLatin1Char('/') + bases.last() + QStringLiteral(".csv"), AmexStatement({bases.last()}));
+            WriteSettledFile(folder + QLatin1Char('/') + bases.last() + QStringLiteral(".csv"),
+                             AmexStatement({bases.last()}));
         }
 
         std::vector<std::unique_ptr<QProcess>> runs;

@@ -70,7 +70,7 @@ TEST_F(ProgramFolderTest, FirstStartMakesTheUsersDataFolderWithANewDatabaseThatL
     Connection::Shared().Disconnect();
 
     // The next run works in the same database: the supplier it lacks is added there.
-    WriteFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    WriteSettledFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
     const Outcome second = Pivaro();
     EXPECT_EQ(second.exitCode, 1) << second.err.toStdString();
     EXPECT_TRUE(second.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << second.out.toStdString();
