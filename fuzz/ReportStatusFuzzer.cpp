@@ -3,7 +3,7 @@
 // ends its last line, and the same status whether the file is read from its
 // end (as the list does) or whole.
 #include "FuzzSupport.h"
-#include "app/ReportStatus.h"
+#include "log/ReportFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray contents = fuzz::Bytes(data, size);
     const QString text = Windows1252::Decode(contents);
 
-    const QString status = ReportStatusOfText(text);
+    const QString status = ReportFiles::StatusOfText(text);
     if (status.contains(QLatin1Char('\t')))
         fuzz::Fail("a status of more than one field", status);
     if (text.endsWith(QStringLiteral("\r\n")) && status.contains(QLatin1Char('\n')))
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the report cannot be written");
     file.close();
     QString fromFile;
-    fuzz::EndsNormallyOrWith({}, [&] { fromFile = GetReportStatus(path); });
+    fuzz::EndsNormallyOrWith({}, [&] { fromFile = ReportFiles::Status(path); });
     if (fromFile != status)
         fuzz::Fail("the end of the file and the whole text give two statuses",
                    fromFile + QStringLiteral(" / ") + status);

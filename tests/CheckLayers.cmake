@@ -1,16 +1,8 @@
 cmake_minimum_required(VERSION 3.22)
-# Fails when a file of src/ includes a folder that its own folder may not use.
-# Each folder may include itself and the folders listed for it here.
-set(allowed_base base)
-set(allowed_log log base)
-set(allowed_model model base)
-set(allowed_csv csv base)
-set(allowed_store store model base)
-set(allowed_builders builders csv store model base)
-set(allowed_pes pes model base)
-set(allowed_app app pes builders store csv model log base)
-set(allowed_ui ui app pes builders store csv model log base)
-set(folders base log model csv store builders pes app ui)
+# Fails when a file of src/ includes a folder that its own folder may not use,
+# in either form of include ("folder/x.h" or <folder/x.h>). LAYERS, written by
+# the build from the libraries' links, sets allowed_<folder> and folders.
+include(${LAYERS})
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
 set(faults "")
@@ -23,14 +15,23 @@ foreach(file ${files})
     string(APPEND faults "\n  ${file}: folder ${folder} has no place in the layers")
     continue()
   endif()
-  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${includes})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]*)[\">].*" "\\1" form "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]*)[\">].*" "\\2" included "${line}")
+    if(included MATCHES "(^|/)\\.\\.(/|$)")
+      string(APPEND faults "\n  ${file} includes ${included}, outside the folders")
+      continue()
+    endif()
     string(REGEX MATCH "^[^/]+/" target "${included}")
     if(NOT target)
-      continue() # a header beside the file
+      continue() # a header beside the file, or one of the system's
     endif()
     string(REGEX REPLACE "/$" "" target "${target}")
+    # Other libraries' headers (<QtCore/QString>, <gtest/gtest.h>) are not ours.
+    if(form STREQUAL "<" AND NOT target IN_LIST folders)
+      continue()
+    endif()
     if(NOT target IN_LIST allowed_${folder})
       string(APPEND faults "\n  ${file} includes ${included}")
     endif()

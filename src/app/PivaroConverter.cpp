@@ -1,11 +1,13 @@
 #include "app/PivaroConverter.h"
 
+#include "app/Parameters.h"
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/Platform.h"
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
+#include "log/ReportFiles.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
 
@@ -15,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kParsePercent = 40;
 constexpr int kXmlPercent = 60;
-constexpr int kLastRunNumber = 999;
 const QString kCsvExtension = QStringLiteral(".csv");
 // The summary lines that end a run's report.
 const QString kAllConverted = QStringLiteral("Conversion terminée avec succès. %1 fichiers convertis.");
@@ -148,17 +148,9 @@ bool Insert(QSet<QString>& set, const QString& value)
 
 } // namespace
 
-QString PivaroConverter::OutputFolder(const QString& xmlFolder)
-{
-    if (xmlFolder.isEmpty())
-        return Platform::InProgramFolder(QStringLiteral("Xml"));
-    if (QDir::isRelativePath(xmlFolder))
-        return QDir::toNativeSeparators(QDir::cleanPath(Platform::InProgramFolder(xmlFolder)));
-    return xmlFolder;
-}
-
 PivaroConverter::PivaroConverter()
-    : XmlFolder(Platform::InProgramFolder(QStringLiteral("Xml"))), logEvts_(std::make_shared<LogEvents>())
+    : CsvSuffix(Parameters::DefaultCsvSuffix()), XmlFolder(Parameters::DefaultXmlFolder()),
+      logEvts_(std::make_shared<LogEvents>())
 {
 }
 
@@ -193,11 +185,12 @@ void PivaroConverter::Convert(const QString& csvPath)
     listed_ = 0;
     converted_ = 0;
     runCompleted_ = false;
+    stop_.Clear();
     WithTrace(step, [&] {
         step = 20; ProgressDone = 0;
         step = 30; progressEvt_.ReportProgress(QString(), 0);
-        step = 40; LibFileUtils::CreateDir(Platform::InProgramFolder(QStringLiteral("Logs")));
-        step = 50; xmlFolder_ = OutputFolder(XmlFolder);
+        step = 40; LibFileUtils::CreateDir(ReportFiles::Folder());
+        step = 50; xmlFolder_ = Parameters::OutputFolder(XmlFolder);
         LibFileUtils::CreateDir(xmlFolder_);
         step = 60; logFilename_ = GetNewLogFilename();
         step = 70; logger = std::make_unique<TextFileLogger>();
@@ -220,6 +213,9 @@ void PivaroConverter::Convert(const QString& csvPath)
             for (const ListedFile& listed : files) {
                 const QString& name = listed.name;
                 try {
+                    step = 250;
+                    if (stop_.IsRequested())
+                        RaiseProgramError(ErrorNumber::ConversionStopped);
                     step = 260;
                     if (listed.nameNotUtf8)
                         RaiseNameNotUtf8(name);
@@ -238,9 +234,12 @@ void PivaroConverter::Convert(const QString& csvPath)
                     step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
                     step = 280; ++converted_;
                 } catch (...) {
+                    const qint32 number = CurrentError().Number;
                     // 513: the parse already wrote its cause to the report.
-                    if (CurrentError().Number != ErrorNumber::CsvParseFailed)
+                    if (number != ErrorNumber::CsvParseFailed)
                         LogCurrentError(*logEvts_, step, QString());
+                    if (number == ErrorNumber::ConversionStopped)
+                        break;
                 }
             }
             step = 300;
@@ -305,7 +304,9 @@ bool PivaroConverter::WaitUntilSettled(const QString& file, const QString& name)
     watched.start();
     qint64 quietSince = 0;
     for (;;) {
-        progressEvt_.ReportProgress(title, ProgressDone); // a window stays drawn meanwhile
+        progressEvt_.ReportProgress(title, ProgressDone); // the window tells what the run waits for
+        if (stop_.IsRequested())
+            RaiseProgramError(ErrorNumber::ConversionStopped);
         QThread::msleep(static_cast<unsigned long>(poll.count()));
         const auto now = state();
         if (now != seen) {
@@ -385,6 +386,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         step = 60; LogInfo(QStringLiteral("Analyse du fichier..."));
         step = 70; auto parser = std::make_shared<CsvParser>();
         parser->FieldsSeparator = QStringLiteral(";");
+        parser->SetStopRequest(&stop_);
         step = 80; parser->SetLogEvts(logEvts_);
         step = 90; const Subscription parseProgress = FollowPhase(parser->ProgressEvt(), kParsePercent);
         step = 100;
@@ -421,22 +423,12 @@ QString PivaroConverter::GetNewLogFilename()
 {
     Step step("PivaroConverter.GetNewLogFilename");
     try {
-        step = 20; const QString logs = Platform::InProgramFolder(QStringLiteral("Logs"));
-        const QString prefix =
-            QStringLiteral("RAPPORT_") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd_"));
-        step = 30; const QStringList reports = QDir(logs).entryList({prefix + QStringLiteral("*.LOG")}, QDir::Files);
-        // Only a name of exactly this form is a report of the day: a copy ("_001 - Copie.LOG")
-        // or any other stray file is left out of the numbering, never a reason to fail.
-        const QRegularExpression reportName(QLatin1Char('^') + QRegularExpression::escape(prefix)
-                                                + QStringLiteral("([0-9]{3})\\.LOG$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+        step = 20; const QString logs = ReportFiles::Folder();
+        const QDate today = QDate::currentDate();
+        step = 30; const QStringList reports = ReportFiles::List(logs);
         int largest = 0;
         for (const QString& report : reports) {
-            // Characters 20 to 22, the three digits after the prefix: the run number.
-            step = 50; const QRegularExpressionMatch match = reportName.match(report);
-            if (!match.hasMatch())
-                continue;
-            const int number = match.captured(1).toInt();
+            step = 50; const int number = ReportFiles::RunNumber(report, today);
             step = 60;
             if (number > largest)
                 largest = number;
@@ -446,9 +438,9 @@ QString PivaroConverter::GetNewLogFilename()
         // and an existing report is never emptied.
         step = 120;
         for (;; ++number) {
-            if (number > kLastRunNumber)
+            if (number > ReportFiles::LastRunNumber)
                 RaiseNoRunNumberLeft(logs);
-            const QString path = Join(logs, prefix + QStringLiteral("%1.LOG").arg(number, 3, 10, QLatin1Char('0')));
+            const QString path = Join(logs, ReportFiles::FileName(today, number));
             if (Platform::CreateNewFile(path)) {
                 step = 130; return path;
             }

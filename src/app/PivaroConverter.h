@@ -2,6 +2,7 @@
 #include "base/LogEvents.h"
 #include "base/Platform.h"
 #include "base/ProgressEvent.h"
+#include "base/StopRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,8 @@ class PivaroConverter
 public:
     PivaroConverter();
 
-    QString CsvSuffix = QStringLiteral("_conv");
+    QString CsvSuffix;
+    // As the XmlFolder parameter: empty means the default folder, a relative one is in the program folder.
     QString XmlFolder;
     // A statement modified less than QuietTime ago may still be being copied: it
     // is converted once its size and time have stayed the same for QuietTime,
@@ -25,17 +27,17 @@ public:
     std::chrono::milliseconds QuietTime{2000};
     std::chrono::milliseconds SettleLimit{60000};
 
-    // The folder that the "XmlFolder" parameter names: empty means the default
-    // folder, a relative folder is taken in the program folder.
-    static QString OutputFolder(const QString& xmlFolder);
-
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
     ProgressEvent& ProgressEvt() { return progressEvt_; }
+    // May be requested from any thread while a run goes on: the file under way
+    // stops before its next line, is left as it was, and no other file follows.
+    StopRequest& Stop() { return stop_; }
     std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
 
     // Returns normally when the run went through, also after a logged fatal
-    // failure; fails only when the run cannot start (folders, report).
+    // failure or a stop; fails only when the run cannot start (folders, report).
+    // A stop requested before the run is forgotten.
     void Convert(const QString& csvPath);
 
     // What the last run did: it reached its end, and every listed file was converted.
@@ -71,6 +73,7 @@ private:
     QString logFilename_;
     QString xmlFolder_; // the run's output folder, from XmlFolder
     ProgressEvent progressEvt_;
+    StopRequest stop_;
     std::shared_ptr<LogEvents> logEvts_;
     int listed_ = 0;
     int converted_ = 0;

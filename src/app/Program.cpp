@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
 #include "app/CommandParser.h"
+#include "app/ConversionRun.h"
+#include "app/Parameters.h"
 #include "app/PivaroConverter.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
@@ -8,6 +10,7 @@
 #include "base/Platform.h"
 #include "base/UserInterface.h"
 #include "store/Connection.h"
+#include "store/DeskSettings.h"
 #include "store/Schema.h"
 
 #include <QFileInfo>
@@ -91,8 +94,17 @@ int Main(const QStringList& arguments)
 
     try {
         step = 80; Connection& connection = Connection::Shared();
-        step = 85; PrepareUserDataFolder();
-        step = 90; connection.Connect(Platform::InProgramFolder(Platform::DatabaseFileName()));
+        // A desk of a shared reference has no database file of its own.
+        step = 84;
+        const QString server = DeskSettings::ServerConnexion(Platform::InProgramFolder(DeskSettings::kFileName));
+        step = 85;
+        if (server.isEmpty())
+            PrepareUserDataFolder();
+        step = 90;
+        if (server.isEmpty())
+            connection.Connect(Platform::InProgramFolder(Platform::DatabaseFileName()));
+        else
+            connection.ConnectServer(server, Platform::InProgramFolder(DeskSettings::kDeskFileName));
         step = 100;
         if (LibUtils::TrimBlanks(commandLine).isEmpty()) {
             step = 110; RunMode = Mode::MainMenu;
@@ -133,23 +145,22 @@ int Main(const QStringList& arguments)
     }
 }
 
-bool Convert(const QString& csvPathIn)
+bool Convert(const QString& csvPath)
 {
     Step step("Program.Convert");
     UserInterface& ui = UserInterface::Installed();
-    Connection& db = Connection::Shared();
+    const Parameters parameters;
     // Outlives the progress display, which listens to its progress.
     PivaroConverter converter;
     bool progressShown = false;
     try {
-        step = 30; const QString viewer = db.GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
-        step = 40; converter.XmlFolder = db.GetParam(QStringLiteral("XmlFolder"), converter.XmlFolder);
-        step = 50; converter.CsvSuffix = db.GetParam(QStringLiteral("CsvSuffix"), converter.CsvSuffix);
-        step = 60; ui.BeginProgress(converter.ProgressEvt());
-        progressShown = true;
-        step = 80; const QString csvPath = LibFileUtils::FolderPath(csvPathIn);
-        step = 90; converter.Convert(csvPath);
-        step = 100; db.SetParam(QStringLiteral("LastCsvDir"), csvPath);
+        step = 30; const QString viewer = parameters.LogViewer();
+        ConversionRun run(converter, parameters, {40, 50, 80, 90, 100});
+        run.BeforeConvert = [&] {
+            step = 60; ui.BeginProgress(converter.ProgressEvt());
+            progressShown = true;
+        };
+        run.Run(step, csvPath);
         step = 110; progressShown = false;
         ui.EndProgress();
         step = 120; ui.StartViewer(viewer, converter.LogFilename());

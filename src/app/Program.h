@@ -6,8 +6,7 @@ namespace pivaro::Program {
 
 enum class Mode : qint16 { MainMenu = 0, Administration = 1, BatchConversion = 2 };
 
-// The run mode, written by Main only; the administration window started with
-// /a reads it when it ends.
+// The run mode, written by Main only.
 extern Mode RunMode;
 
 // Exit codes of a console run.

@@ -77,6 +77,8 @@ QString ProgramErrorDescription(qint32 number)
         case ErrorNumber::CsvParseFailed: return QStringLiteral("Erreur lors de l'analyse du fichier Csv.");
         case ErrorNumber::CsvFormatUnknown: return QStringLiteral("Format de fichier CSV non reconnu.");
         case ErrorNumber::BadNumberFormat: return QStringLiteral("Mauvais format de nombre.");
+        case ErrorNumber::ConversionStopped:
+            return QStringLiteral("La conversion a été arrêtée à la demande de l'utilisateur.");
         default: return QString();
     }
 }

@@ -35,6 +35,7 @@ constexpr qint32 CsvFormatUnknown = 515;
 constexpr qint32 BadNumberFormat = 516;
 constexpr qint32 ClashingCfi = 517;
 constexpr qint32 CsvChangedDuringConversion = 518;
+constexpr qint32 ConversionStopped = 519;
 } // namespace ErrorNumber
 
 // Platform errors, as the user's platform numbers them.
@@ -59,7 +60,7 @@ constexpr qint32 DatabaseDuplicateKey = 3022;
 } // namespace PlatformError
 
 // Throws one of the program's own errors that carry no variable part (513, 515,
-// 516), with the source "Pivaro".
+// 516, 519), with the source "Pivaro".
 [[noreturn]] void RaiseProgramError(qint32 number);
 
 // French description of a platform error number ("" when unknown).

@@ -72,7 +72,8 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
 {
     step = 20;
     if (lineNum == 1) {
-        step = 30; myColonnes = ReadColumnsHeaders(lineContent);
+        // The columns are read by their place; the header line is only checked.
+        step = 30; ReadColumnsHeaders(lineContent);
         return;
     }
     step = 50;
@@ -193,8 +194,10 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
         cfi->Siret = numCFI;
         cfi->Nom = QStringLiteral("CFI n° ") + numCFI;
         step = 200; LogError(QStringLiteral("CFI n°") + numCFI + QStringLiteral(" manquant."));
-        step = 210; Connection::Shared().AddTiers(*cfi);
-        step = 220; LogWarning(QStringLiteral("=> Le CFI a été ajouté au référentiel."));
+        step = 210;
+        AjouteAuReferentiel(*cfi, QStringLiteral("=> Le CFI a été ajouté au référentiel%1."),
+                            [&] { return Connection::Shared().GetCFIParNum(numCFI) != nullptr; });
+        step = 220;
     }
     step = 240; QStringList infos;
     if (cfi->ControleInformationsRequises(infos)) {

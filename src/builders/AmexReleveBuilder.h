@@ -28,7 +28,6 @@ private:
     // Exactly the capital letter "A" in column 17 marks a credit.
     static bool EstAvoir(const CsvFields& lineContent);
 
-    QHash<QString, qint16> myColonnes;
     QSet<QString> myCFIsSignales;      // case-folded numbers
     QHash<QString, TiersPtr> cfisLus_; // the stored CFIs of this file, by number as given
 };

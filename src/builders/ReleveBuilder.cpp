@@ -135,11 +135,25 @@ void ReleveBuilder::AjouteCollectiviteManquante(Step& step, int firstStep, QStri
     collectivite->typTiers = TypTiersCollectivite;
     collectivite->Nom = nom.toString();
     step = firstStep + 40;
-    Connection::Shared().AddTiers(*collectivite);
+    AjouteAuReferentiel(*collectivite,
+                        QStringLiteral("=> La collectivité a été ajoutée au référentiel%1. Veuillez compléter les "
+                                       "informations requises la concernant."),
+                        [] { return Connection::Shared().GetCollectivite() != nullptr; });
     myCollectivite = collectivite;
     step = firstStep + 50;
-    LogWarning(QStringLiteral("=> La collectivité a été ajoutée au référentiel. Veuillez compléter les "
-                              "informations requises la concernant."));
+}
+
+void ReleveBuilder::AjouteAuReferentiel(const Tiers& t, const QString& ajoute, const std::function<bool()>& present)
+{
+    QString parQui;
+    try {
+        Connection::Shared().AddTiers(t);
+    } catch (const PivaroError& e) {
+        if (e.Number != PlatformError::DatabaseDuplicateKey || !present())
+            throw;
+        parQui = QStringLiteral(" par un autre poste");
+    }
+    LogWarning(ajoute.arg(parQui));
 }
 
 void ReleveBuilder::SetDateReleve(Step& step, int anneeStep, const QDateTime& date)
@@ -175,9 +189,9 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         step = etapes.missing;
         LogError(QStringLiteral("Fournisseur ") + f->Nom + QStringLiteral(" manquant."));
         step = etapes.missing + 10;
-        Connection::Shared().AddTiers(*f);
+        AjouteAuReferentiel(*f, QStringLiteral("=> Le fournisseur a été ajouté au référentiel%1."),
+                            [&] { return Connection::Shared().GetFournisseur(f->Nom) != nullptr; });
         step = etapes.missing + 20;
-        LogWarning(QStringLiteral("=> Le fournisseur a été ajouté au référentiel."));
     } else {
         step = etapes.update;
         read = *stored;

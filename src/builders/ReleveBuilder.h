@@ -49,6 +49,11 @@ protected:
     // Line 2: creates the public body when the database has none (steps
     // firstStep to firstStep + 50).
     void AjouteCollectiviteManquante(Step& step, int firstStep, QStringView nom);
+    // Adds a party that the reference lacked and logs `ajoute` ("=> Le … a été
+    // ajouté au référentiel%1"). Another desk of a shared reference may have
+    // added it since the lookup: when the row refused as a duplicate is there
+    // now (`present`), it is as good, and the report says who added it.
+    void AjouteAuReferentiel(const Tiers& t, const QString& ajoute, const std::function<bool()>& present);
     // Line 2: the statement date, then its year and month (steps anneeStep, anneeStep + 10).
     void SetDateReleve(Step& step, int anneeStep, const QDateTime& date);
 

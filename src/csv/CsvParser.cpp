@@ -156,6 +156,9 @@ void CsvParser::Parse(const QString& file)
                     step = 230; Notify(listeners_, [](CsvParserListener& l) { l.OnEndParse(); });
                     break;
                 }
+                step = 115;
+                if (stop_ && stop_->IsRequested())
+                    RaiseProgramError(ErrorNumber::ConversionStopped);
                 step = 120;
                 if (lineNum == std::numeric_limits<qint32>::max())
                     RaisePlatformError(PlatformError::Overflow);

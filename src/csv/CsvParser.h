@@ -1,6 +1,7 @@
 #pragma once
 #include "base/LogEvents.h"
 #include "base/ProgressEvent.h"
+#include "base/StopRequest.h"
 #include "csv/CsvFields.h"
 
 #include <QDateTime>
@@ -40,7 +41,10 @@ public:
     // already attached gets an empty one.
     Subscription AddListener(CsvParserListener* listener);
 
-    // Fails with 513 when a listener set ErrorOccurs, or with the platform's
+    // Looked at before each line; the parse then fails with 519. Not owned.
+    void SetStopRequest(const StopRequest* stop) { stop_ = stop; }
+
+    // Fails with 513 when a listener set ErrorOccurs, with 519 when asked to stop, or with the platform's
     // file error when the file cannot be opened or read.
     void Parse(const QString& file);
 
@@ -58,6 +62,7 @@ private:
     ProgressEvent progressEvt_;
     std::shared_ptr<LogEvents> logEvts_;
     SubscriberList<CsvParserListener*> listeners_;
+    const StopRequest* stop_ = nullptr;
 };
 
 } // namespace pivaro

@@ -1,6 +1,7 @@
 #include "store/Connection.h"
 
 #include "base/LibErrors.h"
+#include "store/PgDatabase.h"
 #include "store/SqliteStatement.h"
 
 #include <QDir>
@@ -174,6 +175,7 @@ Connection::Connection(std::chrono::milliseconds busyTimeout)
 
 Connection::~Connection()
 {
+    server_.reset();
     statements_->Clear();
     sqlite3_close_v2(db_);
 }
@@ -228,6 +230,7 @@ void Connection::Connect(const QString& file)
                                   + QStringLiteral(" ne peut pas être modifiée : le fichier ou son dossier "
                                                    "est en lecture seule."));
         step = 60; db_ = db;
+        file_ = file;
         keysChecked_ = false;
     } catch (...) {
         sqlite3_close_v2(db);
@@ -239,7 +242,7 @@ void Connection::Disconnect()
 {
     Step step("Connection.Disconnect");
     WithTrace(step, [&] {
-        step = 10;
+        step = 10; server_.reset();
         if (!db_)
             return;
         step = 20; sqlite3* db = std::exchange(db_, nullptr);
@@ -254,16 +257,18 @@ TiersPtr Connection::FirstTiers(SqliteStatement& stmt)
 {
     if (!stmt.Next())
         return nullptr;
-    return GetTiersFromRecordSet(stmt.Handle());
+    return GetTiersFromRecordSet(stmt.Row());
 }
 
 QList<TiersPtr> Connection::GetTiersList(qint32 type)
 {
+    if (server_)
+        return ServerGetTiersList(type);
     QList<TiersPtr> list;
     SqliteStatement stmt(Db(), kSelectTiersByType, *statements_);
     stmt.Bind(1, static_cast<qint64>(type));
     while (stmt.Next())
-        list.append(GetTiersFromRecordSet(stmt.Handle()));
+        list.append(GetTiersFromRecordSet(stmt.Row()));
     return list;
 }
 
@@ -275,7 +280,7 @@ TiersPtr Connection::FirstNamed(qint32 type, const QString& folded)
     while (stmt.Next()) {
         const SqliteRow row = stmt.Row();
         if (!row.IsNull(ColNom) && row.Text(ColNom).toCaseFolded() == folded)
-            return GetTiersFromRecordSet(stmt.Handle());
+            return GetTiersFromRecordSet(row);
     }
     return nullptr;
 }
@@ -313,6 +318,8 @@ TiersPtr Connection::GetTiers(qint32 type, const QString& name)
     Step step("Connection.GetTiers");
     return WithTrace(step, [&]() -> TiersPtr {
         step = 10;
+        if (server_)
+            return ServerGetTiers(step, type, name);
         if (name.isEmpty()) {
             SqliteStatement stmt(Db(), kSelectTiersByType, *statements_);
             step = 20; stmt.Bind(1, static_cast<qint64>(type));
@@ -330,12 +337,11 @@ TiersPtr Connection::GetTiers(qint32 type, const QString& name)
     });
 }
 
-TiersPtr Connection::GetTiersFromRecordSet(sqlite3_stmt* row)
+template <class Row> TiersPtr Connection::GetTiersFromRecordSet(const Row& r)
 {
     Step step("Connection.GetTiersFromRecordSet");
     return WithTrace(step, [&] {
-        step = 10; const SqliteRow r(row);
-        auto t = std::make_shared<Tiers>();
+        step = 10; auto t = std::make_shared<Tiers>();
         constexpr qint64 int32Min = std::numeric_limits<qint32>::min();
         constexpr qint64 int32Max = std::numeric_limits<qint32>::max();
         t->InternalId = static_cast<qint32>(r.Integer(ColId, int32Min, int32Max));
@@ -376,6 +382,8 @@ TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
 {
     Step step("Connection.GetCFIParNum");
     return WithTrace(step, [&] {
+        if (server_)
+            return ServerGetCFIParNum(step, NumCFI);
         step = 10; SqliteStatement stmt(Db(), kSelectTiersBySiret, *statements_);
         step = 20; stmt.Bind(1, static_cast<qint64>(TypTiersCFI));
         stmt.Bind(2, NumCFI);
@@ -416,6 +424,8 @@ void Connection::UpdateTiers(const Tiers& t)
 // does not take them back.
 qint32 Connection::WriteTiersRow(Step& step, const Tiers& t, bool rewrite)
 {
+    if (server_)
+        return ServerWriteTiersRow(step, t, rewrite);
     step = 10; CheckNameKeys();
     WriteTransaction write(db_);
     // Repairs made inside go with this transaction, whatever becomes of it:
@@ -448,6 +458,8 @@ void Connection::DeleteTiers(const Tiers& t)
 {
     Step step("Connection.DeleteTiers");
     WithTrace(step, [&] {
+        if (server_)
+            return ServerDeleteTiers(step, t);
         step = 10; SqliteStatement stmt(Db(), kDeleteTiers, *statements_);
         step = 20; stmt.Bind(1, static_cast<qint64>(t.InternalId));
         step = 30; stmt.Next();
@@ -458,6 +470,8 @@ void Connection::SetParam(const QString& paramKey, const QString& paramValue)
 {
     Step step("Connection.SetParam");
     WithTrace(step, [&] {
+        if (server_)
+            return ServerSetParam(step, paramKey, paramValue);
         step = 10; SqliteStatement upsert(Db(), kUpsertParam, *statements_);
         upsert.Bind(1, paramKey);
         upsert.Bind(2, paramValue);
@@ -469,6 +483,8 @@ QString Connection::GetParam(const QString& paramKey, const QString& defaultValu
 {
     Step step("Connection.GetParam");
     return WithTrace(step, [&] {
+        if (server_)
+            return ServerGetParam(step, paramKey, defaultValue);
         step = 10; SqliteStatement stmt(Db(), kSelectParam, *statements_);
         stmt.Bind(1, paramKey);
         step = 20;
@@ -484,6 +500,8 @@ qint16 Connection::GetCodeInsee3FromAlpha3(const QString& alpha3)
 {
     Step step("Connection.GetCodeInsee3FromAlpha3");
     return WithTrace(step, [&]() -> qint16 {
+        if (server_)
+            return ServerGetCodeInsee3FromAlpha3(step, alpha3);
         step = 10; SqliteStatement stmt(Db(), kSelectCountry, *statements_);
         stmt.Bind(1, alpha3);
         step = 20;
@@ -496,5 +514,14 @@ qint16 Connection::GetCodeInsee3FromAlpha3(const QString& alpha3)
             row.Integer(0, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
     });
 }
+
+QString Connection::ReferenceName() const
+{
+    if (server_)
+        return server_->Name();
+    return db_ ? QDir::toNativeSeparators(file_) : QString();
+}
+
+template TiersPtr Connection::GetTiersFromRecordSet<PgRow>(const PgRow& row);
 
 } // namespace pivaro

@@ -11,11 +11,14 @@ struct sqlite3_stmt;
 
 namespace pivaro {
 
+class PgDatabase;
 class SqliteStatement;
 class StatementCache;
 class Step;
 
-// The only access to the reference database "pivaro.mdb" (SQLite).
+// The only access to the reference database: the file "pivaro.mdb" (SQLite)
+// of one desk, or a reference shared by several desks on a PostgreSQL server,
+// with the same tables, rules and error numbers.
 //
 // Names compare by their QString::toCaseFolded() forms. TS_NOM_CLE holds that
 // form so that a lookup by name is one index search, but other tools write
@@ -36,8 +39,14 @@ public:
     static Connection& Shared();
 
     void Connect(const QString& file);
+    // Opens the shared reference named by a libpq connection string. The
+    // parameters of the desk alone (LastCsvDir) are kept in `deskFile`.
+    void ConnectServer(const QString& connexion, const QString& deskFile);
     void Disconnect();
-    bool IsConnected() const { return db_ != nullptr; }
+    bool IsConnected() const { return db_ != nullptr || server_ != nullptr; }
+    // The reference in use as the user reads it: the file's path, or the
+    // server and database name.
+    QString ReferenceName() const;
 
     TiersPtr GetEmetteur();
     TiersPtr GetCollectivite();
@@ -56,7 +65,7 @@ public:
 
 private:
     TiersPtr GetTiers(qint32 type, const QString& name);
-    TiersPtr GetTiersFromRecordSet(sqlite3_stmt* row);
+    template <class Row> TiersPtr GetTiersFromRecordSet(const Row& row);
     QList<TiersPtr> GetTiersList(qint32 type);
     // The first row of a bound statement as a Tiers, or nullptr.
     TiersPtr FirstTiers(SqliteStatement& stmt);
@@ -73,8 +82,21 @@ private:
     // The open database; fails when Connect has not succeeded.
     sqlite3* Db() const;
 
+    // The same routines on a server, at the steps of the caller's trace.
+    TiersPtr ServerGetTiers(Step& step, qint32 type, const QString& name);
+    QList<TiersPtr> ServerGetTiersList(qint32 type);
+    TiersPtr ServerGetCFIParNum(Step& step, const QString& NumCFI);
+    qint32 ServerWriteTiersRow(Step& step, const Tiers& t, bool rewrite);
+    void ServerDeleteTiers(Step& step, const Tiers& t);
+    void ServerSetParam(Step& step, const QString& paramKey, const QString& paramValue);
+    QString ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue);
+    qint16 ServerGetCodeInsee3FromAlpha3(Step& step, const QString& alpha3);
+
     const std::chrono::milliseconds busyTimeout_;
     sqlite3* db_ = nullptr;
+    QString file_;
+    std::unique_ptr<PgDatabase> server_;
+    QString deskFile_;
     std::unique_ptr<StatementCache> statements_;
     bool keysChecked_ = false;
     qint64 keysVersion_ = 0; // DataVersion() when the keys were last checked

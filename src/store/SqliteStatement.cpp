@@ -26,6 +26,8 @@ qint64 CheckedRange(qint64 value, qint64 low, qint64 high)
     return value;
 }
 
+} // namespace
+
 QString DatabaseErrorDescription(int rc, const QString& sqliteMessage)
 {
     switch (rc & 0xff) {
@@ -53,7 +55,18 @@ QString DatabaseErrorDescription(int rc, const QString& sqliteMessage)
     }
 }
 
-} // namespace
+qint64 IntegerFromText(const QString& stored, qint64 low, qint64 high)
+{
+    const QString text = stored.trimmed();
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok)
+        return CheckedRange(whole, low, high);
+    const double number = text.toDouble(&ok);
+    if (ok)
+        return CheckedRange(number, low, high);
+    RaisePlatformError(PlatformError::TypeMismatch);
+}
 
 void RaiseDatabaseError(sqlite3* db, int rc)
 {
@@ -181,18 +194,8 @@ qint64 SqliteRow::Integer(int column, qint64 low, qint64 high) const
         case SQLITE_NULL: RaisePlatformError(PlatformError::InvalidUseOfNull);
         case SQLITE_INTEGER: return CheckedRange(static_cast<qint64>(sqlite3_column_int64(stmt_, column)), low, high);
         case SQLITE_FLOAT: return CheckedRange(sqlite3_column_double(stmt_, column), low, high);
-        default: {
-            // A text, as another tool may have stored it.
-            const QString text = Text(column).trimmed();
-            bool ok = false;
-            const qint64 whole = text.toLongLong(&ok);
-            if (ok)
-                return CheckedRange(whole, low, high);
-            const double number = text.toDouble(&ok);
-            if (ok)
-                return CheckedRange(number, low, high);
-            RaisePlatformError(PlatformError::TypeMismatch);
-        }
+        // A text, as another tool may have stored it.
+        default: return IntegerFromText(Text(column), low, high);
     }
 }
 

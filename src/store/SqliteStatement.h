@@ -86,6 +86,14 @@ private:
 // a refused row), SQLite's own message after a French lead for the others.
 [[noreturn]] void RaiseDatabaseError(sqlite3* db, int rc);
 
+// The French description of the failure `rc` (an SQLite code; the server's
+// failures are given the code of the same meaning), `message` after a French
+// lead for those a user does not meet.
+QString DatabaseErrorDescription(int rc, const QString& message);
+
+// A number stored as text, read as SqliteRow::Integer reads it.
+qint64 IntegerFromText(const QString& text, qint64 low, qint64 high);
+
 // A write transaction, begun at once (it waits for another program's write
 // like any statement) and rolled back unless committed.
 class WriteTransaction

@@ -1,4 +1,6 @@
 // pivaro-initdb FILE: creates a new, empty reference database.
+// pivaro-initdb --server CONNEXION [--copy-from FILE]: creates the shared
+// reference on a PostgreSQL server, with the parties and parameters of FILE.
 #include "base/LibErrors.h"
 #include "base/Platform.h"
 #include "store/Schema.h"
@@ -9,31 +11,62 @@
 
 namespace {
 
+const QString kUsage = QStringLiteral("UTILISATION : pivaro-initdb fichier_base\n"
+                                      "              pivaro-initdb --server CONNEXION [--copy-from fichier_base]");
+
 void Print(std::FILE* stream, const QString& text) { pivaro::Platform::WriteText(stream, text + QLatin1Char('\n')); }
+
+int Fail(const QString& lead)
+{
+    const pivaro::PivaroError e = pivaro::CurrentError();
+    Print(stderr, pivaro::WithErrorNumber(QStringLiteral("pivaro-initdb : ") + lead + e.Description, e.Number));
+    return 1;
+}
+
+int CreateFile(const QString& path)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    try {
+        pivaro::Schema::CreateDatabase(path);
+    } catch (...) {
+        // The description of a refused existing file names it already.
+        if (pivaro::CurrentError().Number == pivaro::PlatformError::FileAlreadyExists)
+            return Fail(QString());
+        return Fail(QStringLiteral("Impossible de créer ") + file + QStringLiteral(" : "));
+    }
+    Print(stdout, QStringLiteral("Base de données de référence créée : ") + file);
+    return 0;
+}
+
+int CreateOnServer(const QString& connexion, const QString& copyFrom)
+{
+    pivaro::Schema::CopyCount count;
+    try {
+        count = pivaro::Schema::CreateServerDatabase(connexion, copyFrom);
+    } catch (...) {
+        return Fail(QStringLiteral("Impossible de créer le référentiel partagé : "));
+    }
+    QString done = QStringLiteral("Référentiel partagé créé.");
+    if (!copyFrom.isEmpty())
+        done += QStringLiteral(" Copiés de %1 : %2 tiers, %3 paramètres.")
+                    .arg(QDir::toNativeSeparators(copyFrom))
+                    .arg(count.parties)
+                    .arg(count.parameters);
+    Print(stdout, done);
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        Print(stderr, QStringLiteral("UTILISATION : pivaro-initdb fichier_base"));
-        return 2;
-    }
-    const QString file = QDir::toNativeSeparators(args.at(1));
-    try {
-        pivaro::Schema::CreateDatabase(args.at(1));
-    } catch (...) {
-        const pivaro::PivaroError e = pivaro::CurrentError();
-        // The description of a refused existing file names it already.
-        const QString message =
-            e.Number == pivaro::PlatformError::FileAlreadyExists
-                ? e.Description
-                : QStringLiteral("Impossible de créer ") + file + QStringLiteral(" : ") + e.Description;
-        Print(stderr, pivaro::WithErrorNumber(QStringLiteral("pivaro-initdb : ") + message, e.Number));
-        return 1;
-    }
-    Print(stdout, QStringLiteral("Base de données de référence créée : ") + file);
-    return 0;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 1 && !args.at(0).startsWith(QLatin1String("--")))
+        return CreateFile(args.at(0));
+    if ((args.size() == 2 || args.size() == 4) && args.at(0) == QLatin1String("--server")
+        && (args.size() == 2 || args.at(2) == QLatin1String("--copy-from")))
+        return CreateOnServer(args.at(1), args.size() == 4 ? args.at(3) : QString());
+    Print(stderr, kUsage);
+    return 2;
 }

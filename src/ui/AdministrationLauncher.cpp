@@ -1,5 +1,6 @@
 #include "ui/AdministrationLauncher.h"
 
+#include "ui/ProgramWindow.h"
 #include "ui/frmAdministration.h"
 
 namespace pivaro::AdministrationLauncher {
@@ -11,12 +12,6 @@ void OpenFromMenu(QWidget* parent)
     window.exec();
 }
 
-void OpenAlone()
-{
-    // The program lives as long as this window; closing it closes the database (RunMode is Administration).
-    auto* window = new frmAdministration;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-}
+void OpenAlone() { ProgramWindow::Show(new frmAdministration); }
 
 } // namespace pivaro::AdministrationLauncher

@@ -6,7 +6,7 @@ namespace pivaro::AdministrationLauncher {
 
 // Opens the administration window modally over `parent` (the menu's button).
 void OpenFromMenu(QWidget* parent);
-// Opens it as the program's only window (/a); it closes the database when it ends.
+// Opens it as the program's only window (/a); the database closes when it ends.
 void OpenAlone();
 
 } // namespace pivaro::AdministrationLauncher

@@ -1,16 +1,12 @@
 #include "ui/ParametersTab.h"
 
-#include "app/PivaroConverter.h"
+#include "app/Parameters.h"
 #include "base/LibErrors.h"
-#include "base/LibFileUtils.h"
 #include "base/LibUtils.h"
-#include "base/Platform.h"
 #include "base/UserInterface.h"
-#include "store/Connection.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -18,12 +14,7 @@ namespace pivaro {
 
 namespace {
 
-const QString kKeyXmlFolder = QStringLiteral("XmlFolder");
-const QString kKeyCsvSuffix = QStringLiteral("CsvSuffix");
-const QString kKeyLogViewer = QStringLiteral("LogViewer");
 const QString kCaption = QStringLiteral("Mauvais paramétrage");
-// The characters a file name cannot hold, in the order the message gives them.
-const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
 
 } // namespace
 
@@ -69,11 +60,10 @@ void ParametersTab::LoadParams()
 {
     Step step("frmAdministration.LoadParams");
     WithTrace(step, [&] {
-        Connection& connection = Connection::Shared();
-        step = 10;
-        xmlFolder_->setText(connection.GetParam(kKeyXmlFolder, Platform::InProgramFolder(QStringLiteral("Xml"))));
-        step = 20; suffix_->setText(connection.GetParam(kKeyCsvSuffix, QStringLiteral("_conv")));
-        step = 30; viewer_->setText(connection.GetParam(kKeyLogViewer, Platform::DefaultLogViewer()));
+        const Parameters parameters;
+        step = 10; xmlFolder_->setText(parameters.XmlFolder());
+        step = 20; suffix_->setText(parameters.CsvSuffix());
+        step = 30; viewer_->setText(parameters.LogViewer());
         step = 40; loaded_ = true;
     });
 }
@@ -85,19 +75,11 @@ void ParametersTab::SaveParams()
         step = 10;
         if (!loaded_)
             return;
-        Connection& connection = Connection::Shared();
-        step = 20; connection.SetParam(kKeyXmlFolder, LibFileUtils::RemoveEndingBackslash(xmlFolder_->text()));
-        step = 30; connection.SetParam(kKeyCsvSuffix, suffix_->text());
-        step = 40; connection.SetParam(kKeyLogViewer, viewer_->text());
+        Parameters parameters;
+        step = 20; parameters.SetXmlFolder(xmlFolder_->text());
+        step = 30; parameters.SetCsvSuffix(suffix_->text());
+        step = 40; parameters.SetLogViewer(viewer_->text());
     });
-}
-
-bool ParametersTab::IsValidSuffix(const QString& suffix)
-{
-    for (const QChar c : kForbidden)
-        if (suffix.contains(c))
-            return false;
-    return true;
 }
 
 bool ParametersTab::CheckParams()
@@ -105,24 +87,15 @@ bool ParametersTab::CheckParams()
     if (!loaded_)
         return true;
     UserInterface& ui = UserInterface::Installed();
-    // A relative folder is the one a conversion will write to, in the program folder; an
-    // empty field names no folder here.
-    const QString typed = xmlFolder_->text();
-    const QString folder = typed.isEmpty() ? typed : PivaroConverter::OutputFolder(typed);
-    try {
-        LibFileUtils::CreateDir(folder);
-    } catch (...) {
-        // A folder that cannot be made is told below.
-    }
-    if (!QFileInfo(folder).isDir()) {
+    if (!Parameters::PrepareXmlFolder(xmlFolder_->text())) {
         ui.ShowMessage(QStringLiteral("Le dossier spécifié pour le XML n'existe pas, veuillez en saisir un valide."),
                        UserInterface::Icon::Warning, kCaption);
         return false;
     }
-    if (!IsValidSuffix(suffix_->text())) {
+    if (!Parameters::IsValidSuffix(suffix_->text())) {
         ui.ShowMessage(QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.") + kCrLf
                            + QStringLiteral("Un nom de fichier ne peut contenir l'un des caratères suivants : ")
-                           + kForbidden,
+                           + Parameters::ForbiddenSuffixCharacters(),
                        UserInterface::Icon::Critical, kCaption);
         return false;
     }

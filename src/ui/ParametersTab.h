@@ -25,9 +25,6 @@ public:
     // telling the user what is wrong; true when both are good.
     bool CheckParams();
 
-    // True when the suffix holds none of \ / : * ? " < > |; an empty one is valid.
-    static bool IsValidSuffix(const QString& suffix);
-
     // As ReportsTab::PlaceControls.
     void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
 

@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "ui/AdministrationLauncher.h"
+#include "ui/ProgramWindow.h"
 #include "ui/UiIcons.h"
 #include "ui/frmLogMsgBox.h"
 #include "ui/frmMain.h"
@@ -98,7 +99,7 @@ void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
 bool QtUserInterface::ShowWindow(Window window)
 {
     switch (window) {
-        case Window::MainMenu: (new frmMain)->show(); return true;
+        case Window::MainMenu: ProgramWindow::Show(new frmMain); return true;
         case Window::Administration: AdministrationLauncher::OpenAlone(); return true;
     }
     return false;

@@ -1,14 +1,12 @@
 #include "ui/ReportsTab.h"
 
-#include "app/ReportStatus.h"
+#include "app/Parameters.h"
 #include "base/LibErrors.h"
-#include "base/Platform.h"
 #include "base/UserInterface.h"
-#include "store/Connection.h"
+#include "log/ReportFiles.h"
 #include "ui/FormLayout.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
@@ -27,11 +25,6 @@ namespace {
 const QString kTitle = QStringLiteral("Supression...");
 // The file name of an item; its text ends with it too, after fifteen tabs, out of sight.
 constexpr int kFileNameRole = Qt::UserRole;
-
-QStringList ReportFileNames(const QString& folder)
-{
-    return QDir(folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
-}
 
 void DeleteFile(const QString& path)
 {
@@ -79,22 +72,14 @@ void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigi
     list_->setGeometry(layout.Rect(120, 1020, 11235, 5910).translated(-pageOrigin));
 }
 
-QString ReportsTab::ReportsFolder() { return Platform::InProgramFolder(QStringLiteral("Logs")); }
-
-QString ReportsTab::PathOf(const QString& fileName) const
-{
-    return ReportsFolder() + Platform::PathSeparator() + fileName;
-}
-
 void ReportsTab::LoadReportList()
 {
     Step step("frmAdministration.LoadReportList");
     WithTrace(step, [&] {
-        step = 10; const QString folder = ReportsFolder();
-        // By name, which is the order of the runs: reports are named by date and number.
-        step = 20; const QStringList names = ReportFileNames(folder);
+        step = 10; const QString folder = ReportFiles::Folder();
+        step = 20; const QStringList names = ReportFiles::List(folder);
         for (const QString& name : names) {
-            step = 30; const QFileInfo info(PathOf(name));
+            step = 30; const QFileInfo info(ReportFiles::PathOf(name));
             step = 40; const QString status = GetReportStatus(name);
             step = 50; AddReportItem(info.lastModified(), name, status);
         }
@@ -114,7 +99,7 @@ QString ReportsTab::GetReportStatus(const QString& fileName)
 {
     Step step("frmAdministration.GetReportStatus");
     return WithTrace(step, [&] {
-        step = 10; return pivaro::GetReportStatus(PathOf(fileName));
+        step = 10; return ReportFiles::Status(ReportFiles::PathOf(fileName));
     });
 }
 
@@ -123,14 +108,14 @@ void ReportsTab::ShowSelectedReports()
     Step step("frmAdministration.ShowSelectedReports");
     WithTrace(step, [&] {
         // The stored viewer, not what the parameters tab shows now.
-        step = 10;
-        const QString viewer = Connection::Shared().GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
+        step = 10; const QString viewer = Parameters().LogViewer();
         step = 20;
         for (int i = 0; i < list_->count(); ++i) {
             if (!list_->item(i)->isSelected())
                 continue;
             step = 30;
-            UserInterface::Installed().StartViewer(viewer, PathOf(list_->item(i)->data(kFileNameRole).toString()));
+            UserInterface::Installed().StartViewer(viewer,
+                                                   ReportFiles::PathOf(list_->item(i)->data(kFileNameRole).toString()));
         }
     });
 }
@@ -153,7 +138,7 @@ void ReportsTab::RemoveSelectedReports()
         for (int i = list_->count() - 1; i >= 0; --i) {
             if (!list_->item(i)->isSelected())
                 continue;
-            step = 30; DeleteFile(PathOf(list_->item(i)->data(kFileNameRole).toString()));
+            step = 30; DeleteFile(ReportFiles::PathOf(list_->item(i)->data(kFileNameRole).toString()));
             step = 40; delete list_->takeItem(i);
         }
     });
@@ -168,11 +153,11 @@ void ReportsTab::RemoveAllReports()
                 QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement tous les rapports ?"),
                 UserInterface::Icon::Warning, kTitle))
             return;
-        step = 20; const QStringList names = ReportFileNames(ReportsFolder());
+        step = 20; const QStringList names = ReportFiles::List(ReportFiles::Folder());
         if (names.isEmpty())
             RaisePlatformError(PlatformError::FileNotFound);
         for (const QString& name : names) {
-            step = 30; DeleteFile(PathOf(name));
+            step = 30; DeleteFile(ReportFiles::PathOf(name));
             // What is gone leaves the list at once, should a later file resist.
             step = 40;
             for (int i = list_->count() - 1; i >= 0; --i)

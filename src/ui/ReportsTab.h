@@ -33,12 +33,10 @@ public:
     void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
 
     QListWidget* List() const { return list_; }
-    static QString ReportsFolder();
 
 private:
     void AddReportItem(const QDateTime& modified, const QString& fileName, const QString& status);
     QString GetReportStatus(const QString& fileName);
-    QString PathOf(const QString& fileName) const;
     void tbRapports_ButtonClick(const QString& key);
     void lstRapports_DblClick();
 

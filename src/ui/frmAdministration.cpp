@@ -1,10 +1,8 @@
 #include "ui/frmAdministration.h"
 
-#include "app/Program.h"
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
 #include "base/UserInterface.h"
-#include "store/Connection.h"
 #include "ui/FormLayout.h"
 #include "ui/ParametersTab.h"
 #include "ui/ReportsTab.h"
@@ -227,11 +225,7 @@ void frmAdministration::Form_Terminate()
 {
     Step step("frmAdministration.Form_Terminate");
     try {
-        // Started with /a, the window is the program; from the menu, the menu keeps the database.
-        step = 10;
-        if (Program::RunMode == Program::Mode::Administration) {
-            step = 20; Connection::Shared().Disconnect();
-        }
+        step = 20; emit Terminated();
     } catch (...) {
         ShowError(step);
     }

@@ -18,8 +18,8 @@ class TiersTab;
 // The administration window: past reports, the issuer, the public body, the
 // financial centres, the suppliers and the parameters. Nothing reaches the
 // database before Ok, nothing after Annuler; each opening starts afresh.
-// Opened modal from the main menu, or as the only window with /a, when closing
-// it also closes the reference database.
+// Opened modal from the main menu, or as the only window with /a
+// (ProgramWindow), when its end closes the database.
 class frmAdministration : public QDialog
 {
     Q_OBJECT
@@ -40,6 +40,10 @@ public:
 
     // Every way out (Ok, Annuler, the close button, Escape) ends here, then Form_Terminate.
     void done(int result) override;
+
+signals:
+    // At each end of the window.
+    void Terminated();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,11 +1,10 @@
 #include "ui/frmConversion.h"
 
+#include "app/ConversionRun.h"
+#include "app/Parameters.h"
 #include "app/PivaroConverter.h"
 #include "base/LibErrors.h"
-#include "base/LibFileUtils.h"
-#include "base/Platform.h"
 #include "base/UserInterface.h"
-#include "store/Connection.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
@@ -87,7 +86,7 @@ void frmConversion::Form_Load()
         progressEvt_ = converter_->ProgressEvt().Connect(
             [this](const QString& title, double progress) { display_.ReportProgress(title, progress); });
         step = 50; logevts_ = converter_->LogEvts()->Attach(this);
-        step = 60; fbCsvFolder->setText(Connection::Shared().GetParam(QStringLiteral("LastCsvDir"), QString()));
+        step = 60; fbCsvFolder->setText(Parameters().LastCsvDir());
     } catch (...) {
         ShowError(step);
     }
@@ -142,12 +141,7 @@ void frmConversion::Convert(const QString& folder)
 {
     Step step("frmConversion.Convert");
     try {
-        Connection& connection = Connection::Shared();
-        step = 20; converter_->XmlFolder = connection.GetParam(QStringLiteral("XmlFolder"), converter_->XmlFolder);
-        step = 30; converter_->CsvSuffix = connection.GetParam(QStringLiteral("CsvSuffix"), converter_->CsvSuffix);
-        step = 40; const QString csvFolder = LibFileUtils::FolderPath(folder);
-        step = 50; converter_->Convert(csvFolder);
-        step = 60; connection.SetParam(QStringLiteral("LastCsvDir"), csvFolder);
+        ConversionRun(*converter_, Parameters(), {20, 30, 40, 50, 60}).Run(step, folder);
         step = 70; lblShowReport->show();
     } catch (...) {
         PropagateError(step);
@@ -177,8 +171,7 @@ void frmConversion::lblShowReport_Click()
 {
     Step step("frmConversion.lblShowReport_Click");
     try {
-        step = 30;
-        const QString viewer = Connection::Shared().GetParam(QStringLiteral("LogViewer"), Platform::DefaultLogViewer());
+        step = 30; const QString viewer = Parameters().LogViewer();
         step = 40; UserInterface::Installed().StartViewer(viewer, converter_->LogFilename());
     } catch (...) {
         ShowError(step);

@@ -2,7 +2,6 @@
 
 #include "base/LibErrors.h"
 #include "base/Platform.h"
-#include "store/Connection.h"
 #include "ui/AdministrationLauncher.h"
 #include "ui/BuildInfo.h"
 #include "ui/FormLayout.h"
@@ -152,7 +151,7 @@ void frmMain::Form_Terminate()
     terminated_ = true;
     Step step("frmMain.Form_Terminate");
     ShowingError(step, [&] {
-        step = 10; Connection::Shared().Disconnect();
+        step = 10; emit Terminated();
     });
 }
 

@@ -7,8 +7,8 @@ namespace pivaro {
 
 class LinkLabel;
 
-// The main menu: convert, administer, help, quit, and the About box. Closing
-// it closes the reference database and ends the program.
+// The main menu: convert, administer, help, quit, and the About box. Opened
+// as the program's window (ProgramWindow), its end closes the database.
 class frmMain : public QWidget
 {
     Q_OBJECT
@@ -19,6 +19,10 @@ public:
     // The user guide in the program folder: "pivaro.chm" on Windows when it
     // is there, else "pivaro.html"; an installed program's guide otherwise.
     static QString HelpFile();
+
+signals:
+    // Once, when the window is closed or destroyed.
+    void Terminated();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -528,6 +529,72 @@ TEST_F(ConverterTest, StatementChangedWithoutAnOlderXmlLeavesNone)
               QStringList({QStringLiteral("PivaroConverter.Convert (line 270)\r\n"
                                           "PivaroConverter.ConvertCsv (line 185)\r\nPivaro")}));
 }
+
+// ---- Stopping a run ----
+
+struct StopCase
+{
+    const char* name;
+    const char* when;       // the message or progress title at which the stop is asked
+    QStringList statements; // the folder's statements after the run
+    const char* trace;      // of the stop's report line
+    int converted;
+};
+
+class ConverterStopTest : public ConverterTest, public ::testing::WithParamInterface<StopCase>, public LogListener
+{
+protected:
+    void LogInfo(const QString&, const QString& message) override { At(message); }
+    void At(const QString& moment)
+    {
+        if (moment == QString::fromUtf8(GetParam().when))
+            converter->Stop().Request();
+    }
+};
+
+TEST_P(ConverterStopTest, StoppedRunLeavesTheFileUnderWayAndTheNextOnesAsTheyWere)
+{
+    Write(QStringLiteral("a.csv"), AmexStatement({QStringLiteral("F1"), QStringLiteral("F2")}));
+    Write(QStringLiteral("b.csv"), AmexStatement({QStringLiteral("F3")}));
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    WriteFile(xmlDir + QStringLiteral("/a.xml"), "PES d'une conversion précédente");
+    converter->Stop().Request(); // asked before the run: forgotten when it starts
+    const Subscription onLog = converter->LogEvts()->Attach(this);
+    const Subscription onProgress =
+        converter->ProgressEvt().Connect([this](const QString& title, double) { At(title); });
+    converter->Convert(csvDir);
+
+    const QStringList messages = Messages();
+    EXPECT_EQ(messages.filter(QStringLiteral("(519)")),
+              QStringList(QStringLiteral("[ERREUR] La conversion a été arrêtée à la demande de l'utilisateur. (519)")));
+    EXPECT_EQ(messages.filter(QStringLiteral("b.csv")), QStringList()) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. %1 fichier(s) converti(s) sur 2.")
+                  .arg(GetParam().converted));
+    EXPECT_FALSE(converter->AllConverted());
+    EXPECT_EQ(FileNames(csvDir), GetParam().statements);
+    EXPECT_TRUE(ReportTraces(converter->LogFilename()).contains(QString::fromUtf8(GetParam().trace)))
+        << ReportTraces(converter->LogFilename()).join('\n').toStdString();
+    if (GetParam().converted == 0) {
+        EXPECT_EQ(ReadFile(xmlDir + QStringLiteral("/a.xml")), QByteArray("PES d'une conversion précédente"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(xmlDir + QStringLiteral("/b.xml")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ConverterStopTest,
+    ::testing::Values(StopCase{"WhileTheFirstFileIsRead",
+                               "Analyse fichier CSV",
+                               {QStringLiteral("a.csv"), QStringLiteral("b.csv")},
+                               "PivaroConverter.Convert (line 270)\r\nPivaroConverter.ConvertCsv (line 110)\r\n"
+                               "CsvParser.Parse (line 115)\r\nPivaro",
+                               0},
+                      StopCase{"AfterTheFirstFile",
+                               "Fichier a.csv converti.",
+                               {QStringLiteral("a_conv.csv"), QStringLiteral("b.csv")},
+                               "PivaroConverter.Convert (line 250)\r\nPivaro",
+                               1}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

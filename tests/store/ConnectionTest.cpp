@@ -7,6 +7,11 @@ namespace pivaro {
 namespace {
 
 using testing::CatchError;
+using testing::Engine;
+using testing::EngineCaseTest;
+using testing::EngineTest;
+using testing::EngineTestName;
+using testing::kEngines;
 using testing::NewTiers;
 using testing::RawDatabase;
 using testing::StoreTest;
@@ -20,10 +25,16 @@ QStringList Names(const QList<TiersPtr>& list)
     return names;
 }
 
-class TiersTest : public StoreTest
+class TiersTest : public EngineTest
 {};
 
-TEST_F(TiersTest, AddedPartyReadsBackColumnByColumn)
+INSTANTIATE_TEST_SUITE_P(Engines, TiersTest, ::testing::ValuesIn(kEngines), EngineTestName);
+
+// What only the file's loose types let another tool store.
+class FileTiersTest : public StoreTest
+{};
+
+TEST_P(TiersTest, AddedPartyReadsBackColumnByColumn)
 {
     Tiers t;
     t.typTiers = TypTiersFournisseur;
@@ -58,7 +69,7 @@ TEST_F(TiersTest, AddedPartyReadsBackColumnByColumn)
 }
 
 // The administration window keeps the identity, so that its next save updates the row.
-TEST_F(TiersTest, AddGivesTheIdentityOfTheNewRow)
+TEST_P(TiersTest, AddGivesTheIdentityOfTheNewRow)
 {
     const TiersPtr first = NewTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
     const TiersPtr second = NewTiers(TypTiersFournisseur, QStringLiteral("Durand"));
@@ -77,7 +88,7 @@ TEST_F(TiersTest, AddGivesTheIdentityOfTheNewRow)
 
 // Another tool may have written a row whose identity the program cannot hold: the new row is refused
 // rather than given a wrong identity.
-TEST_F(TiersTest, AnIdentityBeyond32BitsIsAnOverflowAndTheRowIsNotKept)
+TEST_F(FileTiersTest, AnIdentityBeyond32BitsIsAnOverflowAndTheRowIsNotKept)
 {
     {
         RawDatabase raw(file);
@@ -89,17 +100,16 @@ TEST_F(TiersTest, AnIdentityBeyond32BitsIsAnOverflowAndTheRowIsNotKept)
     ASSERT_NE(connection.GetFournisseur(QStringLiteral("Haut")), nullptr);
 }
 
-TEST_F(TiersTest, EmptyTextsAreStoredAsEmptyNotNull)
+TEST_P(TiersTest, EmptyTextsAreStoredAsEmptyNotNull)
 {
     AddTiers(TypTiersEmetteur, QString());
-    RawDatabase raw(file);
-    EXPECT_EQ(raw.Value("SELECT count(*) FROM TIERS WHERE TS_NOM = '' AND TS_SIRET = '' AND TS_RCS = '' "
-                        "AND TS_ADR1 = '' AND TS_ADR2 = '' AND TS_ADR3 = '' AND TS_CP = '' AND TS_VILLE = ''"),
+    EXPECT_EQ(reference.Value("SELECT count(*) FROM TIERS WHERE TS_NOM = '' AND TS_SIRET = '' AND TS_RCS = '' "
+                              "AND TS_ADR1 = '' AND TS_ADR2 = '' AND TS_ADR3 = '' AND TS_CP = '' AND TS_VILLE = ''"),
               QStringLiteral("1"));
     ASSERT_NE(connection.GetEmetteur(), nullptr);
 }
 
-TEST_F(TiersTest, SingleReadersGiveTheFirstRowOfTheirType)
+TEST_P(TiersTest, SingleReadersGiveTheFirstRowOfTheirType)
 {
     EXPECT_EQ(connection.GetEmetteur(), nullptr);
     EXPECT_EQ(connection.GetCollectivite(), nullptr);
@@ -125,7 +135,7 @@ TEST_F(TiersTest, SingleReadersGiveTheFirstRowOfTheirType)
     EXPECT_EQ(connection.GetCFI(QStringLiteral("Acier SA")), nullptr);
 }
 
-TEST_F(TiersTest, ListReadersGiveEveryRowOfTheirTypeInEntryOrder)
+TEST_P(TiersTest, ListReadersGiveEveryRowOfTheirTypeInEntryOrder)
 {
     EXPECT_TRUE(connection.GetCFIs().isEmpty());
     EXPECT_TRUE(connection.GetFournisseurs().isEmpty());
@@ -141,7 +151,7 @@ TEST_F(TiersTest, ListReadersGiveEveryRowOfTheirTypeInEntryOrder)
               (QStringList{QStringLiteral("Zinc SA"), QStringLiteral("Acier SA")}));
 }
 
-TEST_F(TiersTest, CfiIsFoundByItsNumberIgnoringLetterCase)
+TEST_P(TiersTest, CfiIsFoundByItsNumberIgnoringLetterCase)
 {
     TiersPtr cfi = NewTiers(TypTiersCFI, QStringLiteral("Centre Nord"));
     cfi->Siret = QStringLiteral("CF-12a");
@@ -165,28 +175,30 @@ struct NameCase
 
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.stored << " / " << c.looked; }
 
-class NameLookup : public StoreTest, public ::testing::WithParamInterface<NameCase>
+class NameLookup : public EngineCaseTest<NameCase>
 {};
 
 TEST_P(NameLookup, ComparesNamesIgnoringLetterCaseOnly)
 {
-    AddTiers(TypTiersFournisseur, QString::fromUtf8(GetParam().stored));
-    const TiersPtr found = connection.GetFournisseur(QString::fromUtf8(GetParam().looked));
-    EXPECT_EQ(found != nullptr, GetParam().found);
+    AddTiers(TypTiersFournisseur, QString::fromUtf8(TestCase().stored));
+    const TiersPtr found = connection.GetFournisseur(QString::fromUtf8(TestCase().looked));
+    EXPECT_EQ(found != nullptr, TestCase().found);
     if (found) {
-        EXPECT_EQ(found->Nom, QString::fromUtf8(GetParam().stored));
+        EXPECT_EQ(found->Nom, QString::fromUtf8(TestCase().stored));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NameLookup,
-                         ::testing::Values(NameCase{"SOCIÉTÉ GÉNÉRALE", "Société Générale", true},
-                                           NameCase{"Société Générale", "SOCIÉTÉ GÉNÉRALE", true},
-                                           NameCase{"Dupont", "DUPONT", true},
-                                           NameCase{"L'Atelier d'Anne", "l'atelier D'ANNE", true},
-                                           NameCase{"Société", "Societe", false}, NameCase{"Dupont", " Dupont", false},
-                                           NameCase{"Dupont", "Dupont ", false}, NameCase{"Dupont", "Dupon", false},
-                                           NameCase{"Dupont", "%", false},
-                                           NameCase{"x'); DROP TABLE TIERS; --", "X'); DROP TABLE TIERS; --", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameLookup,
+    ::testing::Combine(::testing::ValuesIn(kEngines),
+                       ::testing::Values(NameCase{"SOCIÉTÉ GÉNÉRALE", "Société Générale", true},
+                                         NameCase{"Société Générale", "SOCIÉTÉ GÉNÉRALE", true},
+                                         NameCase{"Dupont", "DUPONT", true},
+                                         NameCase{"L'Atelier d'Anne", "l'atelier D'ANNE", true},
+                                         NameCase{"Société", "Societe", false}, NameCase{"Dupont", " Dupont", false},
+                                         NameCase{"Dupont", "Dupont ", false}, NameCase{"Dupont", "Dupon", false},
+                                         NameCase{"Dupont", "%", false},
+                                         NameCase{"x'); DROP TABLE TIERS; --", "X'); DROP TABLE TIERS; --", true})));
 
 struct DuplicateCase
 {
@@ -196,11 +208,11 @@ struct DuplicateCase
 
 void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << c.first << " / " << c.second; }
 
-class DuplicateName : public StoreTest, public ::testing::WithParamInterface<DuplicateCase>
+class DuplicateName : public EngineCaseTest<DuplicateCase>
 {
 protected:
-    QString First() const { return QString::fromUtf8(GetParam().first); }
-    QString Second() const { return QString::fromUtf8(GetParam().second); }
+    QString First() const { return QString::fromUtf8(TestCase().first); }
+    QString Second() const { return QString::fromUtf8(TestCase().second); }
 };
 
 TEST_P(DuplicateName, SecondPartyOfTheSameTypeFailsOnInsert)
@@ -233,12 +245,14 @@ TEST_P(DuplicateName, RenamingAnotherPartyOntoTheNameFailsOnUpdate)
     EXPECT_NE(connection.GetFournisseur(QStringLiteral("Autre")), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DuplicateName,
-                         ::testing::Values(DuplicateCase{"Société", "SOCIÉTÉ"}, DuplicateCase{"SOCIÉTÉ", "société"},
-                                           DuplicateCase{"Dupont", "Dupont"}, DuplicateCase{"dupont", "DUPONT"},
-                                           DuplicateCase{"L'Atelier", "L'ATELIER"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DuplicateName,
+    ::testing::Combine(::testing::ValuesIn(kEngines),
+                       ::testing::Values(DuplicateCase{"Société", "SOCIÉTÉ"}, DuplicateCase{"SOCIÉTÉ", "société"},
+                                         DuplicateCase{"Dupont", "Dupont"}, DuplicateCase{"dupont", "DUPONT"},
+                                         DuplicateCase{"L'Atelier", "L'ATELIER"})));
 
-TEST_F(TiersTest, UpdateRewritesTheRowInPlace)
+TEST_P(TiersTest, UpdateRewritesTheRowInPlace)
 {
     AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
     const TiersPtr t = connection.GetFournisseur(QStringLiteral("Dupont"));
@@ -262,7 +276,7 @@ TEST_F(TiersTest, UpdateRewritesTheRowInPlace)
     EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Dupont")), nullptr);
 }
 
-TEST_F(TiersTest, UpdateAndDeleteOfAMissingRowDoNothing)
+TEST_P(TiersTest, UpdateAndDeleteOfAMissingRowDoNothing)
 {
     AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
     TiersPtr ghost = NewTiers(TypTiersFournisseur, QStringLiteral("Fantôme"));
@@ -275,7 +289,7 @@ TEST_F(TiersTest, UpdateAndDeleteOfAMissingRowDoNothing)
     EXPECT_EQ(Names(connection.GetFournisseurs()), QStringList{QStringLiteral("Dupont")});
 }
 
-TEST_F(TiersTest, DeleteRemovesOnlyThatRow)
+TEST_P(TiersTest, DeleteRemovesOnlyThatRow)
 {
     AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
     AddTiers(TypTiersFournisseur, QStringLiteral("Durand"));
@@ -287,38 +301,35 @@ TEST_F(TiersTest, DeleteRemovesOnlyThatRow)
     EXPECT_EQ(connection.GetFournisseurs().size(), 2);
 }
 
-TEST_F(TiersTest, CountryMinusOneIsStoredAsNullOnInsertAndOnUpdate)
+TEST_P(TiersTest, CountryMinusOneIsStoredAsNullOnInsertAndOnUpdate)
 {
-    RawDatabase raw(file);
     AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
-    EXPECT_EQ(raw.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("<null>"));
+    EXPECT_EQ(reference.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("<null>"));
     const TiersPtr t = connection.GetFournisseur(QStringLiteral("Dupont"));
     EXPECT_EQ(t->Adresse().CodePays, -1);
 
     t->Adresse().CodePays = 132;
     connection.UpdateTiers(*t);
-    EXPECT_EQ(raw.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("132"));
+    EXPECT_EQ(reference.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("132"));
     EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Dupont"))->Adresse().CodePays, 132);
 
     // The user removed the country: the party is in France again.
     t->Adresse().CodePays = -1;
     connection.UpdateTiers(*t);
-    EXPECT_EQ(raw.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("<null>"));
+    EXPECT_EQ(reference.Value("SELECT TS_CODEPAYS FROM TIERS"), QStringLiteral("<null>"));
     EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Dupont"))->Adresse().CodePays, -1);
 }
 
-TEST_F(TiersTest, RowInsertedByAnotherToolWithoutKeyStillObeysTheDuplicateRule)
+TEST_P(TiersTest, RowInsertedByAnotherToolWithoutKeyStillObeysTheDuplicateRule)
 {
-    RawDatabase raw(file);
-    ASSERT_EQ(raw.Exec("INSERT INTO TIERS (TS_TYPE, TS_NOM, TS_SIRET, TS_RCS, TS_ADR1, TS_ADR2, TS_ADR3, TS_CP, "
-                       "TS_VILLE) VALUES (24, 'Martin SARL', '', '', '', '', '', '', '')"),
-              SQLITE_OK);
-    EXPECT_EQ(raw.Value("SELECT TS_NOM_CLE FROM TIERS"), QStringLiteral("martin sarl"));
+    ASSERT_TRUE(reference.Exec("INSERT INTO TIERS (TS_TYPE, TS_NOM, TS_SIRET, TS_RCS, TS_ADR1, TS_ADR2, TS_ADR3, "
+                               "TS_CP, TS_VILLE) VALUES (24, 'Martin SARL', '', '', '', '', '', '', '')"));
+    EXPECT_EQ(reference.Value("SELECT TS_NOM_CLE FROM TIERS"), QStringLiteral("martin sarl"));
 
     ASSERT_NE(connection.GetFournisseur(QStringLiteral("MARTIN sarl")), nullptr);
     EXPECT_EQ(CatchError([&] { AddTiers(TypTiersFournisseur, QStringLiteral("MARTIN SARL")); }).Number, 3022);
     // And the other tool is refused a second one as well.
-    EXPECT_NE(raw.Exec("INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (24, 'MARTIN Sarl')"), SQLITE_OK);
+    EXPECT_FALSE(reference.Exec("INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (24, 'MARTIN Sarl')"));
 }
 
 struct NullColumnCase
@@ -329,15 +340,14 @@ struct NullColumnCase
 
 void PrintTo(const NullColumnCase& c, std::ostream* os) { *os << c.column; }
 
-class NullTextColumn : public StoreTest, public ::testing::WithParamInterface<NullColumnCase>
+class NullTextColumn : public EngineCaseTest<NullColumnCase>
 {};
 
 TEST_P(NullTextColumn, FailsTheReadWithInvalidUseOfNull)
 {
     AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
-    RawDatabase raw(file);
-    const QByteArray sql = "UPDATE TIERS SET " + QByteArray(GetParam().column) + " = NULL";
-    ASSERT_EQ(raw.Exec(sql.constData()), SQLITE_OK);
+    const QByteArray sql = "UPDATE TIERS SET " + QByteArray(TestCase().column) + " = NULL";
+    ASSERT_TRUE(reference.Exec(sql.constData()));
 
     const PivaroError e = CatchError([&] { connection.GetFournisseur(QString()); });
     EXPECT_EQ(e.Number, 94);
@@ -345,25 +355,27 @@ TEST_P(NullTextColumn, FailsTheReadWithInvalidUseOfNull)
     EXPECT_EQ(TraceLines(e),
               (QStringList{QStringLiteral("Connection.GetFournisseur (line 10)"),
                            QStringLiteral("Connection.GetTiers (line 30)"),
-                           QStringLiteral("Connection.GetTiersFromRecordSet (line %1)").arg(GetParam().step),
+                           QStringLiteral("Connection.GetTiersFromRecordSet (line %1)").arg(TestCase().step),
                            QStringLiteral("Pivaro")}));
 
     const PivaroError listError = CatchError([&] { connection.GetFournisseurs(); });
     EXPECT_EQ(listError.Number, 94);
     EXPECT_EQ(TraceLines(listError),
               (QStringList{QStringLiteral("Connection.GetFournisseurs (line 10)"),
-                           QStringLiteral("Connection.GetTiersFromRecordSet (line %1)").arg(GetParam().step),
+                           QStringLiteral("Connection.GetTiersFromRecordSet (line %1)").arg(TestCase().step),
                            QStringLiteral("Pivaro")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, NullTextColumn,
-                         ::testing::Values(NullColumnCase{"TS_NOM", 30}, NullColumnCase{"TS_SIRET", 30},
-                                           NullColumnCase{"TS_RCS", 30}, NullColumnCase{"TS_ADR1", 40},
-                                           NullColumnCase{"TS_ADR2", 40}, NullColumnCase{"TS_ADR3", 40},
-                                           NullColumnCase{"TS_CP", 40}, NullColumnCase{"TS_VILLE", 40}),
-                         [](const ::testing::TestParamInfo<NullColumnCase>& info) {
-                             return std::string(info.param.column);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Columns, NullTextColumn,
+    ::testing::Combine(::testing::ValuesIn(kEngines),
+                       ::testing::Values(NullColumnCase{"TS_NOM", 30}, NullColumnCase{"TS_SIRET", 30},
+                                         NullColumnCase{"TS_RCS", 30}, NullColumnCase{"TS_ADR1", 40},
+                                         NullColumnCase{"TS_ADR2", 40}, NullColumnCase{"TS_ADR3", 40},
+                                         NullColumnCase{"TS_CP", 40}, NullColumnCase{"TS_VILLE", 40})),
+    [](const ::testing::TestParamInfo<std::tuple<Engine, NullColumnCase>>& info) {
+        return testing::EngineName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).column;
+    });
 
 struct StoredCountryCase
 {
@@ -400,33 +412,51 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredCountry,
                                            StoredCountryCase{"32768", 6, 0}, StoredCountryCase{"-32769", 6, 0},
                                            StoredCountryCase{"70000.0", 6, 0}, StoredCountryCase{"'abc'", 13, 0}));
 
-class ParamTest : public StoreTest
+class ParamTest : public EngineTest
 {};
 
-TEST_F(ParamTest, MissingKeyGivesTheCallersDefault)
+INSTANTIATE_TEST_SUITE_P(Engines, ParamTest, ::testing::ValuesIn(kEngines), EngineTestName);
+
+TEST_P(ParamTest, MissingKeyGivesTheCallersDefault)
 {
     EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv")), QStringLiteral("_conv"));
     EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QString()), QString());
 }
 
-TEST_F(ParamTest, SecondSetUpdatesTheRowInPlace)
+TEST_P(ParamTest, SecondSetUpdatesTheRowInPlace)
 {
-    RawDatabase raw(file);
     connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
     EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_conv")), QStringLiteral("_fait"));
 
     connection.SetParam(QStringLiteral("csvsuffix"), QStringLiteral("_traité"));
     EXPECT_EQ(connection.GetParam(QStringLiteral("CSVSUFFIX"), QStringLiteral("_conv")), QStringLiteral("_traité"));
-    EXPECT_EQ(raw.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("1"));
-    EXPECT_EQ(raw.Value("SELECT PE_CLE FROM PARAMETRE"), QStringLiteral("CsvSuffix"));
+    EXPECT_EQ(reference.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("1"));
+    EXPECT_EQ(reference.Value("SELECT PE_CLE FROM PARAMETRE"), QStringLiteral("CsvSuffix"));
 
     connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes"));
-    EXPECT_EQ(raw.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("2"));
+    EXPECT_EQ(reference.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("2"));
     EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_traité"));
 }
 
+TEST_P(ParamTest, EmptyValueIsAValueNotTheDefault)
+{
+    connection.SetParam(QStringLiteral("LastCsvDir"), QString());
+    EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QStringLiteral("défaut")), QString());
+}
+
+TEST_P(ParamTest, ValuesAreStoredAsGiven)
+{
+    const QString value = QStringLiteral("C:\\Mes documents\\l'été'); DELETE FROM PARAMETRE; --");
+    connection.SetParam(QStringLiteral("Clé'"), value);
+    EXPECT_EQ(connection.GetParam(QStringLiteral("Clé'"), QString()), value);
+    EXPECT_EQ(connection.GetParam(QStringLiteral("Clé"), QStringLiteral("absent")), QStringLiteral("absent"));
+}
+
 // A user who completes the parameters with the sqlite3 tool may write the key in any case.
-TEST_F(ParamTest, KeyWrittenByAnotherToolIsFoundWhateverItsCase)
+class ParamOfAnotherTool : public StoreTest
+{};
+
+TEST_F(ParamOfAnotherTool, KeyIsFoundWhateverItsCase)
 {
     connection.Disconnect();
     testing::RunSqliteTool(
@@ -440,24 +470,12 @@ TEST_F(ParamTest, KeyWrittenByAnotherToolIsFoundWhateverItsCase)
     EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QString()), QStringLiteral("/srv/autre"));
 }
 
-TEST_F(ParamTest, EmptyValueIsAValueNotTheDefault)
-{
-    connection.SetParam(QStringLiteral("LastCsvDir"), QString());
-    EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QStringLiteral("défaut")), QString());
-}
-
-TEST_F(ParamTest, ValuesAreStoredAsGiven)
-{
-    const QString value = QStringLiteral("C:\\Mes documents\\l'été'); DELETE FROM PARAMETRE; --");
-    connection.SetParam(QStringLiteral("Clé'"), value);
-    EXPECT_EQ(connection.GetParam(QStringLiteral("Clé'"), QString()), value);
-    EXPECT_EQ(connection.GetParam(QStringLiteral("Clé"), QStringLiteral("absent")), QStringLiteral("absent"));
-}
-
-class CountryTest : public StoreTest
+class CountryTest : public EngineTest
 {};
 
-TEST_F(CountryTest, InseeCodeOfAnAlpha3Code)
+INSTANTIATE_TEST_SUITE_P(Engines, CountryTest, ::testing::ValuesIn(kEngines), EngineTestName);
+
+TEST_P(CountryTest, InseeCodeOfAnAlpha3Code)
 {
     struct Case
     {

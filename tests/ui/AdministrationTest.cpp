@@ -1,6 +1,5 @@
 #include "base/Platform.h"
 #include "ui/AdministrationSupport.h"
-#include "ui/ParametersTab.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,16 +149,16 @@ TEST_F(AdministrationTest, CancelSavesNothingAndTheNextOpeningStartsAfresh)
     EXPECT_EQ(window->IndexCFICourant(), -1);
 }
 
-TEST_F(AdministrationTest, ClosingDisconnectsTheDatabaseOnlyWhenStartedWithA)
+// The program's start opened the database; the window started alone with /a
+// closes it (through its launcher), whatever the run mode says.
+TEST_F(AdministrationTest, ClosingLeavesTheDatabaseToWhoeverOpenedIt)
 {
-    Open();
-    window->close();
-    EXPECT_TRUE(Connection::Shared().IsConnected());
-
-    Program::RunMode = Program::Mode::Administration;
-    Open();
-    Click(Button(QStringLiteral("butCancel")));
-    EXPECT_FALSE(Connection::Shared().IsConnected());
+    for (const Program::Mode mode : {Program::Mode::MainMenu, Program::Mode::Administration}) {
+        Program::RunMode = mode;
+        Open();
+        Click(Button(QStringLiteral("butCancel")));
+        EXPECT_TRUE(Connection::Shared().IsConnected());
+    }
 }
 
 // A row that another tool left without a name stops the opening; what was not loaded is not saved either.
@@ -614,19 +613,6 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
                              QStringLiteral("Visualiser les rapports de conversion avec : ")};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i))->text(), labels.at(i));
-}
-
-TEST_F(AdministrationTest, SuffixCheck)
-{
-    const struct
-    {
-        const char* suffix;
-        bool valid;
-    } cases[] = {{"_conv", true}, {"", true},     {"a/b", false}, {"a\\b", false}, {":", false},
-                 {"*", false},    {"?", false},   {"\"", false},  {"<", false},    {">", false},
-                 {"|", false},    {" ok ", true}, {"_été", true}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ParametersTab::IsValidSuffix(QString::fromUtf8(c.suffix)), c.valid) << c.suffix;
 }
 
 TEST_F(AdministrationTest, RefusedSuffixStopsOkWithTheTwoLineMessage)

@@ -63,19 +63,22 @@ TEST_F(ReportsTabTest, ListsTheReportsByNameWithDateAndStatus)
     AddReport(QStringLiteral("RAPPORT_2024-03-01_001.LOG"),
               QStringLiteral("08:00:00\t[ATTENTION] \tDes erreurs sont survenues. 0 fichier(s) converti(s) sur 1.\r\n"),
               QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
-    AddReport(QStringLiteral("notes.txt"), QStringLiteral("pas un rapport\r\n"));
-    AddReport(QStringLiteral("ancien.log"), QStringLiteral("sans fin de ligne"),
+    AddReport(QStringLiteral("RAPPORT_2023-12-31_001.LOG"), QStringLiteral("sans fin de ligne"),
               QDateTime(QDate(2023, 12, 31), QTime(23, 59)));
+    // What the numbering does not count is no report.
+    for (const char* other :
+         {"notes.txt", "ancien.log", "RAPPORT_2024-03-01_001 - Copie.LOG", "RAPPORT_2024-03-01.LOG"})
+        AddReport(QString::fromUtf8(other), QStringLiteral("09:00:00\t[INFO]      \tpas un rapport\r\n"));
     Open();
     QStringList rows;
     for (int i = 0; i < Reports()->count(); ++i)
         rows.append(Reports()->item(i)->text());
-    EXPECT_EQ(rows, QStringList({Item("01/03/2024 08:00", "Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1.",
+    EXPECT_EQ(rows, QStringList({Item("31/12/2023 23:59", "", "RAPPORT_2023-12-31_001.LOG"),
+                                 Item("01/03/2024 08:00", "Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1.",
                                       "RAPPORT_2024-03-01_001.LOG"),
                                  Item("01/03/2024 09:05", "", "RAPPORT_2024-03-01_002.LOG"),
                                  Item("02/03/2024 10:15", "Conversion terminée avec succès. 1 fichiers convertis.",
-                                      "RAPPORT_2024-03-02_001.LOG"),
-                                 Item("31/12/2023 23:59", "", "ancien.log")}));
+                                      "RAPPORT_2024-03-02_001.LOG")}));
     EXPECT_EQ(Reports()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 
@@ -179,6 +182,7 @@ TEST_F(ReportsTabTest, DeletingAllAsksThenEmptiesFolderAndList)
 {
     AddReports(2);
     AddReport(QStringLiteral("garder.txt"), QStringLiteral("x"));
+    AddReport(QStringLiteral("garder.log"), QStringLiteral("x"));
     Open();
     Tool(ReportsTab::kPurge); // No
     EXPECT_EQ(ui.questions,
@@ -187,7 +191,7 @@ TEST_F(ReportsTabTest, DeletingAllAsksThenEmptiesFolderAndList)
 
     ui.answers = {true};
     Tool(ReportsTab::kPurge);
-    EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("garder.txt")});
+    EXPECT_EQ(ReportFiles(), QStringList({QStringLiteral("garder.log"), QStringLiteral("garder.txt")}));
     EXPECT_EQ(Reports()->count(), 0);
     EXPECT_TRUE(ui.shown.empty());
 }

@@ -1,6 +1,9 @@
 #include "ui/frmMain.h"
+#include "ui/FolderBrowser.h"
 #include "ui/LinkLabel.h"
+#include "ui/ProgramWindow.h"
 #include "ui/UiTestSupport.h"
+#include "ui/frmConversion.h"
 
 #include <QPointer>
 #include <QTest>
@@ -110,16 +113,15 @@ TEST_F(MainMenuTest, HelpOpensTheGuideBesideTheProgramAndAMissingGuideShowsNothi
     EXPECT_EQ(files.urls.first(), QUrl::fromLocalFile(guide));
 }
 
-TEST_F(MainMenuTest, ClosingTheMenuClosesTheDatabase)
+TEST_F(MainMenuTest, ClosingTheProgramsMenuClosesTheDatabase)
 {
+    delete menu.data();
     for (const bool byQuitButton : {true, false}) {
         SCOPED_TRACE(byQuitButton ? "Quitter" : "window closed");
-        if (!menu) {
+        if (!Connection::Shared().IsConnected())
             Connection::Shared().Connect(Home() + QStringLiteral("/pivaro.mdb"));
-            menu = new frmMain;
-            menu->show();
-        }
-        ASSERT_TRUE(Connection::Shared().IsConnected());
+        menu = new frmMain;
+        ProgramWindow::Show(menu.data());
         if (byQuitButton)
             QTest::mouseClick(Button("butQuit"), Qt::LeftButton);
         else
@@ -129,6 +131,21 @@ TEST_F(MainMenuTest, ClosingTheMenuClosesTheDatabase)
         EXPECT_TRUE(menu.isNull()); // the window goes with its closing
         EXPECT_TRUE(ui.shown.empty());
     }
+}
+
+// Only the program's window closes the database: a window built after another
+// menu is gone still reads it.
+TEST_F(MainMenuTest, MenuThatIsNotTheProgramsLeavesTheDatabaseOpen)
+{
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(menu.isNull());
+    EXPECT_TRUE(Connection::Shared().IsConnected());
+    Connection::Shared().SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/releves"));
+    frmConversion conversion;
+    EXPECT_EQ(conversion.findChild<FolderBrowser*>(QStringLiteral("fbCsvFolder"))->text(),
+              QStringLiteral("/srv/releves"));
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 } // namespace

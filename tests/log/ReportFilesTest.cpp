@@ -1,8 +1,9 @@
-#include "app/ReportStatus.h"
+#include "log/ReportFiles.h"
 #include "base/Windows1252.h"
 #include "common/ErrorExpectations.h"
 #include "common/TestFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,11 +38,40 @@ const StatusCase kCases[] = {
     {"one feed, then more text", "09:00:01\t[INFO]      \tDébut\r\nsuite", "Début\r\nsuite"},
 };
 
+TEST(ReportNames, CarryTheDayAndTheRunNumber)
+{
+    const QDate day(2024, 3, 1);
+    EXPECT_EQ(ReportFiles::FileName(day, 7), QStringLiteral("RAPPORT_2024-03-01_007.LOG"));
+    const struct
+    {
+        const char* name;
+        int number; // as a report of `day`
+    } cases[] = {{"RAPPORT_2024-03-01_007.LOG", 7},         {"rapport_2024-03-01_999.log", 999},
+                 {"RAPPORT_2024-03-02_007.LOG", 0},         {"RAPPORT_2024-03-01_07.LOG", 0},
+                 {"RAPPORT_2024-03-01_0007.LOG", 0},        {"RAPPORT_2024-03-01_abc.LOG", 0},
+                 {"RAPPORT_2024-03-01_001 - Copie.LOG", 0}, {"xRAPPORT_2024-03-01_001.LOG", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReportFiles::RunNumber(QString::fromUtf8(c.name), day), c.number) << c.name;
+}
+
+// The list holds exactly what the numbering counts, whatever the day.
+TEST(ReportNames, ListHoldsOnlyReports)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"RAPPORT_2024-03-02_001.LOG", "rapport_2023-12-31_004.log",
+                             "RAPPORT_2024-03-01_001 - Copie.LOG", "notes.log", "RAPPORT_2024-03-01_001.txt"})
+        WriteFile(dir.filePath(QString::fromUtf8(name)), "x");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("RAPPORT_2024-03-03_001.LOG"))); // a folder is none
+    EXPECT_EQ(ReportFiles::List(dir.path()), QStringList({QStringLiteral("RAPPORT_2024-03-02_001.LOG"),
+                                                          QStringLiteral("rapport_2023-12-31_004.log")}));
+    EXPECT_EQ(ReportFiles::List(dir.filePath(QStringLiteral("absent"))), QStringList());
+}
+
 TEST(ReportStatus, IsTheMessageOfTheLastLine)
 {
     for (const StatusCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReportStatusOfText(QString::fromUtf8(c.text)), QString::fromUtf8(c.status));
+        EXPECT_EQ(ReportFiles::StatusOfText(QString::fromUtf8(c.text)), QString::fromUtf8(c.status));
     }
 }
 
@@ -56,7 +86,7 @@ TEST_F(ReportFileStatus, ReadsTheFileInWindows1252)
 {
     const QString file = Write(Windows1252::Encode(
         QStringLiteral("10:00:00\t[INFO]      \tConversion terminée avec succès. 1 fichiers convertis.\r\n")));
-    EXPECT_EQ(GetReportStatus(file), QStringLiteral("Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(ReportFiles::Status(file), QStringLiteral("Conversion terminée avec succès. 1 fichiers convertis."));
 }
 
 TEST_F(ReportFileStatus, LongReportsAndLongLastLinesGiveTheSameStatusAsTheWholeText)
@@ -68,15 +98,15 @@ TEST_F(ReportFileStatus, LongReportsAndLongLastLinesGiveTheSameStatusAsTheWholeT
     const QByteArray longNoFeed = QByteArray(9000, 'y') + "\r\n" + QByteArray(9000, 'z') + "\tb\tc";
     for (const QByteArray& bytes : {manyLines, longLast, longNoFeed}) {
         SCOPED_TRACE(bytes.size());
-        EXPECT_EQ(GetReportStatus(Write(bytes)), ReportStatusOfText(Windows1252::Decode(bytes)));
+        EXPECT_EQ(ReportFiles::Status(Write(bytes)), ReportFiles::StatusOfText(Windows1252::Decode(bytes)));
     }
-    EXPECT_EQ(GetReportStatus(Write(manyLines)), QStringLiteral("Fichier 1999.csv converti."));
-    EXPECT_EQ(GetReportStatus(Write(longNoFeed)), QStringLiteral("c"));
+    EXPECT_EQ(ReportFiles::Status(Write(manyLines)), QStringLiteral("Fichier 1999.csv converti."));
+    EXPECT_EQ(ReportFiles::Status(Write(longNoFeed)), QStringLiteral("c"));
 }
 
 TEST_F(ReportFileStatus, MissingFileIsFileNotFound)
 {
-    const PivaroError e = CatchError([&] { GetReportStatus(dir.filePath(QStringLiteral("absent.LOG"))); });
+    const PivaroError e = CatchError([&] { ReportFiles::Status(dir.filePath(QStringLiteral("absent.LOG"))); });
     EXPECT_EQ(e.Number, PlatformError::FileNotFound);
 }
 

@@ -1,0 +1,86 @@
+#include "app/Parameters.h"
+
+#include "base/LibFileUtils.h"
+#include "base/Platform.h"
+#include "store/Connection.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pivaro {
+
+namespace {
+
+const QString kXmlFolder = QStringLiteral("XmlFolder");
+const QString kCsvSuffix = QStringLiteral("CsvSuffix");
+const QString kLogViewer = QStringLiteral("LogViewer");
+const QString kLastCsvDir = QStringLiteral("LastCsvDir");
+// In the order the user is told them.
+const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+
+} // namespace
+
+Parameters::Parameters(Connection& connection) : connection_(connection) {}
+
+Parameters::Parameters() : Parameters(Connection::Shared()) {}
+
+QString Parameters::DefaultXmlFolder() { return Platform::InProgramFolder(QStringLiteral("Xml")); }
+
+QString Parameters::DefaultCsvSuffix() { return QStringLiteral("_conv"); }
+
+QString Parameters::XmlFolder() const { return connection_.GetParam(kXmlFolder, DefaultXmlFolder()); }
+
+void Parameters::SetXmlFolder(const QString& folder)
+{
+    connection_.SetParam(kXmlFolder, LibFileUtils::RemoveEndingBackslash(folder));
+}
+
+QString Parameters::CsvSuffix() const
+{
+    const QString stored = connection_.GetParam(kCsvSuffix, DefaultCsvSuffix());
+    return stored.isEmpty() || !IsValidSuffix(stored) ? DefaultCsvSuffix() : stored;
+}
+
+void Parameters::SetCsvSuffix(const QString& suffix) { connection_.SetParam(kCsvSuffix, suffix); }
+
+QString Parameters::LogViewer() const { return connection_.GetParam(kLogViewer, Platform::DefaultLogViewer()); }
+
+void Parameters::SetLogViewer(const QString& viewer) { connection_.SetParam(kLogViewer, viewer); }
+
+QString Parameters::LastCsvDir() const { return connection_.GetParam(kLastCsvDir, QString()); }
+
+void Parameters::SetLastCsvDir(const QString& folder) { connection_.SetParam(kLastCsvDir, folder); }
+
+QString Parameters::OutputFolder(const QString& xmlFolder)
+{
+    if (xmlFolder.isEmpty())
+        return DefaultXmlFolder();
+    if (QDir::isRelativePath(xmlFolder))
+        return QDir::toNativeSeparators(QDir::cleanPath(Platform::InProgramFolder(xmlFolder)));
+    return xmlFolder;
+}
+
+bool Parameters::PrepareXmlFolder(const QString& xmlFolder)
+{
+    if (xmlFolder.isEmpty())
+        return false;
+    const QString folder = OutputFolder(xmlFolder);
+    try {
+        LibFileUtils::CreateDir(folder);
+    } catch (...) {
+        // A folder that cannot be made is told by the answer.
+    }
+    return QFileInfo(folder).isDir();
+}
+
+QString Parameters::ForbiddenSuffixCharacters() { return kForbidden; }
+
+bool Parameters::IsValidSuffix(const QString& suffix)
+{
+    for (const QChar c : kForbidden)
+        if (suffix.contains(c))
+            return false;
+    return true;
+}
+
+} // namespace pivaro

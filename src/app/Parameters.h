@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+
+namespace pivaro {
+
+class Connection;
+
+// The parameters of PARAMETRE: every key, its default, how a stored value is
+// resolved and which values are refused. Each value is read when it is asked
+// for, so that a failure shows in the trace of the step that asked.
+class Parameters
+{
+public:
+    explicit Parameters(Connection& connection);
+    // The shared connection.
+    Parameters();
+
+    // The output folder as stored or typed: empty means the default folder,
+    // a relative folder is taken in the program folder (see OutputFolder).
+    QString XmlFolder() const;
+    // Stored without its final separator.
+    void SetXmlFolder(const QString& folder);
+    // An empty stored suffix, or one the rule refuses, means the default: a
+    // run would otherwise take every file as converted already.
+    QString CsvSuffix() const;
+    void SetCsvSuffix(const QString& suffix);
+    QString LogViewer() const;
+    void SetLogViewer(const QString& viewer);
+    // The folder of the last run; empty before the first one.
+    QString LastCsvDir() const;
+    void SetLastCsvDir(const QString& folder);
+
+    static QString DefaultXmlFolder();
+    static QString DefaultCsvSuffix();
+
+    // The folder that an XmlFolder value names.
+    static QString OutputFolder(const QString& xmlFolder);
+    // Creates the folder that a typed XmlFolder value names when it can; true
+    // when it is a folder then. An empty value names no folder here.
+    static bool PrepareXmlFolder(const QString& xmlFolder);
+
+    // The characters a suffix may not hold, as the user is told them.
+    static QString ForbiddenSuffixCharacters();
+    // True when the suffix holds none of them; an empty one is valid.
+    static bool IsValidSuffix(const QString& suffix);
+
+private:
+    Connection& connection_;
+};
+
+} // namespace pivaro

@@ -1,0 +1,43 @@
+#include "store/DeskSettings.h"
+
+#include "base/LibErrors.h"
+#include "store/PgDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace pivaro::DeskSettings {
+
+QString ServerConnexion(const QString& file)
+{
+    Step step("DeskSettings.ServerConnexion");
+    return WithTrace(step, [&] {
+        step = 10;
+        if (!QFileInfo::exists(file))
+            return QString();
+        const QString named = QStringLiteral("le fichier ") + QDir::toNativeSeparators(file);
+        step = 20; const QSettings settings(file, QSettings::IniFormat);
+        if (settings.status() != QSettings::NoError || !QFileInfo(file).isReadable())
+            throw PivaroError(PlatformError::PathFileAccessError, QStringLiteral("Le fichier ")
+                                                                      + QDir::toNativeSeparators(file)
+                                                                      + QStringLiteral(" ne peut pas être lu."));
+        const QString key = QStringLiteral("ReferentielPartage/Connexion");
+        if (!settings.contains(key))
+            return QString();
+        // QSettings gives a value with commas as a list.
+        step = 30; const QVariant value = settings.value(key);
+        const QString connexion =
+            (value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(',')) : value.toString())
+                .trimmed();
+        if (connexion.isEmpty())
+            throw PivaroError(PlatformError::InvalidCall,
+                              QStringLiteral("La clé Connexion du groupe [ReferentielPartage] est vide dans ") + named
+                                  + QStringLiteral(" : indiquez la chaîne de connexion du serveur, ou retirez la "
+                                                   "clé pour utiliser la base de données du poste."));
+        step = 40; CheckConnexion(connexion, named);
+        return connexion;
+    });
+}
+
+} // namespace pivaro::DeskSettings

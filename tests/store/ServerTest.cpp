@@ -1,0 +1,269 @@
+// The shared reference on a PostgreSQL server: what differs from the file
+// (choosing it, its failures, rows written with psql, two desks at once) and
+// the creation of its database by pivaro-initdb.
+#include "StoreTestSupport.h"
+#include "store/DeskSettings.h"
+#include "store/PgDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <thread>
+
+namespace pivaro {
+namespace {
+
+using testing::CatchError;
+using testing::NewTiers;
+using testing::ServerDatabase;
+using testing::ServerDesk;
+using testing::TestServerHost;
+using testing::TraceLines;
+using testing::WriteFile;
+
+const QString kBusy = QStringLiteral("Un autre programme utilise la base de données de référence : réessayez quand "
+                                     "il aura terminé.");
+const QString kLost = QStringLiteral("La connexion au serveur de la base de données de référence a été perdue.");
+
+struct IniCase
+{
+    const char* name;
+    const char* content;   // nullptr: no file
+    const char* connexion; // what the desk uses; nullptr: refused
+    const char* message;   // part of the refusal
+};
+
+void PrintTo(const IniCase& c, std::ostream* os) { *os << c.name; }
+
+class DeskSettingsFile : public ::testing::TestWithParam<IniCase>
+{};
+
+TEST_P(DeskSettingsFile, NamesTheServerOrRefusesWithTheFilesName)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pivaro.ini"));
+    if (GetParam().content)
+        WriteFile(file, QByteArray(GetParam().content));
+    if (GetParam().connexion) {
+        EXPECT_EQ(DeskSettings::ServerConnexion(file), QString::fromUtf8(GetParam().connexion));
+        return;
+    }
+    const PivaroError e = CatchError([&] { DeskSettings::ServerConnexion(file); });
+    EXPECT_TRUE(e.Description.contains(QDir::toNativeSeparators(file))) << e.Description.toStdString();
+    EXPECT_TRUE(e.Description.contains(QString::fromUtf8(GetParam().message))) << e.Description.toStdString();
+    EXPECT_EQ(TraceLines(e).first().left(28), QStringLiteral("DeskSettings.ServerConnexion"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DeskSettingsFile,
+    ::testing::Values(
+        IniCase{"NoFile", nullptr, "", nullptr}, IniCase{"OtherGroup", "[Autre]\nConnexion=host=x\n", "", nullptr},
+        IniCase{"Server", "[ReferentielPartage]\nConnexion=host=srv dbname=pivaro user=compta sslmode=verify-full\n",
+                "host=srv dbname=pivaro user=compta sslmode=verify-full", nullptr},
+        IniCase{"Quoted", "[ReferentielPartage]\nConnexion=\"host=srv, dbname=pivaro\"\n", "host=srv, dbname=pivaro",
+                nullptr},
+        IniCase{"Uri", "[ReferentielPartage]\nConnexion=postgresql://compta@srv/pivaro\n",
+                "postgresql://compta@srv/pivaro", nullptr},
+        IniCase{"Password", "[ReferentielPartage]\nConnexion=host=srv dbname=pivaro password=secret\n", nullptr,
+                "contient un mot de passe"},
+        IniCase{"PasswordInUri", "[ReferentielPartage]\nConnexion=postgresql://compta:secret@srv/pivaro\n", nullptr,
+                "contient un mot de passe"},
+        IniCase{"Empty", "[ReferentielPartage]\nConnexion=\n", nullptr, "est vide"},
+        IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr, "n'est pas valide"}),
+    [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    ServerDatabase server;
+    Connection connection{std::chrono::milliseconds(200)};
+    ServerDesk desk{server, connection};
+};
+
+TEST_F(ServerTest, SaysWhichReferenceIsInUse)
+{
+    EXPECT_EQ(connection.ReferenceName(),
+              QStringLiteral("serveur ") + TestServerHost() + QStringLiteral(", base ") + server.Name());
+}
+
+TEST_F(ServerTest, RowsWrittenWithPsqlAnswerToTheirNameInAnyLetterCase)
+{
+    server.Psql(QStringLiteral("INSERT INTO TIERS (TS_TYPE, TS_NOM, TS_SIRET, TS_RCS, TS_ADR1, TS_ADR2, TS_ADR3, "
+                               "TS_CP, TS_VILLE, TS_CODEPAYS) VALUES (24, 'SOCIÉTÉ DES EAUX', '12345678900011', "
+                               "'B 123', '1 quai', '', '', '35000', 'Rennes', 109)"));
+    const TiersPtr found = connection.GetFournisseur(QStringLiteral("société des eaux"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Nom, QStringLiteral("SOCIÉTÉ DES EAUX"));
+    EXPECT_EQ(found->Adresse().CodePays, 109);
+    EXPECT_EQ(CatchError([&] { connection.AddTiers(*NewTiers(TypTiersFournisseur, "Société des Eaux")); }).Number,
+              3022);
+
+    // A key that psql writes is not believed; a rename answers to its new name only.
+    server.Psql(QStringLiteral("UPDATE TIERS SET TS_NOM = 'ÉLECTRICITÉ MARTIN', TS_NOM_CLE = 'sans rapport'"));
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Société des eaux")), nullptr);
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("sans rapport")), nullptr);
+    EXPECT_NE(connection.GetFournisseur(QStringLiteral("électricité martin")), nullptr);
+    // And psql is refused a second one of the same name.
+    EXPECT_FALSE(server.Exec(QStringLiteral("INSERT INTO TIERS (TS_TYPE, TS_NOM) VALUES (24, 'électricité MARTIN')")));
+}
+
+TEST_F(ServerTest, TwoDesksSeeEachOthersRowsAndTheDuplicateRuleHoldsAcrossThem)
+{
+    Connection other;
+    ServerDesk otherDesk(server, other);
+    const TiersPtr mine = NewTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    mine->InternalId = connection.AddTiers(*mine);
+    ASSERT_NE(other.GetFournisseur(QStringLiteral("DUPONT")), nullptr);
+    other.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Durand")));
+
+    mine->Nom = QStringLiteral("durand");
+    const PivaroError e = CatchError([&] { connection.UpdateTiers(*mine); });
+    EXPECT_EQ(e.Number, 3022);
+    EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.UpdateTiers (line 30)"));
+
+    other.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_b"));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_b"));
+}
+
+// The last folder converted belongs to the desk: the other desk keeps its own.
+TEST_F(ServerTest, LastCsvDirStaysWithTheDesk)
+{
+    Connection other;
+    ServerDesk otherDesk(server, other);
+    connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés/poste1"));
+    other.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés/poste2"));
+
+    EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QString()), QStringLiteral("/srv/relevés/poste1"));
+    EXPECT_EQ(other.GetParam(QStringLiteral("LastCsvDir"), QString()), QStringLiteral("/srv/relevés/poste2"));
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+}
+
+TEST_F(ServerTest, RowsLockedByAnotherDeskPastTheLockTimeoutSayTheDatabaseIsBusy)
+{
+    PgDatabase holder(server.Connexion(), std::chrono::seconds(5));
+    holder.Begin();
+    holder.ExecuteScript("LOCK TABLE tiers, parametre IN ACCESS EXCLUSIVE MODE");
+
+    const PivaroError read = CatchError([&] { connection.GetFournisseur(QStringLiteral("Dupont")); });
+    EXPECT_EQ(read.Number, 5);
+    EXPECT_EQ(read.Description, kBusy);
+    EXPECT_EQ(TraceLines(read).mid(0, 2), (QStringList{QStringLiteral("Connection.GetFournisseur (line 10)"),
+                                                       QStringLiteral("Connection.GetTiers (line 20)")}));
+    EXPECT_EQ(CatchError([&] { connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_b")); }).Number, 5);
+    holder.Rollback();
+    EXPECT_EQ(connection.GetFournisseur(QStringLiteral("Dupont")), nullptr);
+}
+
+// The server ended the session (restart, network): the call fails, the next one opens a new session.
+TEST_F(ServerTest, LostConnectionFailsTheCallThenTheNextOneConnectsAgain)
+{
+    connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Dupont")));
+    ASSERT_TRUE(server.Exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '")
+                            + server.Name() + QStringLiteral("' AND pid <> pg_backend_pid()")));
+
+    const PivaroError e = CatchError([&] { connection.GetFournisseurs(); });
+    EXPECT_EQ(e.Description, kLost);
+    EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.GetFournisseurs (line 10)"));
+    ASSERT_EQ(connection.GetFournisseurs().size(), 1);
+}
+
+TEST_F(ServerTest, MissingTableIsSaidSo)
+{
+    ASSERT_TRUE(server.Exec(QStringLiteral("DROP TABLE REFERENTIELPAYS")));
+    const PivaroError e = CatchError([&] { connection.GetCodeInsee3FromAlpha3(QStringLiteral("DEU")); });
+    EXPECT_TRUE(e.Description.startsWith(QStringLiteral("La base de données de référence est incomplète")))
+        << e.Description.toStdString();
+    EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.GetCodeInsee3FromAlpha3 (line 10)"));
+
+    // Then the reference does not open at all.
+    const PivaroError open = CatchError([&] { Connection().ConnectServer(server.Connexion(), QString()); });
+    EXPECT_EQ(open.Description, QStringLiteral("La base de données (") + connection.ReferenceName()
+                                    + QStringLiteral(") n'est pas une base de données Pivaro."));
+}
+
+TEST(ServerConnect, RefusedConnectionAndPasswordAreSaidInFrench)
+{
+    QTemporaryDir noServer;
+    Connection connection;
+    const PivaroError refused = CatchError(
+        [&] { connection.ConnectServer(QStringLiteral("host=") + noServer.path() + " dbname=pivaro", QString()); });
+    EXPECT_EQ(refused.Number, 14);
+    EXPECT_TRUE(refused.Description.startsWith(QStringLiteral("Le serveur de la base de données de référence (serveur ")
+                                               + noServer.path()
+                                               + QStringLiteral(", base pivaro) refuse la connexion")))
+        << refused.Description.toStdString();
+    EXPECT_EQ(TraceLines(refused).first(), QStringLiteral("Connection.ConnectServer (line 20)"));
+    EXPECT_FALSE(connection.IsConnected());
+
+    const PivaroError password = CatchError(
+        [&] { connection.ConnectServer(QStringLiteral("host=") + TestServerHost() + " password=x", QString()); });
+    EXPECT_TRUE(password.Description.contains(QStringLiteral("contient un mot de passe")));
+    EXPECT_FALSE(connection.IsConnected());
+}
+
+// pivaro-initdb on a server, as an administrator runs it.
+class ServerInitdb : public ::testing::Test
+{
+protected:
+    QString Run(const QStringList& arguments, int expectedExit)
+    {
+        QProcess initdb;
+        initdb.start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro-initdb"), arguments);
+        EXPECT_TRUE(initdb.waitForFinished(60000));
+        EXPECT_EQ(initdb.exitCode(), expectedExit) << initdb.readAllStandardError().toStdString();
+        return QString::fromUtf8(initdb.readAllStandardOutput() + initdb.readAllStandardError()).trimmed();
+    }
+
+    ServerDatabase empty{false};
+    testing::TemporaryDatabase file; // the shared Connection's, until copied
+};
+
+TEST_F(ServerInitdb, CopiesEveryPartyAndParameterOfAFileAndRefusesASecondTime)
+{
+    file.Add(TypTiersFournisseur, QStringLiteral("Société Générale"), QStringLiteral("123"), QStringLiteral("B 1"));
+    const TiersPtr cfi = file.Add(TypTiersCFI, QStringLiteral("Centre Nord"), QStringLiteral("CF-1"), QString(), false);
+    file.AddEmetteurEtCollectivite();
+    Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+    Connection::Shared().SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes"));
+    const QList<TiersPtr> before = Connection::Shared().GetFournisseurs();
+    Connection::Shared().Disconnect();
+
+    EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
+              QStringLiteral("Référentiel partagé créé. Copiés de ") + file.File()
+                  + QStringLiteral(" : 4 tiers, 2 paramètres."));
+
+    Connection copy;
+    ServerDesk desk(empty, copy);
+    ASSERT_EQ(copy.GetFournisseurs().size(), 1);
+    EXPECT_EQ(copy.GetFournisseurs().first()->InternalId, before.first()->InternalId);
+    EXPECT_EQ(copy.GetFournisseur(QStringLiteral("SOCIÉTÉ GÉNÉRALE"))->Siret, QStringLiteral("123"));
+    EXPECT_EQ(copy.GetCFIParNum(QStringLiteral("cf-1"))->Nom, QStringLiteral("Centre Nord"));
+    EXPECT_EQ(copy.GetEmetteur()->Nom, QStringLiteral("Banque Emettrice"));
+    EXPECT_EQ(copy.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_fait"));
+    EXPECT_EQ(copy.GetCodeInsee3FromAlpha3(QStringLiteral("DEU")), 109);
+    // New rows take identities after the copied ones.
+    EXPECT_GT(copy.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Nouveau"))), cfi->InternalId);
+
+    EXPECT_TRUE(
+        Run({QStringLiteral("--server"), empty.Connexion()}, 1).contains(QStringLiteral("contient déjà des tiers")));
+    EXPECT_EQ(copy.GetFournisseurs().size(), 2);
+}
+
+TEST_F(ServerInitdb, CreatesAnEmptyReferenceOnceTablesAreThereAndRefusesAPassword)
+{
+    Connection::Shared().Disconnect();
+    EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion()}, 0), QStringLiteral("Référentiel partagé créé."));
+    EXPECT_EQ(empty.Value(QStringLiteral("SELECT count(*) FROM TIERS")), QStringLiteral("0"));
+    EXPECT_GT(empty.Value(QStringLiteral("SELECT count(*) FROM REFERENTIELPAYS")).toInt(), 200);
+    // An empty reference may still take the copy of a file.
+    EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
+              QStringLiteral("Référentiel partagé créé. Copiés de ") + file.File()
+                  + QStringLiteral(" : 0 tiers, 0 paramètres."));
+
+    EXPECT_TRUE(Run({QStringLiteral("--server"), empty.Connexion() + QStringLiteral(" password=secret")}, 1)
+                    .contains(QStringLiteral("contient un mot de passe")));
+    EXPECT_TRUE(Run({QStringLiteral("--server")}, 2).startsWith(QStringLiteral("UTILISATION : pivaro-initdb")));
+}
+
+} // namespace
+} // namespace pivaro
