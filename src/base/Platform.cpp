@@ -92,7 +92,17 @@ ProgramFolderChoice LocateProgramFolder()
 
 QString ProgramFolder() { return LocateProgramFolder().Path; }
 
-QString UserDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+QString UserDataFolder()
+{
+#ifndef _WIN32
+    // Without a home, Qt would answer a folder under the root.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(dataHome) && (!QDir::isAbsolutePath(home) || !QFileInfo(home).isDir()))
+        return QString();
+#endif
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
 
 QString InProgramFolder(const QString& name) { return ProgramFolder() + PathSeparator() + name; }
 

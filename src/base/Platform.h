@@ -39,7 +39,8 @@ ProgramFolderChoice LocateProgramFolder();
 QString ProgramFolder();
 // `name` in the program folder.
 QString InProgramFolder(const QString& name);
-// The user's data folder of the program (~/.local/share/pivaro on Linux).
+// The user's data folder of the program (~/.local/share/pivaro on Linux);
+// empty when the user has no home folder.
 QString UserDataFolder();
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.

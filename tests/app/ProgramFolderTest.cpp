@@ -44,11 +44,15 @@ protected:
         env.remove(QStringLiteral("XDG_DATA_HOME"));
         if (!pivaroHome.isEmpty())
             env.insert(QStringLiteral("PIVARO_HOME"), pivaroHome);
-        env.insert(QStringLiteral("HOME"), home);
+        if (withHome)
+            env.insert(QStringLiteral("HOME"), home);
+        else
+            env.remove(QStringLiteral("HOME"));
         env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
         return RunProgram(program, {QStringLiteral("/c"), csvDir}, env);
     }
 
+    bool withHome = true;
     QTemporaryDir root;
     QString bin;
     QString home;
@@ -115,6 +119,22 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
         run.err.contains(QStringLiteral("    Program.Main (line 85)\n    Program.PrepareUserDataFolder (line 20)\n")))
         << run.err.toStdString();
     EXPECT_EQ(run.out, QString());
+}
+
+// A job started without HOME (a service, a bare cron entry): nothing is made at the root.
+TEST_F(ProgramFolderTest, NoHomeFolderStopsWithoutMakingADatabase)
+{
+    const bool strayBefore = QFileInfo::exists(QStringLiteral("/.local/share/pivaro"));
+    WriteSettledFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    withHome = false;
+    const Outcome run = Pivaro();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Aucun dossier personnel n'est défini (variable HOME)")))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(QFileInfo::exists(QStringLiteral("/.local/share/pivaro")), strayBefore);
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_EQ(FileNames(bin), QStringList({QStringLiteral("pivaro")}));
 }
 
 #endif
