@@ -290,25 +290,50 @@ TEST_F(ConverterTest, RenameOntoAnExistingFileKeepsTheXmlAndTheCsvName)
     EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("releve.xml")}));
 }
 
-// On a file system that tells letter case apart, releve.CSV and releve.csv both
-// name releve.xml: the second file must not replace the first one's PES file.
-TEST_F(ConverterTest, SecondStatementOfTheSameXmlNameIsRefusedAndOverwritesNothing)
+// Two statements whose PES names differ only in letter case: on a share that
+// ignores it (where the PES files often go) the second would replace the first
+// one's PES file, so it is refused whatever the file system of the test.
+struct XmlNameCase
 {
-    Write(QStringLiteral("releve.CSV"), AmexStatement({QStringLiteral("F1")}));
-    Write(QStringLiteral("releve.csv"), BnpStatement(QStringLiteral("K1")));
+    const char* name;
+    const char* first; // converted first: the listing is sorted
+    const char* second;
+};
+
+class SameXmlNameTest : public ConverterTest, public ::testing::WithParamInterface<XmlNameCase>
+{};
+
+TEST_P(SameXmlNameTest, SecondStatementIsRefusedAndOverwritesNothing)
+{
+    const QString first = QString::fromUtf8(GetParam().first);
+    const QString second = QString::fromUtf8(GetParam().second);
+    Write(first, AmexStatement({QStringLiteral("F1")}));
+    Write(second, BnpStatement(QStringLiteral("K1")));
     converter->Convert(csvDir);
 
+    const QString firstXml = first.chopped(4) + QStringLiteral(".xml");
     const QStringList messages = Messages();
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Le fichier releve.xml vient d'être écrit pour un autre "
-                                                 "relevé de ce dossier : releve.csv n'est pas converti. Renommez-le, "
-                                                 "puis relancez la conversion. (58)")))
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Le fichier %1 vient d'être écrit pour un autre "
+                                                 "relevé de ce dossier : %2 n'est pas converti. Renommez-le, "
+                                                 "puis relancez la conversion. (58)")
+                                      .arg(second.chopped(4) + QStringLiteral(".xml"), second)))
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
-    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv"), QStringLiteral("releve_conv.csv")}));
-    EXPECT_TRUE(ReadFile(xmlDir + QStringLiteral("/releve.xml"))
+    QStringList expected({first.chopped(4) + QStringLiteral("_conv.csv"), second});
+    expected.sort();
+    EXPECT_EQ(FileNames(csvDir), expected);
+    EXPECT_EQ(AllFilesIn(xmlDir), QStringList({firstXml}));
+    EXPECT_TRUE(ReadFile(xmlDir + QLatin1Char('/') + firstXml)
                     .contains("<NumeroReleve V=\"AX0042")); // still the AMEX statement
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, SameXmlNameTest,
+                         ::testing::Values(XmlNameCase{"ExtensionCase", "releve.CSV", "releve.csv"},
+                                           XmlNameCase{"NameCase", "Releve.csv", "releve.csv"}),
+                         [](const ::testing::TestParamInfo<XmlNameCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A folder the user may not list is a failure of the run, not "nothing new".
 TEST_F(ConverterTest, FolderThatCannotBeReadEndsTheRunOnAFatalError)
