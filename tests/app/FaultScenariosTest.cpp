@@ -207,6 +207,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, KeptAside, ::testing::Values(KeptAsideCase{"NewFileInPlace", true}, KeptAsideCase{"EarlierFileOnly", false}),
     [](const ::testing::TestParamInfo<KeptAsideCase>& info) { return std::string(info.param.name); });
 
+#ifdef PIVARO_FAILING_READ
+// The disk fails in the middle of a statement: the rest is not taken for its end.
+TEST_F(FaultScenario, ReadErrorInTheMiddleOfAStatementFailsTheFile)
+{
+    Write(QStringLiteral("abime.csv"), AmexStatement(Invoices(1000)));
+    Write(QStringLiteral("bon.csv"), AmexStatement({QStringLiteral("F1")}));
+    ASSERT_GT(QFileInfo(csvDir + QStringLiteral("/abime.csv")).size(), 2 * 65536);
+    Confinement failing;
+    failing.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PIVARO_FAILING_READ));
+    failing.environment.insert(QStringLiteral("PIVARO_TEST_FAILING_FILE"), QStringLiteral("abime.csv"));
+    failing.environment.insert(QStringLiteral("PIVARO_TEST_FAILING_AT"), QStringLiteral("65536"));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, failing);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Erreur d'accès chemin/fichier (75)")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("abime.csv"), QStringLiteral("bon_conv.csv")}));
+    EXPECT_EQ(FileNames(home + QStringLiteral("/Xml")), QStringList({QStringLiteral("bon.xml")}));
+}
+#endif
+
 #ifdef PIVARO_RACED_MKDIR
 // Two runs that start at the same moment on a new program folder: the other
 // run makes "Logs" and "Xml" between this run's test and its own mkdir.
