@@ -4,10 +4,12 @@
 // the statement converts; the same arguments always give the same bytes.
 //
 //   pivaro-bench-gen --layout amex|bnp --lines N --suppliers S --csv FILE --sql FILE [--named M] [--seed K]
+//                    [--lines-per-invoice L]
 //
 // N counts the records after the header line. The reference data holds S
 // suppliers; the statement's invoices name M of them (300 unless told, as a
 // month of a public body's purchases does), spread over the whole table.
+// Each invoice has 1 to L lines (5 unless told; a month of small purchases has fewer).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -227,14 +229,14 @@ Invoice MakeInvoice(int count, const std::vector<Product>& catalogue, Random& ra
 std::string Day(int day) { return Digits(day, 2) + "/03/2024"; }
 std::string DayIso(int day) { return "202403" + Digits(day, 2); }
 
-void WriteAmex(std::ostream& csv, long records, const std::vector<Party>& suppliers,
+void WriteAmex(std::ostream& csv, long records, int linesPerInvoice, const std::vector<Party>& suppliers,
                const std::vector<Product>& catalogue, Random& random)
 {
     csv << kAmexHeader << "\r\n";
     long written = 0;
     long invoiceNumber = 0;
     while (written < records) {
-        const int count = static_cast<int>(std::min<long>(1 + random.Below(5), records - written));
+        const int count = static_cast<int>(std::min<long>(1 + random.Below(linesPerInvoice), records - written));
         const Invoice invoice = MakeInvoice(count, catalogue, random);
         const Party& supplier = random.Pick(suppliers);
         const bool credit = random.Below(20) == 0;
@@ -327,7 +329,7 @@ std::vector<std::string> BnpRecord(const char* type)
     return f;
 }
 
-void WriteBnp(std::ostream& csv, long records, const std::vector<Party>& suppliers,
+void WriteBnp(std::ostream& csv, long records, int linesPerInvoice, const std::vector<Party>& suppliers,
               const std::vector<Product>& catalogue, Random& random)
 {
     csv << Cp1252(BnpHeader()) << "\r\n";
@@ -347,7 +349,7 @@ void WriteBnp(std::ostream& csv, long records, const std::vector<Party>& supplie
             continue;
         }
         // An invoice: its header record, then one record per line.
-        const int count = static_cast<int>(std::min<long>(1 + random.Below(5), records - written - 1));
+        const int count = static_cast<int>(std::min<long>(1 + random.Below(linesPerInvoice), records - written - 1));
         if (count < 1) {
             emit(BnpRecord("AB"));
             continue;
@@ -436,7 +438,7 @@ void WriteReference(std::ostream& sql, const std::vector<Party>& suppliers)
 [[noreturn]] void Usage()
 {
     std::cerr << "usage: pivaro-bench-gen --layout amex|bnp --lines N --suppliers S --csv FILE --sql FILE "
-                 "[--named M] [--seed K]\n";
+                 "[--named M] [--seed K] [--lines-per-invoice L]\n";
     std::exit(2);
 }
 
@@ -451,6 +453,7 @@ int main(int argc, char** argv)
     long supplierCount = -1;
     long seed = 1;
     long named = 300;
+    long linesPerInvoice = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
@@ -468,11 +471,13 @@ int main(int argc, char** argv)
             seed = std::atol(value.c_str());
         else if (option == "--named")
             named = std::atol(value.c_str());
+        else if (option == "--lines-per-invoice")
+            linesPerInvoice = std::atol(value.c_str());
         else
             Usage();
     }
     if (argc % 2 == 0 || (layout != "amex" && layout != "bnp") || lines < 1 || supplierCount < 1 || named < 1
-        || csvPath.empty() || sqlPath.empty())
+        || linesPerInvoice < 1 || linesPerInvoice > 1000 || csvPath.empty() || sqlPath.empty())
         Usage();
 
     Random random(static_cast<std::uint64_t>(seed));
@@ -493,9 +498,9 @@ int main(int argc, char** argv)
     for (long i = 0; i < supplierCount && static_cast<long>(statementSuppliers.size()) < named; i += step)
         statementSuppliers.push_back(suppliers[static_cast<std::size_t>(i)]);
     if (layout == "amex")
-        WriteAmex(csv, lines, statementSuppliers, catalogue, random);
+        WriteAmex(csv, lines, static_cast<int>(linesPerInvoice), statementSuppliers, catalogue, random);
     else
-        WriteBnp(csv, lines, statementSuppliers, catalogue, random);
+        WriteBnp(csv, lines, static_cast<int>(linesPerInvoice), statementSuppliers, catalogue, random);
     WriteReference(sql, suppliers);
     csv.close();
     sql.close();

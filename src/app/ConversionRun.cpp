@@ -25,6 +25,7 @@ void ConversionRun::Run(Step& step, const QString& folder)
     converter_.Convert(csvFolder);
     step = steps_.lastCsvDir;
     parameters_.SetLastCsvDir(csvFolder);
+    parameters_.AddRecentCsvDir(csvFolder);
 }
 
 } // namespace pivaro

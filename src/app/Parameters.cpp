@@ -15,6 +15,9 @@ const QString kXmlFolder = QStringLiteral("XmlFolder");
 const QString kCsvSuffix = QStringLiteral("CsvSuffix");
 const QString kLogViewer = QStringLiteral("LogViewer");
 const QString kLastCsvDir = QStringLiteral("LastCsvDir");
+const QString kRecentCsvDirs = QStringLiteral("RecentCsvDirs");
+// One folder a line: a line feed is no part of a folder that one types in the field.
+const QChar kRecentSeparator = QLatin1Char('\n');
 // In the order the user is told them.
 const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
 
@@ -38,18 +41,46 @@ void Parameters::SetXmlFolder(const QString& folder)
 QString Parameters::CsvSuffix() const
 {
     const QString stored = connection_.GetParam(kCsvSuffix, DefaultCsvSuffix());
-    return stored.isEmpty() || !IsValidSuffix(stored) ? DefaultCsvSuffix() : stored;
+    return IsValidSuffix(stored) ? stored : DefaultCsvSuffix();
 }
 
 void Parameters::SetCsvSuffix(const QString& suffix) { connection_.SetParam(kCsvSuffix, suffix); }
 
-QString Parameters::LogViewer() const { return connection_.GetParam(kLogViewer, Platform::DefaultLogViewer()); }
+QString Parameters::LogViewer() const
+{
+    const QString stored = connection_.GetParam(kLogViewer, Platform::DefaultLogViewer());
+    return stored.isEmpty() ? Platform::DefaultLogViewer() : stored;
+}
 
 void Parameters::SetLogViewer(const QString& viewer) { connection_.SetParam(kLogViewer, viewer); }
 
 QString Parameters::LastCsvDir() const { return connection_.GetParam(kLastCsvDir, QString()); }
 
 void Parameters::SetLastCsvDir(const QString& folder) { connection_.SetParam(kLastCsvDir, folder); }
+
+QStringList Parameters::RecentCsvDirs() const
+{
+    return WithRecentCsvDir(connection_.GetParam(kRecentCsvDirs, QString()).split(kRecentSeparator), QString());
+}
+
+void Parameters::AddRecentCsvDir(const QString& folder)
+{
+    connection_.SetParam(kRecentCsvDirs, WithRecentCsvDir(RecentCsvDirs(), folder).join(kRecentSeparator));
+}
+
+QStringList Parameters::WithRecentCsvDir(const QStringList& folders, const QString& folder)
+{
+    // Folder names ignore letter case where the file system does.
+    const Qt::CaseSensitivity sameFolder =
+        Platform::PathSeparator() == QLatin1Char('\\') ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    QStringList result;
+    if (!folder.isEmpty() && !folder.contains(kRecentSeparator))
+        result.append(folder);
+    for (const QString& f : folders)
+        if (result.size() < RecentCsvDirCount && !f.isEmpty() && !result.contains(f, sameFolder))
+            result.append(f);
+    return result;
+}
 
 QString Parameters::OutputFolder(const QString& xmlFolder)
 {
@@ -77,6 +108,8 @@ QString Parameters::ForbiddenSuffixCharacters() { return kForbidden; }
 
 bool Parameters::IsValidSuffix(const QString& suffix)
 {
+    if (suffix.isEmpty())
+        return false;
     for (const QChar c : kForbidden)
         if (suffix.contains(c))
             return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace pivaro {
 
@@ -24,11 +25,19 @@ public:
     // run would otherwise take every file as converted already.
     QString CsvSuffix() const;
     void SetCsvSuffix(const QString& suffix);
+    // An empty stored viewer means the platform's default one.
     QString LogViewer() const;
     void SetLogViewer(const QString& viewer);
     // The folder of the last run; empty before the first one.
     QString LastCsvDir() const;
     void SetLastCsvDir(const QString& folder);
+    // The last folders converted, latest first, at most RecentCsvDirCount.
+    QStringList RecentCsvDirs() const;
+    // Puts `folder` first in that list, once.
+    void AddRecentCsvDir(const QString& folder);
+    static constexpr int RecentCsvDirCount = 5;
+    // The list `folders` once `folder` was converted.
+    static QStringList WithRecentCsvDir(const QStringList& folders, const QString& folder);
 
     static QString DefaultXmlFolder();
     static QString DefaultCsvSuffix();
@@ -41,7 +50,8 @@ public:
 
     // The characters a suffix may not hold, as the user is told them.
     static QString ForbiddenSuffixCharacters();
-    // True when the suffix holds none of them; an empty one is valid.
+    // True when the suffix holds none of them and is not empty: without a
+    // suffix, a converted file keeps its name and is taken for a new one.
     static bool IsValidSuffix(const QString& suffix);
 
 private:

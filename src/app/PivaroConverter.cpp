@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -166,7 +167,27 @@ qint16 PivaroConverter::PhaseShare(int percentOfFile) const
 void PivaroConverter::AddProgress(qint16 amount, const QString& title)
 {
     ProgressDone = static_cast<qint16>(ProgressDone + amount);
-    progressEvt_.ReportProgress(title, ProgressDone);
+    Report(title, ProgressDone, false);
+}
+
+void PivaroConverter::Report(const QString& title, double progress, bool onlyWhenChanged)
+{
+    if (onlyWhenChanged && progress == lastProgress_ && title == lastTitle_)
+        return;
+    lastProgress_ = progress;
+    lastTitle_ = title;
+    progressEvt_.ReportProgress(title, progress);
+}
+
+void PivaroConverter::FirstErrorOfFile::LogError(const QString&, const QString& message)
+{
+    if (file && file->Reason.isEmpty())
+        file->Reason = message;
+}
+
+void PivaroConverter::FirstErrorOfFile::LogFatal(const QString& source, const QString& message)
+{
+    LogError(source, message);
 }
 
 Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFile)
@@ -174,7 +195,7 @@ Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFil
     return phase.Connect([this, percentOfFile](const QString& title, double p) {
         // The share is not made whole before it is multiplied.
         const double share = ProgressPerFile * percentOfFile / 100.0;
-        progressEvt_.ReportProgress(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone);
+        Report(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone, true);
     });
 }
 
@@ -186,9 +207,13 @@ void PivaroConverter::Convert(const QString& csvPath)
     converted_ = 0;
     runCompleted_ = false;
     stop_.Clear();
+    outcome_ = ConversionOutcome();
+    firstError_.file = nullptr;
+    lastProgress_ = -1;
+    const Subscription firstErrors = logEvts_->Attach(&firstError_);
     WithTrace(step, [&] {
         step = 20; ProgressDone = 0;
-        step = 30; progressEvt_.ReportProgress(QString(), 0);
+        step = 30; Report(QString(), 0, false);
         step = 40; LibFileUtils::CreateDir(ReportFiles::Folder());
         step = 50; xmlFolder_ = Parameters::OutputFolder(XmlFolder);
         LibFileUtils::CreateDir(xmlFolder_);
@@ -210,8 +235,13 @@ void PivaroConverter::Convert(const QString& csvPath)
             step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
             // Case-folded: the names one run writes.
             step = 230; QSet<QString> xmlNames;
-            for (const ListedFile& listed : files) {
-                const QString& name = listed.name;
+            for (const ListedFile& listed : files)
+                outcome_.Files.append({listed.name, false, QString()});
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const QString& name = files[i].name;
+                const ListedFile& listed = files[i];
+                FileOutcome& outcome = outcome_.Files[i];
+                firstError_.file = &outcome;
                 try {
                     step = 250;
                     if (stop_.IsRequested())
@@ -233,15 +263,23 @@ void PivaroConverter::Convert(const QString& csvPath)
                         RaiseXmlNameTaken(xmlName, name);
                     step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
                     step = 280; ++converted_;
+                    outcome.Converted = true;
                 } catch (...) {
                     const qint32 number = CurrentError().Number;
                     // 513: the parse already wrote its cause to the report.
                     if (number != ErrorNumber::CsvParseFailed)
                         LogCurrentError(*logEvts_, step, QString());
-                    if (number == ErrorNumber::ConversionStopped)
+                    if (number == ErrorNumber::ConversionStopped) {
+                        firstError_.file = nullptr;
+                        LogConvertedBeforeStop();
+                        for (qsizetype next = i + 1; next < files.size(); ++next)
+                            outcome_.Files[next].Reason =
+                                QStringLiteral("La conversion a été arrêtée avant ce fichier.");
                         break;
+                    }
                 }
             }
+            firstError_.file = nullptr;
             step = 300;
             if (converted_ == listed_) {
                 step = 310; LogInfo(kAllConverted.arg(converted_));
@@ -249,7 +287,7 @@ void PivaroConverter::Convert(const QString& csvPath)
                 step = 330; LogWarning(kSomeFailed.arg(converted_).arg(listed_));
             }
         }
-        step = 360; progressEvt_.ReportProgress(QString(), 100);
+        step = 360; Report(QString(), 100, false);
         runCompleted_ = true;
     } catch (...) {
         try {
@@ -260,6 +298,24 @@ void PivaroConverter::Convert(const QString& csvPath)
             PropagateError(step);
         }
     }
+}
+
+void PivaroConverter::AddParties(const PartiesToComplete& parties) noexcept
+{
+    for (const PartyToComplete& party : parties)
+        if (!outcome_.Parties.contains(party))
+            outcome_.Parties.append(party);
+}
+
+void PivaroConverter::LogConvertedBeforeStop()
+{
+    QStringList converted;
+    for (const FileOutcome& file : std::as_const(outcome_.Files))
+        if (file.Converted)
+            converted.append(file.Name);
+    LogInfo(converted.isEmpty()
+                ? QStringLiteral("Aucun fichier n'a été converti avant l'arrêt.")
+                : QStringLiteral("Fichiers convertis avant l'arrêt : %1.").arg(converted.join(QStringLiteral(", "))));
 }
 
 QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QString& csvPath) const
@@ -375,6 +431,8 @@ bool PivaroConverter::Claim(Platform::FileClaim& claim, const QString& csvPath, 
 void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename)
 {
     Step step("PivaroConverter.ConvertCsv");
+    // Outlives the builder that hands it the invoices while the file is read.
+    PESXmlProducer producer;
     try {
         step = 20; QString folder;
         QString name;
@@ -393,16 +451,24 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         if (!builder) // an empty file: nothing told the issuer
             RaiseProgramError(ErrorNumber::CsvFormatUnknown);
         builder->SetCsvParser(parser);
-        step = 110; parser->Parse(file);
+        // The PES file is written as the invoices complete, under a temporary
+        // name: a failure of the parse or of the file leaves no trace of it.
+        EarlierPesFile earlier(xmlFilename);
+        producer.BeginReleveFile(xmlFilename);
+        builder->SetFactureListener(&producer);
+        step = 110;
+        {
+            // Whether the parse fails or not: a party it found wanting is to be completed.
+            const auto parties = qScopeGuard([&] { AddParties(builder->PartiesACompleter()); });
+            parser->Parse(file);
+        }
         step = 120; AddProgress(PhaseShare(kParsePercent), QString());
         step = 130; LogInfo(QStringLiteral("Production du XML..."));
         step = 140; const RelevePtr releve = builder->GetReleve();
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
-        step = 150; PESXmlProducer producer;
-        const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
-        EarlierPesFile earlier(xmlFilename);
-        step = 160; producer.BuildReleveFile(*releve, xmlFilename);
+        step = 150; const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
+        step = 160; producer.EndReleveFile(*releve);
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
         step = 180; const QString base = WithoutCsvExtension(name);
         // A statement still being written when it was read (copied from a mail, a share)

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/ConversionOutcome.h"
 #include "base/LogEvents.h"
 #include "base/Platform.h"
 #include "base/ProgressEvent.h"
@@ -42,6 +43,8 @@ public:
 
     // What the last run did: it reached its end, and every listed file was converted.
     bool AllConverted() const { return runCompleted_ && converted_ == listed_; }
+    // What the last run did to each listed file, and the parties that made files fail.
+    const ConversionOutcome& Outcome() const { return outcome_; }
 
 private:
     struct ListedFile
@@ -61,7 +64,22 @@ private:
     QString GetNewLogFilename();
     void LogInfo(const QString& message);
     void LogWarning(const QString& message);
+    // After a stop: the files converted before it, which the summary counts.
+    void LogConvertedBeforeStop();
+    // Each party once in the run's outcome.
+    void AddParties(const PartiesToComplete& parties) noexcept;
     void AddProgress(qint16 amount, const QString& title);
+    // Reports the run's progress; `onlyWhenChanged` leaves out a report that
+    // shows what the last one showed (a phase reports at every line).
+    void Report(const QString& title, double progress, bool onlyWhenChanged);
+    // The first error that the report gives while a file is converted is its reason.
+    class FirstErrorOfFile : public LogListener
+    {
+    public:
+        FileOutcome* file = nullptr;
+        void LogError(const QString&, const QString& message) override;
+        void LogFatal(const QString&, const QString& message) override;
+    };
     // The points of a file's share that a phase owning `percentOfFile` % of it adds when it ends.
     qint16 PhaseShare(int percentOfFile) const;
     // Reports the progress of a phase that owns `percentOfFile` % of a file's share
@@ -75,6 +93,10 @@ private:
     ProgressEvent progressEvt_;
     StopRequest stop_;
     std::shared_ptr<LogEvents> logEvts_;
+    ConversionOutcome outcome_;
+    FirstErrorOfFile firstError_;
+    QString lastTitle_;
+    double lastProgress_ = -1;
     int listed_ = 0;
     int converted_ = 0;
     bool runCompleted_ = false;

@@ -130,9 +130,9 @@ int Main(const QStringList& arguments)
                 step = 200; ShowCritical(kUsage);
             } else {
                 step = 220; const QString folder = LibFileUtils::FolderPath(LibFileUtils::Unquote(value));
-                // An empty path names nothing, although Qt would read it as the current folder.
+                // An empty path names nothing, although Qt would read it as the current folder; a file is no folder.
                 step = 230;
-                if (folder.isEmpty() || !QFileInfo::exists(folder)) {
+                if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
                     step = 240; ShowCritical(QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
                 } else {
                     step = 260; exitCode = Convert(folder) ? ExitSuccess : ExitFilesFailed;
@@ -162,9 +162,11 @@ bool Convert(const QString& csvPath)
         step = 30; const QString viewer = parameters.LogViewer();
         ConversionRun run(converter, parameters, {40, 50, 80, 90, 100});
         run.BeforeConvert = [&] {
-            step = 60; ui.BeginProgress(converter.ProgressEvt());
+            step = 60; ui.BeginProgress(converter.ProgressEvt(), &converter.Stop());
             progressShown = true;
         };
+        // Ctrl+C or a termination request ends the run as the Arrêter button does.
+        const Platform::StopOnSignals stopOnSignals(converter.Stop());
         run.Run(step, csvPath);
         step = 110; progressShown = false;
         ui.EndProgress();

@@ -1,13 +1,16 @@
 #include "base/Platform.h"
 
 #include "base/LibErrors.h"
+#include "base/StopRequest.h"
 #include "base/Windows1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 
 #ifdef _WIN32
@@ -22,6 +25,66 @@
 #endif
 
 namespace pivaro::Platform {
+
+namespace {
+
+// Read by the handler: a lock-free atomic is safe to use there.
+std::atomic<StopRequest*> signalledStop{nullptr};
+static_assert(std::atomic<StopRequest*>::is_always_lock_free);
+
+#ifdef _WIN32
+BOOL WINAPI OnConsoleControl(DWORD)
+{
+    StopRequest* stop = signalledStop.load();
+    if (!stop || stop->IsRequested())
+        return FALSE; // the default handler ends the process
+    stop->Request();
+    return TRUE;
+}
+#else
+struct sigaction previousInt;
+struct sigaction previousTerm;
+
+extern "C" void OnStopSignal(int signalNumber)
+{
+    StopRequest* stop = signalledStop.load();
+    if (stop && !stop->IsRequested()) {
+        stop->Request();
+        return;
+    }
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+#endif
+
+} // namespace
+
+StopOnSignals::StopOnSignals(StopRequest& stop)
+{
+    signalledStop.store(&stop);
+#ifdef _WIN32
+    SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+#else
+    struct sigaction action = {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Reads and writes under way go on rather than fail with EINTR.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previousInt);
+    sigaction(SIGTERM, &action, &previousTerm);
+#endif
+}
+
+StopOnSignals::~StopOnSignals()
+{
+#ifdef _WIN32
+    SetConsoleCtrlHandler(&OnConsoleControl, FALSE);
+#else
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
+#endif
+    signalledStop.store(nullptr);
+}
 
 QChar PathSeparator()
 {
@@ -263,5 +326,18 @@ void FileClaim::Release()
 #ifdef _WIN32
 QString RawCommandLine() { return QString::fromWCharArray(GetCommandLineW()); }
 #endif
+
+void StartWriteBack(const QFileDevice& file, qint64 offset, qint64 length)
+{
+#ifdef __linux__
+    const int fd = file.handle();
+    if (fd >= 0)
+        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
+}
 
 } // namespace pivaro::Platform

@@ -1,9 +1,12 @@
 #pragma once
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 
 namespace pivaro {
+
+class StopRequest;
 
 // The few calls that differ between Windows and the other systems.
 namespace Platform {
@@ -72,6 +75,23 @@ public:
 
 private:
     qintptr handle_ = -1;
+};
+
+// Starts writing to disk the `length` bytes of `file` from `offset` without
+// waiting (Linux), so that the final sync of a large file does not wait for
+// all of it; elsewhere, and when it cannot, nothing.
+void StartWriteBack(const QFileDevice& file, qint64 offset, qint64 length);
+// While it lives, an interrupt or termination request (SIGINT, SIGTERM; on
+// Windows Ctrl+C, Ctrl+Break or the console closed) asks `stop` instead of
+// ending the process at once, so that the run ends cleanly between two lines.
+// A second request ends the process as usual. One at a time.
+class StopOnSignals
+{
+public:
+    explicit StopOnSignals(StopRequest& stop);
+    ~StopOnSignals();
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
 };
 
 #ifdef _WIN32

@@ -20,9 +20,15 @@ public:
         Write(text);
         return false;
     }
-    void BeginProgress(ProgressEvent&) override {}
+    Answer AskYesNoCancel(const QString& text, Icon, const QString&) override
+    {
+        Write(text);
+        return Answer::Cancel;
+    }
+    void BeginProgress(ProgressEvent&, StopRequest*) override {}
     void EndProgress() override {}
     void StartViewer(const QString&, const QString& file) override { Write(file); }
+    void OpenFolder(const QString& folder) override { Write(folder); }
     bool ShowWindow(Window) override { return false; }
 
 private:

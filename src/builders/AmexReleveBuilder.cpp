@@ -91,6 +91,7 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
     step = 260;
     if (!facture) {
         facture = ReadFacture(lineContent);
+        NouvelleFacture();
         step = 270; myReleve->Factures().Add(facture, facture->NumFacture);
         step = 290; numLigne = 0;
     }
@@ -98,6 +99,18 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
     step = 330; const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
     step = 340; ligne->Ordre = ordre;
     step = 350; facture->Lignes().append(ligne);
+}
+
+void AmexReleveBuilder::PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping)
+{
+    // Every line after the header is a transaction of the invoice it numbers.
+    if (lineNum == 1)
+        return;
+    QByteArrayView key;
+    if (ChampLu(bytes, ColNumFacture, key))
+        grouping.Keyed(key);
+    else
+        grouping.Unknown();
 }
 
 QHash<QString, qint16> AmexReleveBuilder::ReadColumnsHeaders(const CsvFields& lineContent)
@@ -138,16 +151,27 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         }
 
         const bool avecAdresse = lineContent.Count() > kChampsSansAdresse;
-        const TiersPtr f = ResolveFournisseur(
-            step, {390, 400, 450, 510, 550, 650}, Champ(lineContent, ColFournisseur), [&](Tiers& t, bool isNew) {
-                if (!avecAdresse)
-                    return;
-                t.Siret = shared_.Text(Champ(lineContent, ColSiret).left(kLongueurSiret));
-                t.Adresse().Adr1 = shared_.Text(Champ(lineContent, ColAdr1));
-                t.Adresse().Adr2 = shared_.Text(Champ(lineContent, ColAdr2));
-                if (!isNew)
-                    t.Adresse().Adr3.clear();
-            });
+        // The fields the supplier takes from the line; a line too short for them fails in the copy.
+        QStringView lus[4];
+        qsizetype nombreLus = 0;
+        if (!avecAdresse) {
+            lus[nombreLus++] = u"0";
+        } else if (lineContent.Count() > ColAdr2) {
+            for (const QStringView champ : {QStringView(u"1"), Champ(lineContent, ColSiret).left(kLongueurSiret),
+                                            Champ(lineContent, ColAdr1), Champ(lineContent, ColAdr2)})
+                lus[nombreLus++] = champ;
+        }
+        const TiersPtr f = ResolveFournisseur(step, {390, 400, 450, 510, 550, 650}, Champ(lineContent, ColFournisseur),
+                                              std::span(lus, nombreLus), [&](Tiers& t, bool isNew) {
+                                                  if (!avecAdresse)
+                                                      return;
+                                                  t.Siret =
+                                                      shared_.Text(Champ(lineContent, ColSiret).left(kLongueurSiret));
+                                                  t.Adresse().Adr1 = shared_.Text(Champ(lineContent, ColAdr1));
+                                                  t.Adresse().Adr2 = shared_.Text(Champ(lineContent, ColAdr2));
+                                                  if (!isNew)
+                                                      t.Adresse().Adr3.clear();
+                                              });
         step = 780;
         if (f)
             facture->Tiers().append(f);
@@ -158,10 +182,12 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         step = 830; const QStringView idPorteur = Champ(lineContent, ColIdPorteur);
         // First name, slash, last name; further pieces are dropped.
         step = 840; const QStringView nomPorteur = Champ(lineContent, ColNomPorteur);
-        const QList<QStringView> nom = nomPorteur.split(QLatin1Char('/'));
+        const qsizetype slash = nomPorteur.indexOf(QLatin1Char('/'));
         step = 850; TiersPtr porteur;
-        if (nom.size() >= 2) {
-            porteur = TiersDeLigne(TypTiersLigne, idPorteur, nom.at(1), nom.at(0));
+        if (slash >= 0) {
+            const QStringView apres = nomPorteur.sliced(slash + 1);
+            porteur = TiersDeLigne(TypTiersLigne, idPorteur, apres.left(apres.indexOf(QLatin1Char('/'))),
+                                   nomPorteur.left(slash));
         } else {
             step = 890; porteur = TiersDeLigne(TypTiersLigne, idPorteur, nomPorteur);
         }
@@ -205,7 +231,8 @@ TiersPtr AmexReleveBuilder::ResolveCFI(Step& step, const QString& numCFI)
     } else {
         step = 270;
         SignaleUneFois(myCFIsSignales, cfi->Siret,
-                       MessageIncomplet(QStringLiteral("le CFI n°") + numCFI, QStringLiteral("le concernant"), infos));
+                       MessageIncomplet(QStringLiteral("le CFI n°") + numCFI, QStringLiteral("le concernant"), infos),
+                       *cfi);
     }
     if (stored)
         cfisLus_.insert(numCFI, cfi);

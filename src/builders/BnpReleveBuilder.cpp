@@ -49,8 +49,8 @@ enum Col : qsizetype {
     ColTauxRemiseLigne = 106,
 };
 
-// Record types that carry no transaction.
-bool EstIgnore(QStringView type)
+// Record types that carry no transaction; `type` is a field's text or, read ahead, its bytes.
+template <class View> bool EstIgnore(View type)
 {
     return type == QLatin1String("AF") || type == QLatin1String("CC") || type == QLatin1String("AB");
 }
@@ -102,6 +102,7 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lin
     step = 340;
     if (!facture) {
         facture = ReadFacture(lineContent);
+        NouvelleFacture();
         step = 360;
         // A record without number makes an invoice that no later record finds.
         if (key.isEmpty())
@@ -117,6 +118,25 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lin
     step = 460; const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
     step = 470; ligne->Ordre = ordre;
     step = 480; facture->Lignes().append(ligne);
+}
+
+void BnpReleveBuilder::PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping)
+{
+    if (lineNum == 1)
+        return;
+    QByteArrayView type;
+    QByteArrayView key;
+    if (!ChampLu(bytes, ColTypeEnregistrement, type)) {
+        grouping.Unknown();
+    } else if (EstIgnore(QLatin1StringView(type.data(), type.size()))) {
+        // Skipped records belong to no invoice.
+    } else if (!ChampLu(bytes, ColNumFacture, key)) {
+        grouping.Unknown();
+    } else if (key.isEmpty()) {
+        grouping.Keyless();
+    } else {
+        grouping.Keyed(key);
+    }
 }
 
 FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
@@ -137,8 +157,15 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
         // At most three parties: the supplier and the two named on the line.
         facture->Tiers().reserve(3);
 
+        // The fields the supplier takes from the line; a line too short for them fails in the copy.
+        QStringView lus[3];
+        qsizetype nombreLus = 0;
+        if (lineContent.Count() > ColSiret) {
+            for (const qsizetype column : {ColVille, ColPays, ColSiret})
+                lus[nombreLus++] = Champ(lineContent, column);
+        }
         const TiersPtr f = ResolveFournisseur(step, {130, 140, 160, 230, 270, 340}, Champ(lineContent, ColFournisseur),
-                                              [&](Tiers& t, bool isNew) {
+                                              std::span(lus, nombreLus), [&](Tiers& t, bool isNew) {
                                                   const QStringView ville = Champ(lineContent, ColVille);
                                                   const QStringView pays = Champ(lineContent, ColPays);
                                                   const QStringView siret = Champ(lineContent, ColSiret);

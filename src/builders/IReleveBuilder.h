@@ -1,4 +1,6 @@
 #pragma once
+#include "builders/PartyToComplete.h"
+#include "model/FactureListener.h"
 #include "model/Releve.h"
 
 #include <memory>
@@ -15,7 +17,13 @@ public:
     // Attaches the builder to the parser whose events it receives.
     virtual void SetCsvParser(std::shared_ptr<CsvParser> parser) = 0;
     // The statement built by the last parse (nullptr before the first one).
+    // With a listener, it holds only the invoices not handed to it.
     virtual RelevePtr GetReleve() = 0;
+    // Hands each invoice to `listener` as soon as it is complete, when the
+    // file lets that be known; nullptr keeps every invoice in the statement.
+    virtual void SetFactureListener(FactureListener* listener) = 0;
+    // The parties that the last parse found missing or incomplete, each once, in the order met.
+    virtual PartiesToComplete PartiesACompleter() const = 0;
 };
 
 using IReleveBuilderPtr = std::shared_ptr<IReleveBuilder>;

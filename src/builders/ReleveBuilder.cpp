@@ -4,6 +4,7 @@
 #include "base/LibUtils.h"
 #include "store/Connection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,14 +47,15 @@ void ReleveBuilder::OnBeginParse()
         step = 20; myReleve = std::make_shared<Releve>();
         step = 40; myReleve->TypeFact = TypeFactCarteAchat;
         step = 50; myReleve->Emeteur = Connection::Shared().GetEmetteur();
-        if (ControlePartie(step, 60, myReleve->Emeteur,
+        if (ControlePartie(step, 60, TypTiersEmetteur, myReleve->Emeteur,
                            QStringLiteral("L'émetteur de la carte achat n'est pas paramétré."),
                            QStringLiteral("l'emetteur de la carte achat"), QStringLiteral("le concernant"))) {
             step = 130; myReleve->Emeteur->IdTiers = IdSiretRcs(*myReleve->Emeteur);
         }
         step = 150; myCollectivite = Connection::Shared().GetCollectivite();
-        if (ControlePartie(step, 160, myCollectivite, QStringLiteral("La collectivité n'est pas paramétrée."),
-                           QStringLiteral("la collectivité"), QStringLiteral("la concernant"))) {
+        if (ControlePartie(step, 160, TypTiersCollectivite, myCollectivite,
+                           QStringLiteral("La collectivité n'est pas paramétrée."), QStringLiteral("la collectivité"),
+                           QStringLiteral("la concernant"))) {
             step = 230; myCollectivite->IdTiers = myCollectivite->Siret;
             step = 240; myReleve->Tiers().append(myCollectivite);
         }
@@ -71,6 +73,51 @@ void ReleveBuilder::ForgetFile()
     totaux_ = Pool<TotalFacture>();
     pieces_ = Pool<ReferencePiece>();
     fournisseursLus_.clear();
+    grouping_ = InvoiceGrouping();
+    streaming_ = false;
+}
+
+bool ReleveBuilder::WantsPreRead() const
+{
+    // The pre-read cuts bytes: a separator of one ASCII character is one byte.
+    const QString& separator = myCsvParser_->FieldsSeparator;
+    return factureListener_ && separator.size() == 1 && separator.front().unicode() < 0x80;
+}
+
+bool ReleveBuilder::OnPreReadLine(qint32 lineNum, QByteArrayView bytes)
+{
+    PreReadLine(lineNum, bytes, grouping_);
+    // Once two lines of an invoice lie apart, the rest of the file changes nothing.
+    if (!grouping_.Apart())
+        return true;
+    grouping_ = InvoiceGrouping(); // its numbers are not needed any more
+    return false;
+}
+
+void ReleveBuilder::OnPreReadEnd()
+{
+    grouping_.Complete();
+    streaming_ = grouping_.Grouped();
+    grouping_ = InvoiceGrouping(); // the main read needs only the answer
+}
+
+bool ReleveBuilder::ChampLu(QByteArrayView bytes, qsizetype column, QByteArrayView& field) const
+{
+    return CsvFields::FieldBytes(bytes, static_cast<char>(myCsvParser_->FieldsSeparator.front().unicode()), column,
+                                 field);
+}
+
+void ReleveBuilder::NouvelleFacture()
+{
+    FactureList& factures = myReleve->Factures();
+    if (!streaming_ || factures.Count() == 0)
+        return;
+    // A file that fails writes nothing: its invoices only go.
+    if (!myCsvParser_->ErrorOccurs) {
+        for (const FacturePtr& facture : factures)
+            factureListener_->OnFactureComplete(*myReleve, facture);
+    }
+    factures.Clear();
 }
 
 void ReleveBuilder::OnReadLine(qint32 lineNum, const CsvFields& lineContent)
@@ -102,13 +149,16 @@ QString ReleveBuilder::ContexteLigne() const
     return QStringLiteral("(Ligne dans Csv: ") + QString::number(currentLineNum_) + QLatin1Char(')');
 }
 
-bool ReleveBuilder::ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent,
+bool ReleveBuilder::ControlePartie(Step& step, int firstStep, qint32 type, const TiersPtr& t, const QString& absent,
                                    const QString& sujet, const QString& concernant)
 {
     step = firstStep;
     if (!t) {
         step = firstStep + 10;
         LogError(absent);
+        Tiers missing;
+        missing.typTiers = type;
+        ACompleter(missing);
         step = firstStep + 20;
         SetErrorOccurs();
         return false;
@@ -118,6 +168,7 @@ bool ReleveBuilder::ControlePartie(Step& step, int firstStep, const TiersPtr& t,
     if (!t->ControleInformationsRequises(infos)) {
         step = firstStep + 40;
         LogError(MessageIncomplet(sujet, concernant, infos));
+        ACompleter(*t);
         step = firstStep + 50;
         SetErrorOccurs();
         return false;
@@ -166,7 +217,7 @@ void ReleveBuilder::SetDateReleve(Step& step, int anneeStep, const QDateTime& da
 }
 
 TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, QStringView nom,
-                                           const CopieFournisseur& copie)
+                                           std::span<const QStringView> champs, const CopieFournisseur& copie)
 {
     step = etapes.lookup;
     if (nom.trimmed().isEmpty()) {
@@ -176,9 +227,12 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         return nullptr;
     }
     const QString name = shared_.Text(nom);
+    const auto known = fournisseursLus_.constFind(name);
+    if (champs.size() > 0 && known != fournisseursLus_.constEnd()
+        && std::equal(champs.begin(), champs.end(), known->champs.begin(), known->champs.end()))
+        return known->tiers;
     const std::shared_ptr<const Tiers> stored = references_.GetFournisseur(name);
     TiersPtr f;
-    Tiers read;
     if (!stored) {
         step = etapes.create;
         f = std::make_shared<Tiers>();
@@ -194,14 +248,9 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         step = etapes.missing + 20;
     } else {
         step = etapes.update;
-        read = *stored;
-        read.Nom = name;
-        copie(read, false);
-        // Filled from the line as on an earlier invoice: the party is that invoice's.
-        const auto known = fournisseursLus_.constFind(name);
-        if (known != fournisseursLus_.constEnd() && known->first == read)
-            return known->second;
-        f = std::make_shared<Tiers>(read);
+        f = std::make_shared<Tiers>(*stored);
+        f->Nom = name;
+        copie(*f, false);
     }
     step = etapes.check;
     QStringList infos;
@@ -212,10 +261,15 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         step = etapes.check + 30;
         SignaleUneFois(
             myFournisseursSignales, f->Nom,
-            MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"), infos));
+            MessageIncomplet(QStringLiteral("le fournisseur ") + f->Nom, QStringLiteral("le concernant"), infos), *f);
     }
-    if (stored)
-        fournisseursLus_.insert(name, {std::move(read), f});
+    if (stored && champs.size() > 0) {
+        QStringList lus;
+        lus.reserve(static_cast<qsizetype>(champs.size()));
+        for (const QStringView champ : champs)
+            lus.append(shared_.Text(champ));
+        fournisseursLus_.insert(name, {std::move(lus), f});
+    }
     return f;
 }
 
@@ -232,14 +286,23 @@ TiersPtr ReleveBuilder::TiersDeLigne(qint32 type, QStringView idTiers, QStringVi
     return shared_.LineParty(type, idTiers, nom, prenom);
 }
 
-void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message)
+void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message,
+                                   const Tiers& party)
 {
     const QString folded = key.toCaseFolded();
     if (signales.contains(folded))
         return;
     signales.insert(folded);
     LogError(message);
+    ACompleter(party);
     SetErrorOccurs();
+}
+
+void ReleveBuilder::ACompleter(const Tiers& party)
+{
+    PartyToComplete p{party.typTiers, party.Nom, party.typTiers == TypTiersCFI ? party.Siret : QString()};
+    if (!aCompleter_.contains(p))
+        aCompleter_.append(std::move(p));
 }
 
 QString ReleveBuilder::MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos)

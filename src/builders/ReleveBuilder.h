@@ -1,6 +1,7 @@
 #pragma once
 #include "base/LibErrors.h"
 #include "builders/IReleveBuilder.h"
+#include "builders/InvoiceGrouping.h"
 #include "builders/ReferenceCache.h"
 #include "builders/SharedValues.h"
 #include "csv/CsvParser.h"
@@ -16,6 +17,7 @@
 #include <QStringView>
 #include <functional>
 #include <memory>
+#include <span>
 
 namespace pivaro {
 
@@ -32,6 +34,8 @@ public:
 
     void SetCsvParser(std::shared_ptr<CsvParser> parser) override;
     RelevePtr GetReleve() override { return myReleve; }
+    void SetFactureListener(FactureListener* listener) override { factureListener_ = listener; }
+    PartiesToComplete PartiesACompleter() const override { return aCompleter_; }
 
 protected:
     // `className` is the name that the traces carry ("AmexReleveBuilder").
@@ -42,6 +46,13 @@ protected:
     // A parse begins: the rows read and the values shared for the last file are
     // forgotten, so that nothing another program changed since is served stale.
     virtual void ForgetFile();
+    // One line read ahead: what it tells `grouping` of its invoice.
+    virtual void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) = 0;
+    // A line starts a new invoice: when the file's invoices each lie in one
+    // run of lines, those held so far are complete, and go to the listener.
+    void NouvelleFacture();
+    // Field `column` of a line read ahead, or false.
+    bool ChampLu(QByteArrayView bytes, qsizetype column, QByteArrayView& field) const;
 
     // className + "." + routine, the name of a routine in traces.
     QString Routine(const char* routine) const;
@@ -71,9 +82,12 @@ protected:
     using CopieFournisseur = std::function<void(Tiers& f, bool isNew)>;
     // The supplier named `nom` on the current line, found or added to the
     // database, checked and reported once when incomplete; nullptr when the
-    // line names no supplier (then logged, and the file fails).
+    // line names no supplier (then logged, and the file fails). `champs` are
+    // the line's fields that `copie` reads: a stored supplier named with the
+    // same fields as on an earlier invoice is that invoice's party, neither
+    // copied nor checked again; with no field, it is always made anew.
     TiersPtr ResolveFournisseur(Step& step, const EtapesFournisseur& etapes, QStringView nom,
-                                const CopieFournisseur& copie);
+                                std::span<const QStringView> champs, const CopieFournisseur& copie);
 
     // A reference to the order ("COMMANDE") numbered `numero`.
     ReferencePiecePtr ReferenceCommande(QStringView numero);
@@ -81,7 +95,9 @@ protected:
     TiersPtr TiersDeLigne(qint32 type, QStringView idTiers, QStringView nom, QStringView prenom = {});
 
     // Reports an incomplete party unless `key` is in `signales` already.
-    void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message);
+    void SignaleUneFois(QSet<QString>& signales, const QString& key, const QString& message, const Tiers& party);
+    // The party is to be completed before the file converts.
+    void ACompleter(const Tiers& party);
     // "Les données concernant " + sujet + " sont incomplètes. Veuillez ..." with the labels.
     QString MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos);
     QString WriteInformationsManquantes(const QStringList& outInfosManquantes);
@@ -118,18 +134,31 @@ protected:
 private:
     void OnBeginParse() override;
     void OnReadLine(qint32 lineNum, const CsvFields& lineContent) override;
+    bool WantsPreRead() const override;
+    bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) override;
+    void OnPreReadEnd() override;
     // Issuer or public body: logs it absent or incomplete (steps firstStep to
     // firstStep + 50) and sets ErrorOccurs; true when it is complete.
-    bool ControlePartie(Step& step, int firstStep, const TiersPtr& t, const QString& absent, const QString& sujet,
-                        const QString& concernant);
+    bool ControlePartie(Step& step, int firstStep, qint32 type, const TiersPtr& t, const QString& absent,
+                        const QString& sujet, const QString& concernant);
     // The handlers' failure: stop the parse, mark it failed, log the error.
     void StopOnFailure(const Step& step, const QString& context);
     // The line under way, for the context of a message.
     QString ContexteLigne() const;
 
     QSet<QString> myFournisseursSignales; // case-folded names
-    // Each stored supplier of this file as the line filled it, and the party made of it.
-    QHash<QString, std::pair<Tiers, TiersPtr>> fournisseursLus_;
+    // Each stored supplier of this file, by name: the fields of the line that
+    // filled it last, and the party made of them.
+    struct FournisseurLu
+    {
+        QStringList champs;
+        TiersPtr tiers;
+    };
+    QHash<QString, FournisseurLu> fournisseursLus_;
+    FactureListener* factureListener_ = nullptr;
+    InvoiceGrouping grouping_;
+    bool streaming_ = false; // the invoices go to the listener as they complete
+    PartiesToComplete aCompleter_;
     const QString className_;
     mutable QHash<const char*, QString> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;

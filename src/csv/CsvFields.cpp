@@ -4,6 +4,7 @@
 #include "base/Windows1252.h"
 
 #include <QtEndian>
+#include <cstring>
 
 namespace pivaro {
 
@@ -48,6 +49,25 @@ void CsvFields::SplitBytes(QByteArrayView bytes, char cut)
         if (data[i] == cut)
             bounds_.push_back(i + 1);
     }
+}
+
+bool CsvFields::FieldBytes(QByteArrayView bytes, char separator, qsizetype index, QByteArrayView& field)
+{
+    // An empty line has no field, as Assign cuts it.
+    if (bytes.isEmpty() || index < 0)
+        return false;
+    const char* begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    for (qsizetype i = 0; i < index; ++i) {
+        const auto* cut =
+            static_cast<const char*>(std::memchr(begin, separator, static_cast<std::size_t>(end - begin)));
+        if (!cut)
+            return false;
+        begin = cut + 1;
+    }
+    const auto* cut = static_cast<const char*>(std::memchr(begin, separator, static_cast<std::size_t>(end - begin)));
+    field = QByteArrayView(begin, (cut ? cut : end) - begin);
+    return true;
 }
 
 void CsvFields::RaiseBeyondLastField() { RaisePlatformError(PlatformError::SubscriptOutOfRange); }

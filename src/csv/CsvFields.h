@@ -30,6 +30,10 @@ public:
     }
     QStringList ToStringList() const;
 
+    // Field `index` of a line's bytes cut at the ASCII `separator`, as bytes
+    // (Windows-1252), without decoding the line; false beyond the last field.
+    static bool FieldBytes(QByteArrayView bytes, char separator, qsizetype index, QByteArrayView& field);
+
 private:
     void SplitBytes(QByteArrayView bytes, char cut);
     [[noreturn]] static void RaiseBeyondLastField();

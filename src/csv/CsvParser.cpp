@@ -143,6 +143,9 @@ void CsvParser::Parse(const QString& file)
         sizeAtStart_ = size;
         modifiedAtStart_ = input.fileTime(QFileDevice::FileModificationTime);
         step = 80; Notify(listeners_, [](CsvParserListener& l) { l.OnBeginParse(); });
+        step = 85;
+        if (!Cancel)
+            PreRead(input);
         step = 90;
         if (!Cancel) {
             step = 100; LineReader reader(input);
@@ -183,6 +186,24 @@ void CsvParser::Parse(const QString& file)
         }
     } catch (...) {
         PropagateError(step);
+    }
+}
+
+void CsvParser::PreRead(QFile& input)
+{
+    for (CsvParserListener* listener : listeners_.Snapshot()) {
+        if (!listener->WantsPreRead())
+            continue;
+        // The same file, opened once: what the size and time cover is read twice.
+        LineReader reader(input);
+        qint32 lineNum = 0;
+        bool wanted = true;
+        while (wanted && lineNum < std::numeric_limits<qint32>::max() && !reader.AtEnd())
+            wanted = listener->OnPreReadLine(++lineNum, reader.ReadLine());
+        if (wanted && reader.AtEnd())
+            listener->OnPreReadEnd();
+        if (!input.seek(0))
+            RaiseFileError(input);
     }
 }
 

@@ -4,7 +4,9 @@
 #include "base/StopRequest.h"
 #include "csv/CsvFields.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -19,6 +21,13 @@ public:
     virtual void OnBeginParse() {}
     virtual void OnReadLine(qint32 /*lineNum*/, const CsvFields& /*lineContent*/) {}
     virtual void OnEndParse() {}
+    // A listener that must know where the file goes before its lines come (the
+    // lines that belong together) says so: after BeginParse it is handed every
+    // line's bytes first, until it returns false, then OnPreReadEnd when it saw
+    // them all.
+    virtual bool WantsPreRead() const { return false; }
+    virtual bool OnPreReadLine(qint32 /*lineNum*/, QByteArrayView /*bytes*/) { return false; }
+    virtual void OnPreReadEnd() {}
 };
 
 // Reads a ';'-separated Windows-1252 text file line by line and hands each
@@ -54,6 +63,9 @@ public:
     bool FileUnchangedSinceParse() const;
 
 private:
+    // The listeners that want it read the file ahead of its lines.
+    void PreRead(QFile& input);
+
     QString filename_;
     qint64 sizeAtStart_ = -1;
     QDateTime modifiedAtStart_;

@@ -62,6 +62,12 @@ bool ConsoleUserInterface::AskYesNo(const QString& text, Icon, const QString&)
     return false;
 }
 
+UserInterface::Answer ConsoleUserInterface::AskYesNoCancel(const QString& text, Icon, const QString&)
+{
+    WriteErr(QStringLiteral("pivaro: ") + text + QStringLiteral(" -> Annuler (mode console)\n"));
+    return Answer::Cancel;
+}
+
 void ConsoleUserInterface::ShowProgressLine(const QString& title, double progress)
 {
     if (!errIsTerminal_)
@@ -72,7 +78,7 @@ void ConsoleUserInterface::ShowProgressLine(const QString& title, double progres
     progressLineShown_ = true;
 }
 
-void ConsoleUserInterface::BeginProgress(ProgressEvent& progress)
+void ConsoleUserInterface::BeginProgress(ProgressEvent& progress, StopRequest*)
 {
     EndProgress();
     progressSubscription_ =
@@ -92,5 +98,7 @@ void ConsoleUserInterface::StartViewer(const QString&, const QString& file)
 {
     Platform::WriteText(out_, file + QLatin1Char('\n'));
 }
+
+void ConsoleUserInterface::OpenFolder(const QString& folder) { Platform::WriteText(out_, folder + QLatin1Char('\n')); }
 
 } // namespace pivaro

@@ -18,9 +18,13 @@ public:
     void ShowLogMessage(const QString& message, const QString& trace, Level level) override;
     void ShowMessage(const QString& text, Icon icon, const QString& caption) override;
     bool AskYesNo(const QString& text, Icon icon, const QString& caption) override;
-    void BeginProgress(ProgressEvent& progress) override;
+    // Nothing is done: the question is left as asked.
+    Answer AskYesNoCancel(const QString& text, Icon icon, const QString& caption) override;
+    void BeginProgress(ProgressEvent& progress, StopRequest* stop = nullptr) override;
     void EndProgress() override;
     void StartViewer(const QString& viewer, const QString& file) override;
+    // The folder's path on stdout, as the report's.
+    void OpenFolder(const QString& folder) override;
     bool ShowWindow(Window window) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 
 #include <QHashFunctions>
+#include <algorithm>
 
 namespace pivaro {
 
@@ -44,9 +45,11 @@ void FactureList::Grow()
 
 void FactureList::Add(const FacturePtr& facture, const QString& key)
 {
-    const QString folded = key.toCaseFolded();
-    const quint32 hash = HashOf(folded);
-    if (IndexOf(folded, hash) >= 0)
+    const bool missed = !missedKey_.isNull() && key == missedKey_;
+    const QString folded = missed ? missedFolded_ : key.toCaseFolded();
+    const quint32 hash = missed ? missedHash_ : HashOf(folded);
+    missedKey_ = QString();
+    if (!missed && IndexOf(folded, hash) >= 0)
         RaisePlatformError(PlatformError::DuplicateKey);
     if (static_cast<std::size_t>(keyed_ + 1) * 2 > slots_.size())
         Grow();
@@ -62,6 +65,18 @@ void FactureList::Add(const FacturePtr& facture, const QString& key)
     lastFound_ = facture;
 }
 
+void FactureList::Clear()
+{
+    items_.clear();
+    keys_.clear();
+    if (keyed_ > 0)
+        std::fill(slots_.begin(), slots_.end(), Slot());
+    keyed_ = 0;
+    lastKey_ = QString();
+    lastFound_.reset();
+    missedKey_ = QString();
+}
+
 void FactureList::AddWithoutKey(const FacturePtr& facture)
 {
     items_.push_back(facture);
@@ -72,10 +87,15 @@ FacturePtr FactureList::Find(QStringView key) const
 {
     if (lastFound_ && key == lastKey_)
         return lastFound_;
-    const QString folded = key.toString().toCaseFolded();
-    const qsizetype index = IndexOf(folded, HashOf(folded));
-    if (index < 0)
+    QString folded = key.toString().toCaseFolded();
+    const quint32 hash = HashOf(folded);
+    const qsizetype index = IndexOf(folded, hash);
+    if (index < 0) {
+        missedKey_ = key.toString();
+        missedFolded_ = std::move(folded);
+        missedHash_ = hash;
         return nullptr;
+    }
     lastKey_ = keys_[static_cast<std::size_t>(index)];
     lastFound_ = items_[static_cast<std::size_t>(index)];
     return lastFound_;

@@ -20,6 +20,8 @@ public:
     // The invoice held under `key`, or nullptr.
     FacturePtr Find(QStringView key) const;
     qsizetype Count() const { return static_cast<qsizetype>(items_.size()); }
+    // Forgets every invoice, keeping the table's room for the next ones.
+    void Clear();
 
     std::deque<FacturePtr>::const_iterator begin() const { return items_.begin(); }
     std::deque<FacturePtr>::const_iterator end() const { return items_.end(); }
@@ -45,6 +47,10 @@ private:
     // one another, so most lookups ask for it again.
     mutable QString lastKey_;
     mutable FacturePtr lastFound_;
+    // The key last looked up in vain, folded and hashed: it is the key added next.
+    mutable QString missedKey_;
+    mutable QString missedFolded_;
+    mutable quint32 missedHash_ = 0;
 };
 
 } // namespace pivaro

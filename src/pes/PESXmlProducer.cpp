@@ -1,29 +1,19 @@
 #include "pes/PESXmlProducer.h"
 
 #include "base/LibErrors.h"
-#include "pes/PesXmlElements.h"
+#include "base/Platform.h"
 
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pivaro {
 
 namespace {
 
 const QString kProgressTitle = QStringLiteral("Construction du fichier XML...");
-
-// Hands a piece of the document to the device, and empties it for the next.
-void WritePiece(QIODevice& file, XmlText& piece)
-{
-    const QByteArrayView bytes = piece.Bytes();
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        if (const auto* fileDevice = qobject_cast<const QFileDevice*>(&file))
-            RaiseFileError(*fileDevice);
-        RaisePlatformError(PlatformError::PathFileAccessError);
-    }
-    piece.Clear();
-}
+const QByteArray kRootName = QByteArrayLiteral("PESFacture");
+// Few large writes: a system call for every few kilobytes costs more than the text.
+constexpr qsizetype kPieceSize = 1 << 20;
 
 // A failed commit: the last bytes could not be written (a full disk), or the
 // complete file could not take its final name.
@@ -34,65 +24,197 @@ void WritePiece(QIODevice& file, XmlText& piece)
     RaiseFileError(file.fileName(), FileAccess::Write);
 }
 
+[[noreturn]] void RaiseWriteError(const QIODevice& device)
+{
+    if (const auto* fileDevice = qobject_cast<const QFileDevice*>(&device))
+        RaiseFileError(*fileDevice);
+    RaisePlatformError(PlatformError::PathFileAccessError);
+}
+
+// Every byte reaches the device or the write fails: a short write is taken up
+// again, so that a full disk shows as the error of the write that found it.
+void WriteAll(QIODevice& device, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qint64 written = device.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            RaiseWriteError(device);
+        bytes = bytes.sliced(written);
+    }
+}
+
 } // namespace
+
+PESXmlProducer::PESXmlProducer() = default;
+
+// A file not ended goes with its temporary name: QSaveFile drops what it wrote.
+PESXmlProducer::~PESXmlProducer() = default;
+
+Subscription PESXmlProducer::OnFactureWritten(FactureWrittenHandler handler)
+{
+    return written_.Add(std::move(handler));
+}
 
 void PESXmlProducer::BuildReleveFile(const Releve& releve, const QString& xmlFilename)
 {
+    BeginReleveFile(xmlFilename);
+    EndReleveFile(releve);
+}
+
+void PESXmlProducer::BeginReleveFile(const QString& xmlFilename)
+{
+    file_.reset();
+    device_ = nullptr;
+    piece_.Clear();
+    writer_ = PesXmlElements::Writer();
+    root_ = kRootName;
+    headerWritten_ = false;
+    facturesWritten_ = 0;
+    offset_ = 0;
+    failure_ = nullptr;
+    try {
+        Step step("PESXmlProducer.BuildReleveFile");
+        WithTrace(step, [&] {
+            // Written under a temporary name beside the target and renamed over it
+            // when complete: the next step of the user's process never sees a
+            // partial file, and a failure leaves an existing file as it was.
+            step = 10; file_ = std::make_unique<QSaveFile>(xmlFilename);
+            // The file is made beside its final name and renamed over it: it is
+            // the folder that must take it, even when the old file may be written.
+            // Unbuffered: the pieces are large already.
+            step = 20;
+            if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                RaiseFileError(xmlFilename, QFileInfo::exists(xmlFilename) ? FileAccess::Rename : FileAccess::Write);
+            device_ = file_.get();
+            piece_.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+            piece_.Start(root_);
+        });
+    } catch (...) {
+        // Told when the file ends, as a failure of the writing would be.
+        failure_ = std::current_exception();
+        file_.reset();
+    }
+}
+
+void PESXmlProducer::OnFactureComplete(const Releve& releve, const FacturePtr& facture)
+{
+    if (failure_ || !device_)
+        return;
+    try {
+        Step fileStep("PESXmlProducer.BuildReleveFile");
+        WithTrace(fileStep, [&] {
+            fileStep = 30;
+            Step step("PESXmlProducer.BuildReleveInFile");
+            WithTrace(step, [&] {
+                step = 40; WriteHeaderOnce(releve);
+                step = 70;
+                if (!facture)
+                    RaisePlatformError(PlatformError::ObjectNotSet);
+                WriteOneFacture(*facture);
+                Flush(false);
+            });
+        });
+    } catch (...) {
+        failure_ = std::current_exception();
+        file_.reset();
+        device_ = nullptr;
+    }
+}
+
+void PESXmlProducer::EndReleveFile(const Releve& releve)
+{
+    if (failure_)
+        std::rethrow_exception(std::exchange(failure_, nullptr));
     Step step("PESXmlProducer.BuildReleveFile");
     WithTrace(step, [&] {
-        // Written under a temporary name beside the target and renamed over it
-        // when complete: the next step of the user's process never sees a
-        // partial file, and a failure leaves an existing file as it was.
-        step = 10; QSaveFile file(xmlFilename);
-        // The file is made beside its final name and renamed over it: it is
-        // the folder that must take it, even when the old file may be written.
-        step = 20;
-        if (!file.open(QIODevice::WriteOnly))
-            RaiseFileError(xmlFilename, QFileInfo::exists(xmlFilename) ? FileAccess::Rename : FileAccess::Write);
-        step = 30; BuildReleveInFile(releve, file, QStringLiteral("PESFacture"));
-        // Qt's commit takes the file to its name even when its last flush fails
-        // (a full disk): the file's own error is checked before.
+        step = 30;
+        if (!file_) // no file begun
+            RaisePlatformError(PlatformError::InvalidCall);
+        WriteRest(releve);
+        // Every byte was handed over and checked; the commit makes the data durable and renames.
         step = 40;
-        if (!file.flush() || file.error() != QFileDevice::NoError)
-            RaiseFileError(file);
-        step = 50;
-        if (!file.commit())
-            RaiseCommitError(file);
+        if (file_->error() != QFileDevice::NoError)
+            RaiseFileError(*file_);
+        if (!file_->commit())
+            RaiseCommitError(*file_);
+        file_.reset();
+        device_ = nullptr;
     });
 }
 
 void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, const QString& rootName)
 {
+    file_.reset();
+    device_ = &file;
+    piece_.Clear();
+    writer_ = PesXmlElements::Writer();
+    root_ = rootName.toUtf8();
+    headerWritten_ = false;
+    facturesWritten_ = 0;
+    offset_ = 0;
+    failure_ = nullptr;
+    piece_.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    piece_.Start(root_);
+    WriteRest(releve);
+    device_ = nullptr;
+}
+
+void PESXmlProducer::WriteRest(const Releve& releve)
+{
     Step step("PESXmlProducer.BuildReleveInFile");
     WithTrace(step, [&] {
-        XmlText piece;
-        PesXmlElements::Writer writer;
         step = 10; progressEvt_.ReportProgress(kProgressTitle, 0);
-        step = 20; piece.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-        WritePiece(file, piece);
-        const QByteArray root = rootName.toUtf8();
-        step = 30; piece.Start(root);
-        WritePiece(file, piece);
-        step = 40; writer.WriteReleveHeader(piece, releve);
-        WritePiece(file, piece);
+        step = 40; WriteHeaderOnce(releve);
         step = 50; progressEvt_.ReportProgress(kProgressTitle, 10);
-        step = 60; const qsizetype count = releve.Factures().Count();
+        // The invoices written while the statement was read count as the others do.
+        step = 60; const qsizetype count = facturesWritten_ + releve.Factures().Count();
         const qsizetype increment = count > 0 ? 90 / count : 0;
-        qsizetype progress = 10;
-        step = 70;
+        qsizetype progress = 10 + increment * facturesWritten_;
+        if (facturesWritten_ > 0)
+            progressEvt_.ReportProgress(kProgressTitle, static_cast<double>(progress));
+        step = 70; qsizetype left = releve.Factures().Count();
         for (const FacturePtr& facture : releve.Factures()) {
             if (!facture)
                 RaisePlatformError(PlatformError::ObjectNotSet);
-            writer.WriteFacture(piece, *facture, "FactureIndiv");
-            piece.Raw("\n");
-            WritePiece(file, piece);
+            WriteOneFacture(*facture);
+            // The last invoice goes out with the pieces before it.
+            Flush(--left == 0);
             progress += increment;
             progressEvt_.ReportProgress(kProgressTitle, static_cast<double>(progress));
         }
-        step = 80; piece.End(root);
-        WritePiece(file, piece);
+        step = 80; piece_.End(root_);
+        Flush(true);
         step = 90; progressEvt_.ReportProgress(kProgressTitle, 100);
     });
+}
+
+void PESXmlProducer::WriteHeaderOnce(const Releve& releve)
+{
+    if (headerWritten_)
+        return;
+    writer_.WriteReleveHeader(piece_, releve);
+    headerWritten_ = true;
+}
+
+void PESXmlProducer::WriteOneFacture(const Facture& facture)
+{
+    writer_.WriteFacture(piece_, facture, "FactureIndiv");
+    piece_.Raw("\n");
+    ++facturesWritten_;
+    for (const FactureWrittenHandler& handler : written_.Snapshot())
+        handler(facture);
+}
+
+void PESXmlProducer::Flush(bool all)
+{
+    const QByteArrayView bytes = piece_.Bytes();
+    if (bytes.isEmpty() || (!all && bytes.size() < kPieceSize))
+        return;
+    WriteAll(*device_, bytes);
+    if (file_)
+        Platform::StartWriteBack(*file_, offset_, bytes.size());
+    offset_ += bytes.size();
+    piece_.Clear();
 }
 
 } // namespace pivaro

@@ -14,6 +14,10 @@ template <class T> const T& Required(const std::shared_ptr<T>& object)
     return *object;
 }
 
+// Parties kept at most: those of a statement's few suppliers and card holders
+// fit many times over.
+constexpr std::size_t kKeptParties = 4096;
+
 // A text value cut to its first `maxLength` UTF-16 code units, before escaping.
 QStringView Cut(const QString& text, qsizetype maxLength) { return QStringView(text).left(maxLength); }
 
@@ -52,12 +56,13 @@ void Writer::WriteReleveHeader(XmlText& out, const Releve& releve)
             out.Date("Date", releve.DateReleve);
         step = 70;
         if (releve.Emeteur) {
-            WriteTiers(out, *releve.Emeteur, "Emetteur");
+            WriteTiers(out, releve.Emeteur, "Emetteur");
             out.Raw("\n");
         }
         step = 80;
         for (const TiersPtr& tiers : releve.Tiers()) {
-            WriteTiers(out, Required(tiers), "Tiers");
+            Required(tiers);
+            WriteTiers(out, tiers, "Tiers");
             out.Raw("\n");
         }
         step = 90;
@@ -95,12 +100,13 @@ void Writer::WriteFacture(XmlText& out, const Facture& facture, QByteArrayView e
         }
         step = 90;
         if (facture.Debiteur) {
-            WriteTiers(out, *facture.Debiteur, "Debiteur");
+            WriteTiers(out, facture.Debiteur, "Debiteur");
             out.Raw("\n");
         }
         step = 100;
         for (const TiersPtr& tiers : facture.Tiers()) {
-            WriteTiers(out, Required(tiers), "Tiers");
+            Required(tiers);
+            WriteTiers(out, tiers, "Tiers");
             out.Raw("\n");
         }
         step = 110; out.Value("Objet", Cut(facture.Objet, 160));
@@ -226,7 +232,8 @@ void Writer::WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArr
         out.Number("MtTTC", ligne.MontantTTC, kPattern0_00);
         step = 120;
         for (const TiersPtr& tiers : ligne.Tiers()) {
-            WriteTiers(out, Required(tiers), "Tiers");
+            Required(tiers);
+            WriteTiers(out, tiers, "Tiers");
             out.Raw("\n");
         }
         step = 130; out.Integer("Ordre", ligne.Ordre);
@@ -240,22 +247,28 @@ void Writer::WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArr
     });
 }
 
-void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName)
+void Writer::WriteTiers(XmlText& out, const TiersPtr& tiers, QByteArrayView elementName)
 {
-    std::vector<std::pair<QByteArray, QByteArray>>& texts = parties_[&tiers];
-    for (const auto& [name, bytes] : texts) {
-        if (name == elementName) {
-            out.Append(bytes);
-            return;
+    const auto found = parties_.find(tiers.get());
+    if (found != parties_.end()) {
+        for (const auto& [name, bytes] : found->second.texts) {
+            if (name == elementName) {
+                out.Append(bytes);
+                return;
+            }
         }
     }
     XmlText text;
-    WriteNewTiers(text, tiers, elementName);
+    WriteTiers(text, *tiers, elementName);
     out.Append(text.Bytes());
-    texts.emplace_back(elementName.toByteArray(), text.Bytes().toByteArray());
+    if (found == parties_.end() && parties_.size() >= kKeptParties)
+        parties_.clear();
+    KeptParty& kept = found != parties_.end() ? found->second : parties_[tiers.get()];
+    kept.tiers = tiers;
+    kept.texts.emplace_back(elementName.toByteArray(), text.Bytes().toByteArray());
 }
 
-void Writer::WriteNewTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName)
+void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildTiersXML");
     WithTrace(step, [&] {

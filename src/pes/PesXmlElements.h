@@ -16,7 +16,10 @@ namespace pivaro::PesXmlElements {
 
 // Writes the elements of one document. A party that recurs (one object on
 // many invoices, as the builders share them) is written once, then copied:
-// the producer never changes the statement while it writes it.
+// the producer never changes the statement while it writes it, and a builder
+// never changes a party once an invoice holds it. The parties kept are held,
+// so that a party let go with its invoice cannot be mistaken for a new one
+// made at its address, and forgotten now and then, so that they do not pile up.
 class Writer
 {
 public:
@@ -28,14 +31,19 @@ public:
     void WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName);
     void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArrayView elementName);
     void WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName);
+    // The same, from the text kept for that party and name when there is one.
+    void WriteTiers(XmlText& out, const TiersPtr& tiers, QByteArrayView elementName);
     void WriteAdresse(XmlText& out, const Adresse& adresse, QByteArrayView elementName);
     void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QByteArrayView elementName);
 
 private:
-    void WriteNewTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName);
-
+    struct KeptParty
+    {
+        TiersPtr tiers;
+        std::vector<std::pair<QByteArray, QByteArray>> texts; // element name, text
+    };
     // The text of each party written, under each element name it was written with.
-    std::unordered_map<const Tiers*, std::vector<std::pair<QByteArray, QByteArray>>> parties_;
+    std::unordered_map<const Tiers*, KeptParty> parties_;
 };
 
 // The whole document as text, without XML declaration.

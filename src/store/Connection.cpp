@@ -194,6 +194,63 @@ sqlite3* Connection::Db() const
     return db_;
 }
 
+Connection::Transaction::Transaction(Connection& connection) : connection_(&connection)
+{
+    connection_->BeginTransaction();
+}
+
+Connection::Transaction::~Transaction()
+{
+    if (connection_)
+        connection_->RollbackTransaction();
+}
+
+void Connection::Transaction::Commit()
+{
+    connection_->CommitTransaction();
+    connection_ = nullptr;
+}
+
+void Connection::BeginTransaction()
+{
+    OneStep("Connection.BeginTransaction", [&] {
+        if (server_)
+            server_->Begin();
+        else
+            ExecuteScript(Db(), "BEGIN IMMEDIATE");
+    });
+}
+
+void Connection::CommitTransaction()
+{
+    OneStep("Connection.CommitTransaction", [&] {
+        try {
+            if (server_)
+                server_->Commit();
+            else
+                ExecuteScript(Db(), "COMMIT");
+        } catch (...) {
+            RollbackTransaction();
+            throw;
+        }
+    });
+}
+
+void Connection::RollbackTransaction()
+{
+    if (server_) {
+        server_->Rollback();
+        return;
+    }
+    if (!db_)
+        return;
+    // A failed write may have ended the transaction already.
+    if (sqlite3_get_autocommit(db_) == 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Name keys repaired inside went with it.
+    keysChecked_ = false;
+}
+
 void Connection::Connect(const QString& file)
 {
     Step step("Connection.Connect");

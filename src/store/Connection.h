@@ -48,6 +48,23 @@ public:
     // server and database name.
     QString ReferenceName() const;
 
+    // A save of several writes, all of it or nothing: begun at once (waiting
+    // for another program's write like any call), the writes made meanwhile
+    // join it, and it is rolled back unless committed.
+    class Transaction
+    {
+    public:
+        explicit Transaction(Connection& connection);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+        void Commit();
+
+    private:
+        Connection* connection_; // nullptr once committed
+    };
+
     TiersPtr GetEmetteur();
     TiersPtr GetCollectivite();
     TiersPtr GetCFI(const QString& Nom);
@@ -79,6 +96,9 @@ private:
     // Inserts the row of `t` and gives its identity, or rewrites it (`rewrite`),
     // at the steps of the caller's trace.
     qint32 WriteTiersRow(Step& step, const Tiers& t, bool rewrite);
+    void BeginTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
     // The open database; fails when Connect has not succeeded.
     sqlite3* Db() const;
 

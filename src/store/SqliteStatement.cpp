@@ -130,17 +130,21 @@ void StatementCache::Clear()
     statements_.clear();
 }
 
-WriteTransaction::WriteTransaction(sqlite3* db) : db_(db) { ExecuteScript(db_, "BEGIN IMMEDIATE"); }
+WriteTransaction::WriteTransaction(sqlite3* db) : db_(db), nested_(sqlite3_get_autocommit(db) == 0)
+{
+    ExecuteScript(db_, nested_ ? "SAVEPOINT pivaro_write" : "BEGIN IMMEDIATE");
+}
 
 WriteTransaction::~WriteTransaction()
 {
     if (db_)
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, nested_ ? "ROLLBACK TO pivaro_write; RELEASE pivaro_write" : "ROLLBACK", nullptr, nullptr,
+                     nullptr);
 }
 
 void WriteTransaction::Commit()
 {
-    ExecuteScript(db_, "COMMIT");
+    ExecuteScript(db_, nested_ ? "RELEASE pivaro_write" : "COMMIT");
     db_ = nullptr;
 }
 

@@ -95,7 +95,9 @@ QString DatabaseErrorDescription(int rc, const QString& message);
 qint64 IntegerFromText(const QString& text, qint64 low, qint64 high);
 
 // A write transaction, begun at once (it waits for another program's write
-// like any statement) and rolled back unless committed.
+// like any statement) and rolled back unless committed. Inside a transaction
+// already open it is a savepoint: its writes stay whole within the outer one,
+// which alone decides whether they are kept.
 class WriteTransaction
 {
 public:
@@ -108,6 +110,7 @@ public:
 
 private:
     sqlite3* db_;
+    bool nested_;
 };
 
 // Runs SQL text without parameters and without result (schema, pragmas).

@@ -12,6 +12,13 @@ void OpenFromMenu(QWidget* parent)
     window.exec();
 }
 
+bool OpenOn(QWidget* parent, const PartyToComplete& party)
+{
+    frmAdministration window(parent);
+    window.ShowParty(party);
+    return window.exec() == QDialog::Accepted;
+}
+
 void OpenAlone() { ProgramWindow::Show(new frmAdministration); }
 
 } // namespace pivaro::AdministrationLauncher

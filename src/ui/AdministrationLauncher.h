@@ -1,4 +1,5 @@
 #pragma once
+#include "builders/PartyToComplete.h"
 
 class QWidget;
 
@@ -6,6 +7,9 @@ namespace pivaro::AdministrationLauncher {
 
 // Opens the administration window modally over `parent` (the menu's button).
 void OpenFromMenu(QWidget* parent);
+// Opens it modally over `parent` on the tab of `party`, that party selected;
+// true when the user saved with Ok.
+bool OpenOn(QWidget* parent, const PartyToComplete& party);
 // Opens it as the program's only window (/a); the database closes when it ends.
 void OpenAlone();
 

@@ -11,9 +11,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QUrl>
 
 namespace pivaro {
 
@@ -30,7 +33,8 @@ QMessageBox::Icon BoxIcon(UserInterface::Icon icon)
     return QMessageBox::Critical;
 }
 
-int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption, QMessageBox::StandardButtons buttons)
+int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption, QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
     QMessageBox box(BoxIcon(icon), caption, text, buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
@@ -39,6 +43,10 @@ int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption
         yes->setText(QStringLiteral("&Oui"));
     if (QAbstractButton* no = box.button(QMessageBox::No))
         no->setText(QStringLiteral("&Non"));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(QStringLiteral("Annuler"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return box.exec();
 }
 
@@ -67,14 +75,25 @@ void QtUserInterface::ShowMessage(const QString& text, Icon icon, const QString&
 
 bool QtUserInterface::AskYesNo(const QString& text, Icon icon, const QString& caption)
 {
-    return AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtUserInterface::BeginProgress(ProgressEvent& progress)
+UserInterface::Answer QtUserInterface::AskYesNoCancel(const QString& text, Icon icon, const QString& caption)
+{
+    switch (AskBox(text, icon, caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+    }
+}
+
+void QtUserInterface::BeginProgress(ProgressEvent& progress, StopRequest* stop)
 {
     EndProgress();
     progress_ = new frmProgress;
     progress_->SetProgressEvt(progress);
+    if (stop)
+        progress_->SetStopRequest(*stop);
     progress_->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -94,6 +113,17 @@ void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
         throw PivaroError(PlatformError::FileNotFound, QStringLiteral("Le visualiseur des rapports « ") + viewer
                                                            + QStringLiteral(" » n'a pu être lancé pour ouvrir ") + file
                                                            + QLatin1Char('.'));
+}
+
+void QtUserInterface::OpenFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw PivaroError(PlatformError::PathNotFound,
+                          QStringLiteral("Le dossier ") + folder + QStringLiteral(" n'existe pas."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        throw PivaroError(PlatformError::PathFileAccessError,
+                          QStringLiteral("Aucun gestionnaire de fichiers n'a pu ouvrir le dossier ") + folder
+                              + QLatin1Char('.'));
 }
 
 bool QtUserInterface::ShowWindow(Window window)

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <limits>
+#include <vector>
 
 namespace pivaro {
 
@@ -16,6 +18,7 @@ namespace {
 
 const QColor kRequired(0xFF, 0x00, 0x00);
 const QColor kRequiredInFrance(0xFF, 0x00, 0xFF);
+const QString kMissing = QStringLiteral("Information obligatoire à compléter");
 
 enum class Mark { None, Required, RequiredInFrance };
 
@@ -98,6 +101,19 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
         edit->setFixedWidth(width);
         field = {edit, maxLength};
         connect(edit, &QLineEdit::textChanged, this, &TiersFields::Changed);
+        if (mark != Mark::None) {
+            field.missing = new QLabel(this);
+            field.missing->setObjectName(QStringLiteral("mnq") + member + kind.suffix);
+            field.missing->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+            field.missing->setToolTip(kMissing);
+            field.missing->setAccessibleName(kMissing);
+            field.missing->hide();
+            // Filled: the mark has done its work.
+            connect(edit, &QLineEdit::textChanged, field.missing, [missing = field] {
+                if (!LibUtils::TrimBlanks(missing.edit->text()).isEmpty())
+                    SetMissing(missing, false);
+            });
+        }
         QLabel* label = nullptr;
         if (!labelText.isEmpty()) {
             label = new QLabel(labelText, this);
@@ -121,6 +137,7 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
                                         ? QStringLiteral("Information obligatoire")
                                         : QStringLiteral("Information obligatoire si situé en France"));
             line->addWidget(star);
+            line->addWidget(field.missing);
         }
         line->addStretch();
         grid->addLayout(line, row, 1);
@@ -167,6 +184,7 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
     name_ = nom_.edit;
+    isCfi_ = kind.isCfi;
 }
 
 QList<QLabel*> TiersFields::RequiredLegends(QWidget* parent)
@@ -184,6 +202,44 @@ void TiersFields::SetText(const Field& field, const QString& text)
     // The length limit is for typing: a longer stored value is shown whole, not cut.
     field.edit->setMaxLength(std::max<int>(field.maxLength, static_cast<int>(text.size())));
     field.edit->setText(text);
+}
+
+void TiersFields::SetMissing(const Field& field, bool missing)
+{
+    if (!field.missing)
+        return;
+    field.missing->setVisible(missing);
+    field.edit->setToolTip(missing ? kMissing : QString());
+    field.edit->setAccessibleDescription(missing ? kMissing : QString());
+}
+
+QLineEdit* TiersFields::MarkMissing(const Tiers& t)
+{
+    Tiers read = t;
+    Read(read);
+    QStringList labels;
+    read.ControleInformationsRequises(labels);
+    const auto blank = [](const Field& f) { return LibUtils::TrimBlanks(f.edit->text()).isEmpty(); };
+    const bool noAddressLine = blank(adr1_) && blank(adr2_) && blank(adr3_);
+    const bool address = labels.contains(QStringLiteral("Adresse"));
+    // In the order of the tab: the number of a CFI comes before its name.
+    std::vector<std::pair<const Field*, bool>> checks;
+    if (isCfi_)
+        checks.emplace_back(&siret_, blank(siret_));
+    checks.emplace_back(&nom_, labels.contains(QStringLiteral("Nom")));
+    if (!isCfi_)
+        checks.emplace_back(&siret_, labels.contains(QStringLiteral("Siret")));
+    checks.emplace_back(&rcs_, labels.contains(QStringLiteral("Rcs")));
+    checks.emplace_back(&adr1_, address && noAddressLine);
+    checks.emplace_back(&cp_, address && blank(cp_));
+    checks.emplace_back(&ville_, address && blank(ville_));
+    QLineEdit* first = nullptr;
+    for (const auto& [field, missing] : checks) {
+        SetMissing(*field, missing);
+        if (missing && !first)
+            first = field->edit;
+    }
+    return first;
 }
 
 void TiersFields::Fill(const Tiers& t)

@@ -40,6 +40,13 @@ public:
     void Read(Tiers& t) const;
 
     QLineEdit* NameField() const { return name_; }
+    QLineEdit* SiretField() const { return siret_.edit; }
+    QLineEdit* PostcodeField() const { return cp_.edit; }
+
+    // Marks each required field that the fields leave empty for a party like
+    // `t` (a mark and a tooltip), until it is filled; the first of them in
+    // the order of the tab, nullptr when none is empty.
+    QLineEdit* MarkMissing(const Tiers& t);
 
     // The legends of the red and magenta marks, for the tab to place.
     static QList<QLabel*> RequiredLegends(QWidget* parent);
@@ -53,11 +60,14 @@ private:
     {
         QLineEdit* edit;
         int maxLength;
+        QLabel* missing = nullptr; // the mark of a required field left empty
     };
     static void SetText(const Field& field, const QString& text);
+    static void SetMissing(const Field& field, bool missing);
 
     Field nom_, siret_, rcs_, adr1_, adr2_, adr3_, cp_, ville_, pays_;
     QLineEdit* name_ = nullptr;
+    bool isCfi_ = false;
 };
 
 } // namespace pivaro

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pivaro {
 
@@ -38,8 +39,6 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     supprimer_->setToolTip(IsCfi() ? QStringLiteral("Supprimer le centre financier sélectionné.")
                                    : QStringLiteral("Supprimer le fournisseur sélectionné."));
     supprimer_->setAccessibleName(supprimer_->toolTip());
-    for (QPushButton* button : {ajouter_, supprimer_})
-        button->setAutoDefault(false);
     list_ = new QListWidget(this);
     list_->setObjectName(listName_);
     list_->setAccessibleName(IsCfi() ? QStringLiteral("Centres financiers") : QStringLiteral("Fournisseurs"));
@@ -90,7 +89,24 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     connect(ajouter_, &QPushButton::clicked, this, [this] { Ajouter_Click(); });
     connect(supprimer_, &QPushButton::clicked, this, [this] { Supprimer_Click(); });
     connect(list_, &QListWidget::currentRowChanged, this, [this] { List_Click(); });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { List_SelectionChanged(); });
     connect(fields_, &TiersFields::Changed, this, [this] { MarkSelectedAsDirty(); });
+}
+
+TiersPtr TiersListTab::Select(const QString& nom, const QString& numero)
+{
+    if (!liste_)
+        return nullptr;
+    for (int row = 0; row < liste_->size(); ++row) {
+        const Tiers& t = *liste_->at(row);
+        const bool found = IsCfi() && !numero.isEmpty() ? t.Siret.compare(numero, Qt::CaseInsensitive) == 0
+                                                        : t.Nom.toCaseFolded() == nom.toCaseFolded();
+        if (found) {
+            list_->setCurrentRow(row);
+            return list_->currentRow() == row ? liste_->at(row) : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void TiersListTab::ExcludeFromNameCheck(QWidget* control) { nameCheck_->Exclude(control); }
@@ -102,6 +118,9 @@ void TiersListTab::Load()
     Step step(Routine(IsCfi() ? QStringLiteral("LoadCFIs") : QStringLiteral("LoadFournisseurs")));
     WithTrace(step, [&] {
         step = 10; liste_ = IsCfi() ? Connection::Shared().GetCFIs() : Connection::Shared().GetFournisseurs();
+        loaded_.clear();
+        for (const TiersPtr& t : *liste_)
+            loaded_.insert(t.get(), *t);
         box_->hide();
         indexCourant_ = -1;
         step = 20;
@@ -162,6 +181,25 @@ void TiersListTab::List_Click()
     }
 }
 
+void TiersListTab::List_SelectionChanged()
+{
+    const QList<QListWidgetItem*> selected = list_->selectedItems();
+    if (selected.isEmpty()) {
+        // The row shown stays the one selected.
+        if (list_->currentItem()) {
+            const QSignalBlocker quiet(list_);
+            list_->currentItem()->setSelected(true);
+        }
+        return;
+    }
+    // A row selected beside the current one (an item's Toggle action) becomes the only one.
+    for (QListWidgetItem* item : selected)
+        if (list_->row(item) != list_->currentRow()) {
+            list_->setCurrentRow(list_->row(item));
+            return;
+        }
+}
+
 void TiersListTab::MarkSelectedAsDirty()
 {
     Step step(Routine(QStringLiteral("MarkSelected") + singular_ + QStringLiteral("AsDirty")));
@@ -184,6 +222,8 @@ void TiersListTab::Ajouter_Click()
             return;
         auto t = std::make_shared<Tiers>();
         t->typTiers = IsCfi() ? TypTiersCFI : TypTiersFournisseur;
+        // Saved (or refused) even when left as it came.
+        t->Tag = kDirty;
         liste_->append(t);
         step = 20; list_->addItem(QStringLiteral("Nouveau"));
         list_->setCurrentRow(list_->count() - 1);
@@ -228,13 +268,34 @@ void TiersListTab::Supprimer_Click()
 
 void TiersListTab::CheckNumber(const Tiers& cfi)
 {
+    const auto clash = [&](const Tiers& other, bool stored) {
+        return PivaroError(ErrorNumber::ClashingCfi,
+                           QStringLiteral("Le CFI '") + cfi.Nom + QStringLiteral("' porte le même numéro (") + cfi.Siret
+                               + QStringLiteral(") que le CFI '") + other.Nom
+                               + (stored ? QStringLiteral("' déjà présent dans le référentiel.") : QStringLiteral("'."))
+                               + QStringLiteral(" Vous devez lui spécifier un autre numéro."));
+    };
+    const QString number = cfi.Siret.toCaseFolded();
+    const auto sameNumber = [&](const Tiers& other) { return other.Siret.toCaseFolded() == number; };
+    // A stored CFI clashes while it keeps its number: one of the window given
+    // another number gives it up by this save (a removed one is gone already).
     const TiersPtr stored = Connection::Shared().GetCFIParNum(cfi.Siret);
-    if (stored && stored->InternalId != cfi.InternalId)
-        throw PivaroError(ErrorNumber::ClashingCfi,
-                          QStringLiteral("Le CFI '") + cfi.Nom + QStringLiteral("' porte le même numéro (") + cfi.Siret
-                              + QStringLiteral(") que le CFI '") + stored->Nom
-                              + QStringLiteral("' déjà présent dans le référentiel. Vous devez lui spécifier un "
-                                               "autre numéro."));
+    if (stored && stored->InternalId != cfi.InternalId) {
+        const auto shown = std::find_if(liste_->cbegin(), liste_->cend(),
+                                        [&](const TiersPtr& t) { return t->InternalId == stored->InternalId; });
+        if (shown == liste_->cend() || sameNumber(**shown))
+            throw clash(*stored, true);
+    }
+    // Two of the window that take the same number by this save.
+    const auto takesNumber = [&](const Tiers& t) {
+        const Tiers* loaded = Loaded(t);
+        return !loaded || loaded->Siret.toCaseFolded() != t.Siret.toCaseFolded();
+    };
+    if (!takesNumber(cfi))
+        return;
+    for (const TiersPtr& other : std::as_const(*liste_))
+        if (other.get() != &cfi && takesNumber(*other) && sameNumber(*other))
+            throw clash(*other, false);
 }
 
 void TiersListTab::Save()
@@ -246,28 +307,27 @@ void TiersListTab::Save()
         step = 10;
         if (!liste_)
             return;
+        added_.clear();
         if (indexCourant_ != -1)
             Read(*liste_->at(indexCourant_));
+        // Removals first: a name or number given up by a removed party is free for another.
         step = 20;
+        for (const TiersPtr& t : std::as_const(supprimes_))
+            Connection::Shared().DeleteTiers(*t);
+        step = 30;
         for (const TiersPtr& t : std::as_const(*liste_)) {
             if (t->Tag != kDirty)
                 continue;
             saving = t;
-            step = 30;
+            step = 40;
             if (IsCfi())
                 CheckNumber(*t);
-            step = 40; writing = true;
+            step = 50; writing = true;
             if (t->InternalId == -1)
-                t->InternalId = Connection::Shared().AddTiers(*t);
+                added_.append({t, Connection::Shared().AddTiers(*t)});
             else
                 Connection::Shared().UpdateTiers(*t);
             writing = false;
-            step = 50; t->Tag = QString();
-        }
-        step = 60;
-        while (!supprimes_.isEmpty()) {
-            Connection::Shared().DeleteTiers(*supprimes_.first());
-            supprimes_.removeFirst();
         }
     } catch (...) {
         if (writing && CurrentError().Number == PlatformError::DatabaseDuplicateKey)
@@ -277,6 +337,27 @@ void TiersListTab::Save()
                            + saving->Nom + kDuplicateEnd);
         PropagateError(step);
     }
+}
+
+void TiersListTab::EndSave(bool kept)
+{
+    if (kept && liste_) {
+        for (const auto& [t, id] : std::as_const(added_))
+            t->InternalId = id;
+        supprimes_.clear();
+        loaded_.clear();
+        for (const TiersPtr& t : std::as_const(*liste_)) {
+            t->Tag = QString();
+            loaded_.insert(t.get(), *t);
+        }
+    }
+    added_.clear();
+}
+
+const Tiers* TiersListTab::Loaded(const Tiers& t) const
+{
+    const auto loaded = loaded_.constFind(&t);
+    return loaded == loaded_.cend() ? nullptr : &*loaded;
 }
 
 } // namespace pivaro

@@ -2,7 +2,9 @@
 #include "model/Tiers.h"
 #include "ui/TiersFields.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -34,13 +36,23 @@ public:
     void Load();
     // ReadCFI / ReadFournisseur: the fields into `t`.
     void Read(Tiers& t);
-    // SaveCFIs / SaveFournisseurs: the marked parties, then the removed ones.
+    // SaveCFIs / SaveFournisseurs: the removed parties, then the marked ones,
+    // inside the caller's transaction. EndSave tells whether the writes were
+    // kept; until then the window's parties stay as they were (marks, removals,
+    // no identity for a new one), so that a rolled-back save can be made again.
     void Save();
+    void EndSave(bool kept);
+    // The party as loaded; nullptr for one added since.
+    const Tiers* Loaded(const Tiers& t) const;
 
     // The controls that take the focus without checking the name being left.
     void ExcludeFromNameCheck(QWidget* control);
 
     QListWidget* List() const { return list_; }
+    TiersFields* Fields() const { return fields_; }
+    // Selects the party named `nom` (letter case ignored), or for a CFI the one
+    // numbered `numero`; the selected party, nullptr when there is none.
+    TiersPtr Select(const QString& nom, const QString& numero);
 
 private:
     QString Routine(const QString& what) const;
@@ -49,6 +61,8 @@ private:
     void Ajouter_Click();
     void Supprimer_Click();
     void List_Click();
+    // The selection made another way than by the current row (a screen reader's).
+    void List_SelectionChanged();
     void MarkSelectedAsDirty();
     // The number of a marked CFI must not be another stored CFI's.
     void CheckNumber(const Tiers& cfi);
@@ -64,7 +78,9 @@ private:
     FocusValidation* nameCheck_;
 
     std::optional<QList<TiersPtr>> liste_;
+    QHash<const Tiers*, Tiers> loaded_;
     QList<TiersPtr> supprimes_;
+    QList<QPair<TiersPtr, qint32>> added_; // by the save in progress
     int indexCourant_ = -1;
     bool suppressionEnCours_ = false;
 };

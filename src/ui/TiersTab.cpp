@@ -40,6 +40,7 @@ void TiersTab::Load()
             edite_ = std::make_shared<Tiers>();
             edite_->typTiers = party_ == Party::Emetteur ? TypTiersEmetteur : TypTiersCollectivite;
         }
+        loaded_ = *edite_;
     });
 }
 
@@ -72,11 +73,21 @@ void TiersTab::Save()
             return;
         step = 20; fields_->Read(*edite_);
         step = 30;
-        if (edite_->InternalId == -1)
-            edite_->InternalId = Connection::Shared().AddTiers(*edite_);
-        else
+        if (edite_->InternalId != -1)
             Connection::Shared().UpdateTiers(*edite_);
+        else if (*edite_ != loaded_)
+            addedId_ = Connection::Shared().AddTiers(*edite_);
     });
+}
+
+void TiersTab::EndSave(bool kept)
+{
+    if (kept && edite_) {
+        if (addedId_)
+            edite_->InternalId = *addedId_;
+        loaded_ = *edite_;
+    }
+    addedId_.reset();
 }
 
 } // namespace pivaro

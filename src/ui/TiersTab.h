@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 namespace pivaro {
 
@@ -23,8 +24,13 @@ public:
     void Fill();
     // Copies the fields into the party, when there is one.
     void Read();
-    // Reads, then adds the party (keeping its new identity) or updates it.
+    // Reads, then adds the party or updates it; a new party without any value
+    // is not stored. Inside the caller's transaction: EndSave tells whether it
+    // was kept, and only then does a new party keep its identity.
     void Save();
+    void EndSave(bool kept);
+    // The party as loaded (a new one: its empty values).
+    const Tiers& Loaded() const { return loaded_; }
 
     TiersFields* Fields() const { return fields_; }
 
@@ -34,6 +40,8 @@ private:
     Party party_;
     TiersFields* fields_;
     TiersPtr edite_;
+    Tiers loaded_;
+    std::optional<qint32> addedId_;
 };
 
 } // namespace pivaro

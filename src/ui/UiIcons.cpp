@@ -1,5 +1,8 @@
 #include "ui/UiIcons.h"
 
+#include <QApplication>
+#include <QStyle>
+
 // The resources of a static library are registered by hand (outside any namespace).
 static int RegisterResources()
 {
@@ -35,5 +38,7 @@ QIcon Help() { return QIcon(Path("help.png")); }
 QIcon Quit() { return QIcon(Path("quit.png")); }
 QIcon Browse() { return QIcon(Path("folder.png")); }
 QPixmap Logo() { return QPixmap(Path("logo.png")); }
+QIcon Succeeded() { return QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton); }
+QIcon Failed() { return QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical); }
 
 } // namespace pivaro::UiIcons

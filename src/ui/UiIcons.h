@@ -13,5 +13,8 @@ QIcon Help();
 QIcon Quit();
 QIcon Browse();
 QPixmap Logo();
+// The marks of a converted statement and of one that failed, beside their text.
+QIcon Succeeded();
+QIcon Failed();
 
 } // namespace pivaro::UiIcons

@@ -3,12 +3,17 @@
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
 #include "base/UserInterface.h"
+#include "model/TiersFormats.h"
+#include "store/Connection.h"
+#include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 #include "ui/ParametersTab.h"
 #include "ui/ReportsTab.h"
 #include "ui/TiersListTab.h"
 #include "ui/TiersTab.h"
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +29,10 @@ bool IsComplete(const Tiers& t)
     QStringList missing;
     return t.ControleInformationsRequises(missing);
 }
+
+bool IsBlank(const QString& text) { return LibUtils::TrimBlanks(text).isEmpty(); }
+
+const QString kWrongValue = QStringLiteral("Saisie incorrecte");
 
 } // namespace
 
@@ -65,9 +74,8 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     butCancel_->setAccessibleName(QStringLiteral("Annuler"));
     layout_.Place(butOk_, 8700, 7440, 1455, 495);
     layout_.Place(butCancel_, 10260, 7440, 1455, 495);
-    // Enter in a field saves nothing by itself.
-    for (QPushButton* button : {butOk_, butCancel_})
-        button->setAutoDefault(false);
+    // Enter in a field presses Ok; on a button, that button.
+    butOk_->setDefault(true);
     // Annuler leaves an empty name without a word.
     cfis_->ExcludeFromNameCheck(butCancel_);
     fournisseurs_->ExcludeFromNameCheck(butCancel_);
@@ -77,6 +85,15 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { tabs_Click(index); });
 
     Form_Load();
+
+    // What the user types, chooses or adds is a change; what the window fills in is not.
+    const auto modified = [this] { modified_ = true; };
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        connect(field, &QLineEdit::textEdited, this, modified);
+    connect(findChild<FolderBrowser*>(QStringLiteral("fbParamXmlFolder")), &FolderBrowser::Change, this, modified);
+    for (TiersListTab* tab : {cfis_, fournisseurs_})
+        for (QPushButton* button : tab->findChildren<QPushButton*>())
+            connect(button, &QPushButton::clicked, this, modified);
 }
 
 TiersPtr frmAdministration::EmetteurEdite() const { return emetteur_->Edite(); }
@@ -89,9 +106,52 @@ const QList<TiersPtr>* frmAdministration::ListeFournisseurs() const
 int frmAdministration::IndexCFICourant() const { return cfis_->IndexCourant(); }
 int frmAdministration::IndexFournisseurCourant() const { return fournisseurs_->IndexCourant(); }
 
+frmAdministration::TabIndex frmAdministration::TabOf(qint32 typTiers)
+{
+    switch (typTiers) {
+        case TypTiersEmetteur: return TabEmetteur;
+        case TypTiersCollectivite: return TabDebiteur;
+        case TypTiersCFI: return TabCFI;
+        default: return TabFournisseurs;
+    }
+}
+
+bool frmAdministration::ShowParty(const PartyToComplete& party)
+{
+    const TabIndex tab = TabOf(party.typTiers);
+    tabs_->setCurrentIndex(tab);
+    TiersPtr shown;
+    TiersFields* fields = nullptr;
+    if (tab == TabEmetteur || tab == TabDebiteur) {
+        TiersTab* single = tab == TabEmetteur ? emetteur_ : debiteur_;
+        shown = single->Edite();
+        fields = single->Fields();
+    } else {
+        TiersListTab* list = tab == TabCFI ? cfis_ : fournisseurs_;
+        shown = list->Select(party.Nom, party.Numero);
+        fields = list->Fields();
+    }
+    if (!shown)
+        return false;
+    try {
+        focusOnShow_ = fields->MarkMissing(*shown);
+    } catch (...) {
+        // A country that is not a number: the fields stay as they are, the check at Ok tells.
+        focusOnShow_ = nullptr;
+    }
+    if (!focusOnShow_)
+        focusOnShow_ = fields->NameField();
+    if (isVisible())
+        focusOnShow_->setFocus();
+    return true;
+}
+
 void frmAdministration::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (focusOnShow_)
+        focusOnShow_->setFocus();
+    focusOnShow_ = nullptr;
     if (placed_)
         return;
     // The design places the controls on the tab control; its pages start below the tabs.
@@ -138,32 +198,39 @@ bool frmAdministration::ControleSaisie()
         step = 10;
         if (!parametres_->CheckParams())
             return false;
-        QString incomplete;
         step = 40; emetteur_->Read();
-        if (EmetteurEdite() && !IsComplete(*EmetteurEdite()))
-            incomplete += IncompleteEntry(QStringLiteral("- Emetteur de la carte achat"));
         step = 50; debiteur_->Read();
-        if (DebiteurEdite() && !IsComplete(*DebiteurEdite()))
-            incomplete += IncompleteEntry(QStringLiteral("- Collectivité"));
         const struct
         {
             TiersListTab* tab;
             const char* label;
         } lists[] = {{cfis_, "- CFI "}, {fournisseurs_, "- Fournisseur "}};
         for (const auto& list : lists) {
-            step = 60;
-            if (!list.tab->IsLoaded())
-                continue;
             // The fields on screen count, not what the party held when it was shown.
-            if (list.tab->IndexCourant() != -1) {
+            step = 60;
+            if (list.tab->IsLoaded() && list.tab->IndexCourant() != -1) {
                 step = 70; list.tab->Read(*list.tab->Liste().at(list.tab->IndexCourant()));
             }
-            step = 80;
-            for (const TiersPtr& t : list.tab->Liste())
-                if (!IsComplete(*t))
-                    incomplete += IncompleteEntry(QString::fromUtf8(list.label) + t->Nom);
         }
+        step = 75; const QList<Written> written = PartiesWritten();
+        if (!CheckWritten(written))
+            return false;
+        step = 80; QString incomplete;
+        if (EmetteurEdite() && !IsComplete(*EmetteurEdite()))
+            incomplete += IncompleteEntry(QStringLiteral("- Emetteur de la carte achat"));
+        if (DebiteurEdite() && !IsComplete(*DebiteurEdite()))
+            incomplete += IncompleteEntry(QStringLiteral("- Collectivité"));
+        for (const auto& list : lists)
+            if (list.tab->IsLoaded())
+                for (const TiersPtr& t : list.tab->Liste())
+                    if (!IsComplete(*t))
+                        incomplete += IncompleteEntry(QString::fromUtf8(list.label) + t->Nom);
+        // A SIRET whose key is wrong may still be right (some are): the user decides.
         step = 90;
+        for (const Written& party : written)
+            if (party.Changed(&Tiers::Siret) && party.t->typTiers != TypTiersCFI
+                && TiersFormats::IsSiret(party.t->Siret) && !TiersFormats::HasValidSiretKey(party.t->Siret))
+                incomplete += IncompleteEntry(party.label + QStringLiteral(" : la clé du N° SIRET est fausse"));
         if (incomplete.isEmpty())
             return true;
         step = 100;
@@ -175,17 +242,105 @@ bool frmAdministration::ControleSaisie()
     });
 }
 
+QList<frmAdministration::Written> frmAdministration::PartiesWritten() const
+{
+    QList<Written> parties;
+    if (EmetteurEdite())
+        parties.append({EmetteurEdite(), TabEmetteur, nullptr, -1, emetteur_->Fields(),
+                        QStringLiteral("de l'émetteur de la carte achat"),
+                        QStringLiteral("- Emetteur de la carte achat"), &emetteur_->Loaded()});
+    if (DebiteurEdite())
+        parties.append({DebiteurEdite(), TabDebiteur, nullptr, -1, debiteur_->Fields(),
+                        QStringLiteral("de la collectivité"), QStringLiteral("- Collectivité"), &debiteur_->Loaded()});
+    for (TiersListTab* list : {cfis_, fournisseurs_}) {
+        if (!list->IsLoaded())
+            continue;
+        const bool isCfi = list == cfis_;
+        for (int row = 0; row < list->Liste().size(); ++row) {
+            const TiersPtr& t = list->Liste().at(row);
+            if (t->Tag == QLatin1String("DIRTY"))
+                parties.append({t, isCfi ? TabCFI : TabFournisseurs, list, row, list->Fields(),
+                                isCfi ? QStringLiteral("du CFI") : QStringLiteral("du fournisseur"),
+                                (isCfi ? QStringLiteral("- CFI ") : QStringLiteral("- Fournisseur ")) + t->Nom,
+                                list->Loaded(*t)});
+        }
+    }
+    return parties;
+}
+
+bool frmAdministration::CheckWritten(const QList<Written>& parties)
+{
+    UserInterface& ui = UserInterface::Installed();
+    for (const Written& party : parties) {
+        const Tiers& t = *party.t;
+        if (IsBlank(t.Nom)) {
+            // A new issuer or public body left empty is not stored at all.
+            if (!party.list && t == *party.loaded)
+                continue;
+            ShowField(party, party.fields->NameField());
+            ui.ShowMessage(QStringLiteral("Vous devez obligatoirement renseigner le nom ") + party.kind
+                               + QLatin1Char('.'),
+                           UserInterface::Icon::Warning, QStringLiteral("Information requise"));
+            return false;
+        }
+        const QString who = party.kind + (party.list ? QStringLiteral(" '") + t.Nom + QLatin1Char('\'') : QString());
+        if (party.PostcodeChanged() && TiersFormats::IsLocatedInFrance(t.Adresse()) && !IsBlank(t.Adresse().CP)
+            && !TiersFormats::IsFrenchPostcode(t.Adresse().CP)) {
+            ShowField(party, party.fields->PostcodeField());
+            ui.ShowMessage(QStringLiteral("Le code postal ") + who
+                               + QStringLiteral(" n'est pas valide : en France, un code postal compte cinq chiffres."),
+                           UserInterface::Icon::Warning, kWrongValue);
+            return false;
+        }
+        if (party.Changed(&Tiers::Siret) && t.typTiers != TypTiersCFI && !IsBlank(t.Siret)
+            && !TiersFormats::IsSiret(t.Siret)) {
+            ShowField(party, party.fields->SiretField());
+            ui.ShowMessage(QStringLiteral("Le N° SIRET ") + who
+                               + QStringLiteral(" n'est pas valide : un numéro SIRET compte quatorze chiffres."),
+                           UserInterface::Icon::Warning, kWrongValue);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool frmAdministration::Written::PostcodeChanged() const
+{
+    return !loaded || t->Adresse().CP != loaded->Adresse().CP || t->Adresse().CodePays != loaded->Adresse().CodePays;
+}
+
+void frmAdministration::ShowField(const Written& party, QLineEdit* field)
+{
+    tabs_->setCurrentIndex(party.tab);
+    if (party.list)
+        party.list->List()->setCurrentRow(party.row);
+    field->setFocus();
+    field->selectAll();
+}
+
 void frmAdministration::Save()
 {
     Step step("frmAdministration.Save");
-    WithTrace(step, [&] {
-        // No transaction: what is saved before a failure stays saved.
-        step = 10; emetteur_->Save();
-        step = 20; debiteur_->Save();
-        step = 30; cfis_->Save();
-        step = 40; fournisseurs_->Save();
-        step = 50; parametres_->SaveParams();
-    });
+    const auto endSave = [this](bool kept) {
+        emetteur_->EndSave(kept);
+        debiteur_->EndSave(kept);
+        cfis_->EndSave(kept);
+        fournisseurs_->EndSave(kept);
+    };
+    try {
+        step = 10; Connection::Transaction transaction(Connection::Shared());
+        step = 20; emetteur_->Save();
+        step = 30; debiteur_->Save();
+        step = 40; cfis_->Save();
+        step = 50; fournisseurs_->Save();
+        step = 60; parametres_->SaveParams();
+        step = 70; transaction.Commit();
+    } catch (...) {
+        // Rolled back: the window keeps what the user typed, and no identity of a row that is gone.
+        endSave(false);
+        PropagateError(step);
+    }
+    endSave(true);
 }
 
 void frmAdministration::butOk_Click()
@@ -211,8 +366,24 @@ void frmAdministration::butCancel_Click()
 {
     Step step("frmAdministration.butCancel_Click");
     ShowingError(step, [&] {
-        step = 10; reject();
+        step = 10; QDialog::reject();
     });
+}
+
+void frmAdministration::reject()
+{
+    if (modified_) {
+        switch (UserInterface::Installed().AskYesNoCancel(QStringLiteral("Enregistrer les modifications ?"),
+                                                          UserInterface::Icon::Question, windowTitle())) {
+            case UserInterface::Answer::Yes:
+                // Closes once saved; a refusal keeps the window open on its field.
+                butOk_Click();
+                return;
+            case UserInterface::Answer::Cancel: return;
+            case UserInterface::Answer::No: break;
+        }
+    }
+    QDialog::reject();
 }
 
 void frmAdministration::done(int result)

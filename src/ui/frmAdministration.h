@@ -1,10 +1,12 @@
 #pragma once
+#include "builders/PartyToComplete.h"
 #include "model/Tiers.h"
 #include "ui/FormLayout.h"
 
 #include <QDialog>
 #include <QList>
 
+class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
@@ -12,6 +14,7 @@ namespace pivaro {
 
 class ParametersTab;
 class ReportsTab;
+class TiersFields;
 class TiersListTab;
 class TiersTab;
 
@@ -38,8 +41,16 @@ public:
     int IndexCFICourant() const;
     int IndexFournisseurCourant() const;
 
+    // The tab of `party` with that party selected, its empty required fields
+    // marked and the focus in the first of them; false when it is not there.
+    bool ShowParty(const PartyToComplete& party);
+    // The tab where the party of that type is edited.
+    static TabIndex TabOf(qint32 typTiers);
+
     // Every way out (Ok, Annuler, the close button, Escape) ends here, then Form_Terminate.
     void done(int result) override;
+    // Escape and the close button: with unsaved changes, asks whether to save them first.
+    void reject() override;
 
 signals:
     // At each end of the window.
@@ -56,6 +67,27 @@ private:
     void butCancel_Click();
     // True when saving may go on.
     bool ControleSaisie();
+    // A party that Ok writes, where the window shows it.
+    struct Written
+    {
+        TiersPtr t;
+        int tab;
+        TiersListTab* list; // nullptr for the issuer and the public body
+        int row;
+        TiersFields* fields;
+        QString kind;        // "du fournisseur": for the messages
+        QString label;       // "- Fournisseur Dupont": for the question before saving
+        const Tiers* loaded; // as the window found it; nullptr for a party added
+        // The values the user typed are checked, not those found stored.
+        bool Changed(QString Tiers::*value) const { return !loaded || t.get()->*value != loaded->*value; }
+        bool PostcodeChanged() const;
+    };
+    QList<Written> PartiesWritten() const;
+    // Refuses a party without name, and one added or changed whose postcode or
+    // SIRET cannot be right, telling the user and showing the field; true when none is.
+    bool CheckWritten(const QList<Written>& parties);
+    void ShowField(const Written& party, QLineEdit* field);
+    // All of it in one transaction, or nothing.
     void Save();
 
     FormLayout layout_;
@@ -69,6 +101,8 @@ private:
     QPushButton* butOk_;
     QPushButton* butCancel_;
     bool placed_ = false;
+    bool modified_ = false; // the user changed something since the window opened
+    QLineEdit* focusOnShow_ = nullptr;
 };
 
 } // namespace pivaro

@@ -5,22 +5,36 @@
 #include "app/PivaroConverter.h"
 #include "base/LibErrors.h"
 #include "base/UserInterface.h"
+#include "log/ReportFiles.h"
+#include "ui/AdministrationLauncher.h"
+#include "ui/ConversionResults.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
+#include "ui/UiIcons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+#include <exception>
+#include <thread>
 
 namespace pivaro {
 
 namespace {
 
 const QString kCaption = QStringLiteral("Convertir");
+// Design places that the results of a run push down.
+constexpr int kLogTop = 1800;
+constexpr int kResultsTop = 2460;
+constexpr int kLine2Top = 2520;
+constexpr int kCloseTop = 2640;
+constexpr int kClientHeight = 3105;
 
 QFrame* HorizontalLine(const FormLayout& layout, const char* name, int left, int right, int top)
 {
@@ -54,23 +68,34 @@ frmConversion::frmConversion(QWidget* parent)
     butConvert =
         layout.Add(new QPushButton(QStringLiteral("Convertir !")), "butConvert", QStringLiteral("Convertir !"));
     layout.Place(butConvert, 5040, 480, 1215, 375);
+    // Enter in the folder field converts; on a focused button, it presses that button.
     butConvert->setDefault(true);
     Line1 = HorizontalLine(layout, "Line1", 120, 6240, 1080);
     lblLog = layout.Add(new QLabel, "lblLog", QStringLiteral("Dernier message"));
     lblLog->setTextFormat(Qt::PlainText);
-    layout.Place(lblLog, 120, 1800, 6120, 255);
+    layout.Place(lblLog, 120, kLogTop, 6120, 255);
+    imgSummary = layout.Add(new QLabel, "imgSummary", QStringLiteral("Résultat"));
+    layout.Place(imgSummary, 120, kLogTop, 240, 240);
+    imgSummary->hide();
     lblShowReport = layout.Add(new LinkLabel(QStringLiteral("Visualiser le rapport...")), "lblShowReport",
                                QStringLiteral("Visualiser le rapport..."));
     layout.Place(lblShowReport, 4560, 2160, 1815, 255);
-    Line2 = HorizontalLine(layout, "Line2", 120, 6240, 2520);
+    results_ = new ConversionResults(this);
+    layout.Place(results_, 120, kResultsTop, 6120, 0);
+    results_->hide();
+    Line2 = HorizontalLine(layout, "Line2", 120, 6240, kLine2Top);
     butClose = layout.Add(new QPushButton(QStringLiteral("Fermer")), "butClose", QStringLiteral("Fermer"));
-    butClose->setAutoDefault(false);
-    layout.Place(butClose, 5040, 2640, 1215, 375);
-    layout.SetFixedClientSize(6390, 3105);
+    layout.Place(butClose, 5040, kCloseTop, 1215, 375);
+    layout.SetFixedClientSize(6390, kClientHeight);
+    fbCsvFolder->AcceptDropsOn(this);
 
     connect(butConvert, &QPushButton::clicked, this, [this] { butConvert_Click(); });
     connect(lblShowReport, &LinkLabel::Clicked, this, [this] { lblShowReport_Click(); });
     connect(butClose, &QPushButton::clicked, this, [this] { butClose_Click(); });
+    connect(results_, &ConversionResults::Resized, this, [this] { PlaceBelowResults(); });
+    connect(results_, &ConversionResults::CompleteParty, this,
+            [this](const PartyToComplete& party) { CompleteParty(party); });
+    connect(results_, &ConversionResults::ConvertAgain, this, [this] { StartRun(lastFolder_); });
     Form_Load();
 }
 
@@ -83,10 +108,13 @@ void frmConversion::Form_Load()
         step = 20; ResetDisplay();
         step = 30; converter_ = std::make_unique<PivaroConverter>();
         step = 40;
-        progressEvt_ = converter_->ProgressEvt().Connect(
-            [this](const QString& title, double progress) { display_.ReportProgress(title, progress); });
+        progressEvt_ = converter_->ProgressEvt().Connect([this](const QString& title, double progress) {
+            OnWindowThread([this, title, progress] { display_.ReportProgress(title, progress); });
+        });
         step = 50; logevts_ = converter_->LogEvts()->Attach(this);
-        step = 60; fbCsvFolder->setText(Parameters().LastCsvDir());
+        step = 60; const Parameters parameters;
+        fbCsvFolder->setText(parameters.LastCsvDir());
+        step = 70; fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
     } catch (...) {
         ShowError(step);
     }
@@ -98,16 +126,50 @@ void frmConversion::ResetDisplay()
     lblLog->clear();
     lblLog->setToolTip(QString());
     lblShowReport->hide();
+    imgSummary->hide();
+    layout_.Place(lblLog, 120, kLogTop, 6120, 255);
+    results_->Clear();
+    PlaceBelowResults();
+}
+
+void frmConversion::ShowOutcome()
+{
+    const bool succeeded = converter_->AllConverted();
+    imgSummary->setPixmap((succeeded ? UiIcons::Succeeded() : UiIcons::Failed()).pixmap(16, 16));
+    imgSummary->setAccessibleName(succeeded ? QStringLiteral("Réussite") : QStringLiteral("Échec"));
+    imgSummary->show();
+    const QRect log = lblLog->geometry();
+    const int shift = imgSummary->width() + 6;
+    lblLog->setGeometry(log.left() + shift, log.top(), layout_.Px(6120) - shift, log.height());
+    ShowLog(lblLog->accessibleDescription());
+    results_->Show(converter_->Outcome(), Parameters::OutputFolder(converter_->XmlFolder), ReportFiles::Folder());
+}
+
+void frmConversion::PlaceBelowResults()
+{
+    const int grown = results_->isVisible() ? results_->height() + layout_.Px(120) : 0;
+    const QRect line = Line2->geometry();
+    Line2->move(line.left(), layout_.Px(kLine2Top) - 1 + grown);
+    butClose->move(butClose->x(), layout_.Px(kCloseTop) + grown);
+    setFixedSize(width(), layout_.Px(kClientHeight) + grown);
 }
 
 void frmConversion::butConvert_Click()
 {
+    // During a run the button is "Arrêter".
+    if (running_) {
+        StopRun();
+        return;
+    }
+    StartRun(fbCsvFolder->text());
+}
+
+void frmConversion::StartRun(const QString& folder)
+{
     Step step("frmConversion.butConvert_Click");
-    // A click that waited for the end of a run does not start another.
     if (running_ || !converter_)
         return;
     try {
-        const QString folder = fbCsvFolder->text();
         step = 20;
         if (folder.trimmed().isEmpty()) {
             step = 30;
@@ -115,8 +177,9 @@ void frmConversion::butConvert_Click()
                                                    UserInterface::Icon::Critical, kCaption);
             return;
         }
+        // A file is no folder to convert.
         step = 60;
-        if (!QFileInfo::exists(folder)) {
+        if (!QFileInfo(folder).isDir()) {
             step = 70;
             UserInterface::Installed().ShowMessage(
                 QStringLiteral("Le dossier spécifié n'existe pas, veuillez en saisir un valide."),
@@ -124,47 +187,99 @@ void frmConversion::butConvert_Click()
             return;
         }
         step = 100; ResetDisplay();
+        // Back to where the run was started from: the button, or the folder field.
+        QWidget* const startedFrom =
+            butConvert->hasFocus() ? static_cast<QWidget*>(butConvert) : static_cast<QWidget*>(fbCsvFolder->TextBox());
         step = 110; SetRunning(true);
         try {
             Convert(folder);
         } catch (...) {
             SetRunning(false);
+            startedFrom->setFocus();
             throw;
         }
         SetRunning(false);
+        startedFrom->setFocus();
     } catch (...) {
         ShowError(step);
     }
+    if (closeAfterRun_)
+        close();
 }
 
 void frmConversion::Convert(const QString& folder)
 {
     Step step("frmConversion.Convert");
     try {
-        ConversionRun(*converter_, Parameters(), {20, 30, 40, 50, 60}).Run(step, folder);
+        const Parameters parameters;
+        // The run goes on a thread of its own, the window stays responsive; the
+        // database is the run's alone until it ends.
+        std::exception_ptr failure;
+        QEventLoop untilTheRunEnds;
+        std::thread worker([&] {
+            try {
+                ConversionRun(*converter_, parameters, {20, 30, 40, 50, 60}).Run(step, folder);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&untilTheRunEnds, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        untilTheRunEnds.exec();
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+        lastFolder_ = folder;
+        fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
         step = 70; lblShowReport->show();
+        ShowOutcome();
     } catch (...) {
         PropagateError(step);
     }
 }
 
+void frmConversion::StopRun()
+{
+    converter_->Stop().Request();
+    butConvert->setEnabled(false);
+    butConvert->setText(QStringLiteral("Arrêt en cours..."));
+}
+
 void frmConversion::SetRunning(bool running)
 {
-    if (running) {
-        running_ = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        for (QWidget* control :
-             {static_cast<QWidget*>(fbCsvFolder), static_cast<QWidget*>(butConvert), static_cast<QWidget*>(butClose)})
-            control->setEnabled(false);
-        return;
-    }
-    // Clicks and keys held back during the run reach disabled controls and are dropped.
-    QCoreApplication::processEvents();
-    for (QWidget* control :
-         {static_cast<QWidget*>(fbCsvFolder), static_cast<QWidget*>(butConvert), static_cast<QWidget*>(butClose)})
-        control->setEnabled(true);
-    QApplication::restoreOverrideCursor();
-    running_ = false;
+    running_ = running;
+    fbCsvFolder->setEnabled(!running);
+    butClose->setEnabled(!running);
+    butConvert->setEnabled(true);
+    const QString caption = running ? QStringLiteral("Arrêter") : QStringLiteral("Convertir !");
+    butConvert->setText(caption);
+    butConvert->setAccessibleName(caption);
+    if (running)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmConversion::OnWindowThread(const std::function<void()>& show)
+{
+    // Reports of a run come from its thread; the controls belong to the window's.
+    if (QThread::currentThread() == thread())
+        show();
+    else
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+}
+
+void frmConversion::CompleteParty(const PartyToComplete& party)
+{
+    Step step("frmConversion.lblCompleter_Click");
+    ShowingError(step, [&] {
+        step = 10;
+        if (running_)
+            return;
+        step = 20;
+        if (AdministrationLauncher::OpenOn(this, party)) {
+            step = 30; results_->OfferConvertAgain();
+        }
+    });
 }
 
 void frmConversion::lblShowReport_Click()
@@ -188,9 +303,16 @@ void frmConversion::butClose_Click()
 
 void frmConversion::closeEvent(QCloseEvent* event)
 {
-    // The run uses the window's converter until it ends.
+    // The run uses the window's converter until it ends: the window closes once it has stopped.
     if (running_) {
         event->ignore();
+        if (!closeAfterRun_
+            && UserInterface::Installed().AskYesNo(
+                QStringLiteral("Une conversion est en cours. Voulez-vous l'arrêter et fermer la fenêtre ?"),
+                UserInterface::Icon::Question, kCaption)) {
+            closeAfterRun_ = true;
+            StopRun();
+        }
         return;
     }
     QDialog::closeEvent(event);
@@ -198,7 +320,9 @@ void frmConversion::closeEvent(QCloseEvent* event)
 
 void frmConversion::reject()
 {
-    if (!running_)
+    if (running_)
+        close();
+    else
         QDialog::reject();
 }
 
@@ -212,9 +336,14 @@ void frmConversion::ShowLog(const QString& message)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void frmConversion::LogInfo(const QString&, const QString& message) { ShowLog(message); }
-void frmConversion::LogWarning(const QString&, const QString& message) { ShowLog(message); }
-void frmConversion::LogError(const QString&, const QString& message) { ShowLog(message); }
-void frmConversion::LogFatal(const QString&, const QString& message) { ShowLog(message); }
+void frmConversion::LogInfo(const QString&, const QString& message) { ShowLogOnWindowThread(message); }
+void frmConversion::LogWarning(const QString&, const QString& message) { ShowLogOnWindowThread(message); }
+void frmConversion::LogError(const QString&, const QString& message) { ShowLogOnWindowThread(message); }
+void frmConversion::LogFatal(const QString&, const QString& message) { ShowLogOnWindowThread(message); }
+
+void frmConversion::ShowLogOnWindowThread(const QString& message)
+{
+    OnWindowThread([this, message] { ShowLog(message); });
+}
 
 } // namespace pivaro

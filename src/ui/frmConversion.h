@@ -5,6 +5,7 @@
 #include "ui/ProgressDisplay.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -13,6 +14,8 @@ class QPushButton;
 
 namespace pivaro {
 
+class ConversionResults;
+struct PartyToComplete;
 class FolderBrowser;
 class LinkLabel;
 class PivaroConverter;
@@ -41,10 +44,22 @@ protected:
 private:
     void Form_Load();
     void butConvert_Click();
+    // Checks the folder, then converts it; the button's click and "Convertir à nouveau".
+    void StartRun(const QString& folder);
+    // Asks the run to stop at the next line.
+    void StopRun();
+    void CompleteParty(const PartyToComplete& party);
+    // Runs `show` on the window's thread: at once there, queued from the run's.
+    void OnWindowThread(const std::function<void()>& show);
+    void ShowLogOnWindowThread(const QString& message);
     void lblShowReport_Click();
     void butClose_Click();
     void SetRunning(bool running);
     void ShowLog(const QString& message);
+    // The summary's icon, and what the run did under it.
+    void ShowOutcome();
+    // The controls under the results move down as the results grow.
+    void PlaceBelowResults();
 
     void LogInfo(const QString& source, const QString& message) override;
     void LogWarning(const QString& source, const QString& message) override;
@@ -57,6 +72,8 @@ private:
     QFrame* Line1;
     QLabel* lblLog;
     LinkLabel* lblShowReport;
+    QLabel* imgSummary;
+    ConversionResults* results_;
     QFrame* Line2;
     QPushButton* butClose;
     FormLayout layout_;
@@ -66,6 +83,8 @@ private:
     Subscription progressEvt_;
     Subscription logevts_;
     bool running_ = false;
+    bool closeAfterRun_ = false;
+    QString lastFolder_; // of the last run, for "Convertir à nouveau"
 };
 
 } // namespace pivaro

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 
 namespace pivaro {
@@ -34,12 +35,18 @@ private:
     void butQuit_Click();
     void lblAbout_Click();
     void Form_Terminate();
+    // The notice under the buttons while the database lacks its issuer or its public body.
+    void RefreshFirstStart();
+    void OpenAdministrationOn(qint32 typTiers);
 
     QToolButton* butConvert;
     QToolButton* butAdmin;
     QToolButton* butHelp;
     QToolButton* butQuit;
     LinkLabel* lblAbout;
+    QLabel* lblPremierLancement;
+    LinkLabel* lblParamEmetteur;
+    LinkLabel* lblParamCollectivite;
     bool terminated_ = false;
 };
 

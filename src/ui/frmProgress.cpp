@@ -1,9 +1,12 @@
 #include "ui/frmProgress.h"
 
 #include "base/ProgressEvent.h"
+#include "base/StopRequest.h"
 #include "ui/FormLayout.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPushButton>
 
 namespace pivaro {
 
@@ -22,8 +25,26 @@ void frmProgress::Form_Load() { display_.Reset(); }
 
 void frmProgress::SetProgressEvt(ProgressEvent& progressEvt)
 {
-    progressSubscription_ = progressEvt.Connect(
-        [this](const QString& title, double progress) { display_.ReportProgress(title, progress); });
+    progressSubscription_ = progressEvt.Connect([this](const QString& title, double progress) {
+        display_.ReportProgress(title, progress);
+        if (butStop_ && butStop_->isEnabled())
+            QCoreApplication::processEvents();
+    });
+}
+
+void frmProgress::SetStopRequest(StopRequest& stop)
+{
+    if (butStop_)
+        return;
+    butStop_ = layout_.Add(new QPushButton(QStringLiteral("Arrêter")), "butStop", QStringLiteral("Arrêter"));
+    layout_.Place(butStop_, 5700, 945, 1215, 375);
+    butStop_->show();
+    layout_.SetFixedClientSize(7035, 1440);
+    connect(butStop_, &QPushButton::clicked, this, [this, &stop] {
+        stop.Request();
+        butStop_->setEnabled(false);
+        butStop_->setText(QStringLiteral("Arrêt en cours..."));
+    });
 }
 
 void frmProgress::closeEvent(QCloseEvent* event)

@@ -5,9 +5,12 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace pivaro {
 
 class ProgressEvent;
+class StopRequest;
 
 // The small progress window of a /c run: modeless, no close box, shown from
 // the start to the end of the run.
@@ -19,6 +22,9 @@ public:
 
     // The source the window listens to, set before it is shown.
     void SetProgressEvt(ProgressEvent& progressEvt);
+    // Offers "Arrêter", which asks `stop`; the run goes on on this window's
+    // thread, so each report lets the button's click through.
+    void SetStopRequest(StopRequest& stop);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -29,6 +35,7 @@ private:
     FormLayout layout_;
     ProgressDisplay display_; // lblTitle, progressB, lblPercent
     Subscription progressSubscription_;
+    QPushButton* butStop_ = nullptr;
 };
 
 } // namespace pivaro

@@ -1,4 +1,5 @@
 #include "app/CommandParser.h"
+#include "common/CasePrinter.h"
 #include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,12 @@ struct ParseCase
     const char* commandLine;
     Params expected; // every parameter held, and nothing else
 };
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << '\"';
+    pivaro::testing::PrintCaseText(c.commandLine, os);
+    *os << '\"';
+}
 
 void ExpectParams(const CommandParser& parser, const Params& expected)
 {
@@ -61,6 +68,12 @@ struct FailCase
     const char* commandLine;
     int paramsBeforeFailure;
 };
+void PrintTo(const FailCase& c, std::ostream* os)
+{
+    *os << '\"';
+    pivaro::testing::PrintCaseText(c.commandLine, os);
+    *os << '\"';
+}
 
 class ParseDuplicateTest : public ::testing::TestWithParam<FailCase>
 {};
@@ -92,6 +105,7 @@ struct ArgumentsCase
     std::vector<const char*> arguments;
     Params expected;
 };
+void PrintTo(const ArgumentsCase& c, std::ostream* os) { pivaro::testing::PrintCaseTexts(c.arguments, os); }
 
 class ParseArgumentsTest : public ::testing::TestWithParam<ArgumentsCase>
 {};

@@ -1,5 +1,6 @@
 #include "app/ConversionFixtures.h"
 #include "app/PivaroConverter.h"
+#include "common/CasePrinter.h"
 #include "common/ErrorExpectations.h"
 #include "common/FaultConditions.h"
 #include "common/SqliteTool.h"
@@ -172,6 +173,7 @@ struct ProgressCase
     int files;
     std::vector<double> phaseEnds; // without the first 0 and the final 100
 };
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.files << " files"; }
 
 class ConverterProgressTest : public ConverterTest, public ::testing::WithParamInterface<ProgressCase>
 {};
@@ -364,6 +366,11 @@ struct NumberingCase
     std::vector<const char*> existing; // run numbers of today's reports, or whole names
     const char* expected;
 };
+void PrintTo(const NumberingCase& c, std::ostream* os)
+{
+    pivaro::testing::PrintCaseTexts(c.existing, os);
+    *os << " -> " << c.expected;
+}
 
 class ReportNumberTest : public ConverterTest, public ::testing::WithParamInterface<NumberingCase>
 {};
@@ -471,6 +478,7 @@ struct ChangeCase
     const char* when; // the progress title or report message at which the change is made
     bool appends;     // appends an invoice line; otherwise only its modification time changes
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ConverterChangeTest : public ConverterTest, public ::testing::WithParamInterface<ChangeCase>, public LogListener
 {
@@ -565,6 +573,7 @@ struct StopCase
     const char* trace;      // of the stop's report line
     int converted;
 };
+void PrintTo(const StopCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ConverterStopTest : public ConverterTest, public ::testing::WithParamInterface<StopCase>, public LogListener
 {
@@ -663,3 +672,50 @@ TEST_F(ConverterTest, StatementStillWrittenPastTheLimitIsLeftForTheNextRun)
 }
 
 } // namespace
+
+// The PES file is written while the statement is read: a statement that
+// fails after its first invoices were written leaves no part of its file, and
+// the file of an earlier conversion as it was.
+struct LateFailureCase
+{
+    const char* name;
+    const char* column; // "Fournisseur": an unknown supplier; "TotalTTC": a malformed amount
+    const char* value;
+};
+void PrintTo(const LateFailureCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class ConverterLateFailureTest : public ConverterTest, public ::testing::WithParamInterface<LateFailureCase>
+{};
+
+TEST_P(ConverterLateFailureTest, LeavesTheEarlierPesFileAndNoOther)
+{
+    QStringList lines{kAmexHeader};
+    for (int i = 1; i <= 4; ++i) {
+        Line line = AmexLine();
+        line.Set(AmexColumn::Numero, "AX0042")
+            .Set(AmexColumn::Fournisseur, kKnownSupplier)
+            .Set(AmexColumn::NumFacture, QStringLiteral("F%1").arg(i))
+            .Set(AmexColumn::Siret, "41235678900027");
+        if (i == 4)
+            line.Set(QString::fromUtf8(GetParam().column) == QStringLiteral("Fournisseur") ? AmexColumn::Fournisseur
+                                                                                           : AmexColumn::TotalTTC,
+                     GetParam().value);
+        lines.append(line.Text());
+    }
+    Write(QStringLiteral("releve.csv"), CsvBytes(lines));
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    WriteFile(xmlDir + QStringLiteral("/releve.xml"), "PES d'une conversion précédente");
+    converter->Convert(csvDir);
+
+    EXPECT_FALSE(converter->AllConverted());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
+    EXPECT_EQ(ReadFile(xmlDir + QStringLiteral("/releve.xml")), QByteArray("PES d'une conversion précédente"));
+    EXPECT_EQ(AllFilesIn(xmlDir), QStringList({QStringLiteral("releve.xml")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ConverterLateFailureTest,
+                         ::testing::Values(LateFailureCase{"UnknownSupplier", "Fournisseur", "Quincaillerie Moderne"},
+                                           LateFailureCase{"MalformedAmount", "TotalTTC", "1.5"}),
+                         [](const ::testing::TestParamInfo<LateFailureCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -67,7 +68,7 @@ protected:
     Outcome Pivaro(const QStringList& arguments, const Confinement& confinement = {}) const
     {
         const Command c = CommandFor(arguments, confinement);
-        return RunProgram(c.program, c.arguments, c.environment);
+        return RunProgram(c.program, c.arguments, c.environment, workingFolder.path());
     }
 
     void Write(const QString& name, const QByteArray& bytes)
@@ -98,6 +99,8 @@ protected:
     TemporaryDatabase db;
     QString home;
     QString csvDir;
+    // Where the program runs: nothing it writes belongs there.
+    QTemporaryDir workingFolder;
 };
 
 } // namespace pivaro::testing

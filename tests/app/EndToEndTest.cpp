@@ -1,13 +1,21 @@
 // Runs the real program in console mode on folders of statements.
 #include "app/EndToEndFixture.h"
+#include "common/CasePrinter.h"
 #include "common/XmlCheck.h"
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/types.h>
+#endif
 
 using namespace pivaro;
 using namespace pivaro::testing;
@@ -75,6 +83,7 @@ struct CommandLineCase
     int exitCode;
     const char* stderrHolds; // empty: nothing at all on stderr
 };
+void PrintTo(const CommandLineCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class CommandLineTest : public EndToEndTest, public ::testing::WithParamInterface<CommandLineCase>
 {};
@@ -118,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ConversionWithoutFolder", {"/c"}, 2, "UTILISATION : pivaro [/a | /c csv_path]"},
         CommandLineCase{"MissingFolder", {"/c", "{home}/absent"}, 2, "Le dossier {home}/absent n'existe pas."},
         CommandLineCase{"EmptyFolderValue", {"/c="}, 2, "Le dossier  n'existe pas."},
+        CommandLineCase{"FileNotFolder", {"/c", "{home}/pivaro.mdb"}, 2, "Le dossier {home}/pivaro.mdb n'existe pas."},
         CommandLineCase{"QuotedFolderWithFinalSeparator", {"/c", "\"{dir}/\""}, 0, ""},
         CommandLineCase{"OtherParametersIgnored", {"/v", "/c", "{dir}"}, 0, ""}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
@@ -175,3 +185,53 @@ TEST_F(EndToEndTest, ParametersChooseTheOutputFolderAndTheSuffix)
 }
 
 } // namespace
+
+#ifndef _WIN32
+namespace {
+
+// A statement long enough to be under way when the request arrives.
+QByteArray LargeStatement(int invoices)
+{
+    QStringList numbers;
+    numbers.reserve(invoices);
+    for (int i = 0; i < invoices; ++i)
+        numbers.append(QStringLiteral("F%1").arg(i));
+    return AmexStatement(numbers);
+}
+
+TEST_F(EndToEndTest, TerminationRequestsStopTheRunBetweenTwoLinesAndExitWithOne)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
+        const QString report = TodayReport(signalNumber == SIGTERM ? 1 : 2);
+        Write(QStringLiteral("gros.csv"), LargeStatement(300000));
+        ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Xml")));
+        WriteFile(home + QStringLiteral("/Xml/gros.xml"), "PES d'une conversion précédente");
+        const std::unique_ptr<QProcess> run = Start({QStringLiteral("/c"), csvDir});
+        // The request comes while the statement is being read.
+        QElapsedTimer clock;
+        clock.start();
+        while (!ReadFile(report).contains("Analyse du fichier...") && clock.elapsed() < 30000)
+            QThread::msleep(5);
+        ASSERT_EQ(::kill(static_cast<pid_t>(run->processId()), signalNumber), 0);
+        ASSERT_TRUE(run->waitForFinished(60000));
+        if (today.Changed())
+            GTEST_SKIP() << kCrossedMidnight;
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->exitCode(), 1);
+        // The statement keeps its name, the earlier PES file stays as it was, nothing is left beside it.
+        EXPECT_EQ(FileNames(csvDir), QStringList(QStringLiteral("gros.csv")));
+        EXPECT_EQ(FileNames(home + QStringLiteral("/Xml")), QStringList(QStringLiteral("gros.xml")));
+        EXPECT_EQ(ReadFile(home + QStringLiteral("/Xml/gros.xml")), QByteArray("PES d'une conversion précédente"));
+        const QStringList messages = ReportMessages(report);
+        EXPECT_TRUE(messages.contains(
+            QStringLiteral("[ERREUR] La conversion a été arrêtée à la demande de l'utilisateur. (519)")))
+            << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Aucun fichier n'a été converti avant l'arrêt.")));
+        EXPECT_EQ(messages.last(),
+                  QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    }
+}
+
+} // namespace
+#endif

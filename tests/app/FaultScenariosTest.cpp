@@ -3,6 +3,7 @@
 // killed on its way. Each leaves the user's files as the next run needs them.
 #include "app/EndToEndFixture.h"
 #include "base/Windows1252.h"
+#include "common/CasePrinter.h"
 #include "common/XmlCheck.h"
 
 #include <QDir>
@@ -87,9 +88,9 @@ TEST_F(FaultScenario, FullDiskFailsTheFileWithoutLeavingAPartialXml)
     EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a-petit.xml\n"));
 }
 
-// A PES file smaller than the write buffer meets the full disk only at its
-// last flush, when the file is committed.
-TEST_F(FaultScenario, FullDiskAtTheLastFlushFailsTheFileWithoutAShortXml)
+// A PES file smaller than one piece meets the full disk at its single write,
+// just before it is committed.
+TEST_F(FaultScenario, SmallPesFileOnAFullDiskFailsTheFileWithoutAShortXml)
 {
     const QString xmlDir = home + QStringLiteral("/Xml");
     ASSERT_TRUE(QDir().mkpath(xmlDir));
@@ -240,6 +241,7 @@ struct RaceCase
     const char* makes; // what the other run leaves under the folder's name
     int exitCode;
 };
+void PrintTo(const RaceCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ConcurrentStart : public EndToEndTest, public ::testing::WithParamInterface<RaceCase>
 {};
@@ -399,6 +401,7 @@ struct XmlFolderCase
     const char* parameter;
     const char* folder; // where the PES file goes, in the program folder
 };
+void PrintTo(const XmlFolderCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class XmlFolderParameter : public EndToEndTest, public ::testing::WithParamInterface<XmlFolderCase>
 {};
@@ -414,6 +417,8 @@ TEST_P(XmlFolderParameter, PesFileGoesInTheProgramFolder)
     EXPECT_EQ(FileNames(home + QLatin1Char('/') + QString::fromUtf8(GetParam().folder)),
               QStringList({QStringLiteral("amex.xml")}));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+    // Not in the folder the program was started from.
+    EXPECT_TRUE(QDir(workingFolder.path()).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, XmlFolderParameter,

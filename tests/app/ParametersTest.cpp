@@ -59,13 +59,21 @@ TEST_F(ParametersTest, StoredSuffixThatTheRuleRefusesIsTheDefault)
     }
 }
 
+// The report link then opens the report with the system's own viewer.
+TEST_F(ParametersTest, EmptyViewerIsThePlatformDefault)
+{
+    parameters.SetLogViewer(QString());
+    EXPECT_EQ(Stored("LogViewer"), QString());
+    EXPECT_EQ(parameters.LogViewer(), Platform::DefaultLogViewer());
+}
+
 TEST_F(ParametersTest, SuffixRule)
 {
     const struct
     {
         const char* suffix;
         bool valid;
-    } cases[] = {{"_conv", true}, {"", true},     {"a/b", false}, {"a\\b", false}, {":", false},
+    } cases[] = {{"_conv", true}, {"", false},    {"a/b", false}, {"a\\b", false}, {":", false},
                  {"*", false},    {"?", false},   {"\"", false},  {"<", false},    {">", false},
                  {"|", false},    {" ok ", true}, {"_été", true}};
     for (const auto& c : cases)

@@ -15,10 +15,14 @@ struct Outcome
     QString err;
 };
 
-inline Outcome RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+// `workingFolder` empty: the test's own.
+inline Outcome RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                          const QString& workingFolder = QString())
 {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     process.start(program, arguments);
     process.closeWriteChannel();
     Outcome run;

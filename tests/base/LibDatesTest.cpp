@@ -1,4 +1,5 @@
 #include "base/LibDates.h"
+#include "common/CasePrinter.h"
 #include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,12 @@ struct DateCase
     const char* text;
     int year, month, day, hour, minute, second;
 };
+void PrintTo(const DateCase& c, std::ostream* os)
+{
+    *os << '\"';
+    pivaro::testing::PrintCaseText(c.text, os);
+    *os << '\"';
+}
 
 class CDateAccepts : public ::testing::TestWithParam<DateCase>
 {};

@@ -1,5 +1,6 @@
 #include "base/LibErrors.h"
 #include "base/LogEvents.h"
+#include "common/CasePrinter.h"
 #include "common/ErrorExpectations.h"
 #include "common/RecordingUserInterface.h"
 
@@ -98,6 +99,7 @@ struct MappingCase
     qint32 number;
     const char* description;
 };
+void PrintTo(const MappingCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class ForeignException : public ::testing::TestWithParam<MappingCase>
 {};

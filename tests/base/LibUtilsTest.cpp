@@ -1,4 +1,5 @@
 #include "base/LibUtils.h"
+#include "common/CasePrinter.h"
 #include "common/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,12 @@ struct NumberCase
     const char* text;
     double expected;
 };
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << '\"';
+    pivaro::testing::PrintCaseText(c.text, os);
+    *os << '\"';
+}
 
 class StrToDblReads : public ::testing::TestWithParam<NumberCase>
 {};
@@ -62,6 +69,12 @@ struct BadNumberCase
     const char* text;
     int step;
 };
+void PrintTo(const BadNumberCase& c, std::ostream* os)
+{
+    *os << '\"';
+    pivaro::testing::PrintCaseText(c.text, os);
+    *os << '\"';
+}
 
 class StrToDblRefuses : public ::testing::TestWithParam<BadNumberCase>
 {};

@@ -3,6 +3,7 @@
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
 #include "common/BuilderTestSupport.h"
+#include "common/CasePrinter.h"
 #include "common/XmlCheck.h"
 #include "pes/PESXmlProducer.h"
 
@@ -34,25 +35,42 @@ protected:
               "75015", "Paris");
     }
 
-    // Parses `firstLine` then `lines` with `builder`, writes the PES file and compares it with the expected one.
-    void ExpectPesFile(IReleveBuilder& builder, const QString& firstLine, const QStringList& lines,
-                       const char* expectedName)
+    // The PES file of the statement `firstLine` then `lines`, written once the
+    // statement is built, or as its invoices complete (`streamed`).
+    template <class Builder> QByteArray PesFileOf(const QString& firstLine, const QStringList& lines, bool streamed)
     {
-        const ParseOutcome out = ParseStatement(builder, db, QStringLiteral("releve.csv"), firstLine, lines, log);
-        ASSERT_EQ(out.error, 0) << out.source.toStdString();
-        EXPECT_TRUE(log.Lines().empty());
-
+        Builder builder;
         const QString xml = QDir(db.Folder()).filePath(QStringLiteral("releve.xml"));
         PESXmlProducer producer;
-        producer.BuildReleveFile(*out.releve, xml);
+        if (streamed) {
+            producer.BeginReleveFile(xml);
+            builder.SetFactureListener(&producer);
+        }
+        const ParseOutcome out = ParseStatement(builder, db, QStringLiteral("releve.csv"), firstLine, lines, log);
+        EXPECT_EQ(out.error, 0) << out.source.toStdString();
+        EXPECT_EQ(log.Lines(), std::vector<std::string>());
+        if (out.error != 0)
+            return QByteArray();
+        held = out.releve->Factures().Count();
+        if (streamed)
+            producer.EndReleveFile(*out.releve);
+        else
+            producer.BuildReleveFile(*out.releve, xml);
         ExpectValidPesFile(xml);
-
-        const QByteArray actual = ReadFile(xml);
-        const QByteArray wanted =
-            ReadFile(QStringLiteral(PIVARO_TEST_DIR "/builders/fixtures/") + QLatin1String(expectedName));
-        EXPECT_EQ(actual.toStdString(), wanted.toStdString());
+        return ReadFile(xml);
     }
 
+    // Both ways of writing give the expected file.
+    template <class Builder>
+    void ExpectPesFile(const QString& firstLine, const QStringList& lines, const char* expectedName)
+    {
+        const QByteArray wanted =
+            ReadFile(QStringLiteral(PIVARO_TEST_DIR "/builders/fixtures/") + QLatin1String(expectedName));
+        EXPECT_EQ(PesFileOf<Builder>(firstLine, lines, false).toStdString(), wanted.toStdString());
+        EXPECT_EQ(PesFileOf<Builder>(firstLine, lines, true).toStdString(), wanted.toStdString());
+    }
+
+    qsizetype held = 0; // invoices the statement still held after its last parse
     TemporaryDatabase db;
     RecordingLog log;
 };
@@ -125,9 +143,8 @@ TEST_F(PesOutputTest, AmexStatement)
                 {MontantTTC, "12"},
                 {Libelle, "Retour"}});
 
-    AmexReleveBuilder builder;
-    ExpectPesFile(builder, QStringLiteral("SEQUENCE_ID;DATE_RELEVE;NUMERO"),
-                  {first.Text(), second.Text(), credit.Text()}, "amex-expected.xml");
+    ExpectPesFile<AmexReleveBuilder>(QStringLiteral("SEQUENCE_ID;DATE_RELEVE;NUMERO"),
+                                     {first.Text(), second.Text(), credit.Text()}, "amex-expected.xml");
 }
 
 TEST_F(PesOutputTest, BnpStatement)
@@ -211,10 +228,124 @@ TEST_F(PesOutputTest, BnpStatement)
                 {MontantTVA, "2"},
                 {MontantTTC, "12"}});
 
-    BnpReleveBuilder builder;
-    ExpectPesFile(builder, QStringLiteral("Numéro de fichier;Date de traitement"),
-                  {hotel.Text(), breakfast.Text(), skipped.Text(), credit.Text()}, "bnp-expected.xml");
+    ExpectPesFile<BnpReleveBuilder>(QStringLiteral("Numéro de fichier;Date de traitement"),
+                                    {hotel.Text(), breakfast.Text(), skipped.Text(), credit.Text()},
+                                    "bnp-expected.xml");
 }
+
+// The invoice numbers of a statement's transactions, in file order ("-" for a
+// BNP record without number, "CC:" before a skipped record's number), and
+// how many invoices the statement still holds when its invoices go out as
+// they complete: one when each invoice's lines follow one another, all of
+// them when the lines of one lie apart.
+struct GroupingCase
+{
+    const char* name;
+    bool bnp;
+    std::vector<const char*> numbers;
+    qsizetype held;
+};
+void PrintTo(const GroupingCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class StreamedPesOutputTest : public PesOutputTest, public ::testing::WithParamInterface<GroupingCase>
+{
+protected:
+    QStringList AmexLines()
+    {
+        using namespace AmexColumn;
+        QStringList lines;
+        for (const char* number : GetParam().numbers) {
+            Line line(Count);
+            line.Set({{DateReleve, "31/01/2024"},
+                      {ContratCFI, "CT0001"},
+                      {Fournisseur, "Papeterie Martin & Fils"},
+                      {NomPorteur, "Marie/Curie"},
+                      {DateTransaction, "10/01/2024"},
+                      {NumFacture, number},
+                      {DateEmission, "12/01/2024"},
+                      {TotalHT, "1"},
+                      {TotalTVA, "0"},
+                      {TotalTTC, "1"},
+                      {Quantite, "1"},
+                      {MtUnitHT, "1"},
+                      {TauxTVA, "0"},
+                      {MontantHT, "1"},
+                      {MontantTVA, "0"},
+                      {MontantTTC, "1"},
+                      {Libelle, number},
+                      {Imputation, "6064"},
+                      {Siret, "44306184100047"},
+                      {Adr1, "12 rue du Commerce"}});
+            lines.append(line.Text());
+        }
+        return lines;
+    }
+
+    QStringList BnpLines()
+    {
+        using namespace BnpColumn;
+        QStringList lines;
+        for (const char* given : GetParam().numbers) {
+            const QString text = QString::fromUtf8(given);
+            const bool skipped = text.startsWith(QStringLiteral("CC:"));
+            const QString number = skipped ? text.mid(3) : text == QStringLiteral("-") ? QString() : text;
+            Line line(Count);
+            line.Set({{DateReleve, "20240229"},
+                      {Collectivite, "Ville de Sainte-Aure"},
+                      {TypeEnregistrement, skipped ? "CC" : "FA"},
+                      {IndicateurLigne, "1"},
+                      {Fournisseur, "Papeterie Martin & Fils"},
+                      {DeviseTransaction, "EUR"},
+                      {DeviseReleve, "EUR"},
+                      {TotalTTC, "1"},
+                      {TotalTVA, "0"},
+                      {Remise, "0"},
+                      {TauxRemise, "0"},
+                      {Quantite, "1"},
+                      {MtUnitHT, "1"},
+                      {TauxTVA, "0"},
+                      {MontantHT, "1"},
+                      {MontantTVA, "0"},
+                      {MontantTTC, "1"},
+                      {RemiseLigne, "0"},
+                      {TauxRemiseLigne, "0"}});
+            line.Set(NumFacture, number);
+            line.Set(Libelle, text);
+            lines.append(line.Text());
+        }
+        return lines;
+    }
+};
+
+TEST_P(StreamedPesOutputTest, SameBytesAsTheWholeStatementAndOnlyTheLastInvoiceHeldWhenGrouped)
+{
+    Party(TypTiersEmetteur, "Banque", "66204244900014", "B 662", "1 rue Royale", "75009", "Paris");
+    QByteArray whole;
+    QByteArray streamed;
+    if (GetParam().bnp) {
+        const QString header = QStringLiteral("Numéro de fichier");
+        whole = PesFileOf<BnpReleveBuilder>(header, BnpLines(), false);
+        streamed = PesFileOf<BnpReleveBuilder>(header, BnpLines(), true);
+    } else {
+        const QString header = QStringLiteral("SEQUENCE_ID;DATE_RELEVE");
+        whole = PesFileOf<AmexReleveBuilder>(header, AmexLines(), false);
+        streamed = PesFileOf<AmexReleveBuilder>(header, AmexLines(), true);
+    }
+    EXPECT_FALSE(whole.isEmpty());
+    EXPECT_EQ(streamed.toStdString(), whole.toStdString());
+    EXPECT_EQ(held, GetParam().held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, StreamedPesOutputTest,
+    ::testing::Values(GroupingCase{"AmexGrouped", false, {"A", "A", "B", "C", "C", "C"}, 1},
+                      GroupingCase{"AmexLetterCaseIsTheSameInvoice", false, {"Fé-1", "FÉ-1", "fé-1", "G"}, 1},
+                      GroupingCase{"AmexNumberComesBack", false, {"A", "B", "a"}, 2},
+                      GroupingCase{"AmexAccentedNumberComesBack", false, {"É", "F", "é"}, 2},
+                      GroupingCase{"BnpGroupedWithSkippedRecordsBetween", true, {"K", "CC:K", "K", "L", "-", "-"}, 1},
+                      GroupingCase{"BnpRecordsWithoutNumberBetweenTwoOfAnInvoice", true, {"K", "-", "K"}, 2},
+                      GroupingCase{"BnpNumberComesBack", true, {"K", "L", "k", "M"}, 3}),
+    [](const ::testing::TestParamInfo<GroupingCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pivaro::testing

@@ -46,9 +46,20 @@ public:
         answers.pop_front();
         return answer;
     }
-    void BeginProgress(ProgressEvent& progress) override
+    Answer AskYesNoCancel(const QString& text, Icon, const QString& caption) override
+    {
+        questions.append(text);
+        captions.append(caption);
+        if (choices.empty())
+            return Answer::Cancel;
+        const Answer answer = choices.front();
+        choices.pop_front();
+        return answer;
+    }
+    void BeginProgress(ProgressEvent& progress, StopRequest* stop = nullptr) override
     {
         progress_ = &progress;
+        stopOffered = stop;
         progressBegun = true;
         subscription_ = progress.Connect([this](const QString&, double value) { progressValues.push_back(value); });
     }
@@ -65,6 +76,8 @@ public:
         viewerStarts.append(viewer + QLatin1Char('|') + file);
     }
 
+    void OpenFolder(const QString& folder) override { foldersOpened.append(folder); }
+
     bool ShowWindow(Window window) override
     {
         windowsShown.push_back(window);
@@ -74,9 +87,14 @@ public:
     std::vector<Shown> shown;
     QStringList questions;
     std::deque<bool> answers;
+    // The answers to the Yes/No/Cancel questions (Cancel when empty), and their captions.
+    std::deque<Answer> choices;
+    QStringList captions;
     std::vector<double> progressValues;
     QStringList viewerStarts;
+    QStringList foldersOpened;
     bool progressBegun = false;
+    StopRequest* stopOffered = nullptr;
     bool progressEnded = false;
     std::vector<Window> windowsShown;
     bool windowsAvailable = false; // answers as a console does unless a test says otherwise

@@ -24,8 +24,8 @@ TemporaryDatabase::TemporaryDatabase(Connection& connection) : connection_(conne
 
 TemporaryDatabase::~TemporaryDatabase() { connection_.Disconnect(); }
 
-TiersPtr TemporaryDatabase::Add(qint32 type, const QString& nom, const QString& siret, const QString& rcs,
-                                bool withAddress) const
+TiersPtr StoreTiers(Connection& connection, qint32 type, const QString& nom, const QString& siret, const QString& rcs,
+                    bool withAddress)
 {
     const TiersPtr t = NewTiers(type, nom);
     t->Siret = siret;
@@ -35,15 +35,24 @@ TiersPtr TemporaryDatabase::Add(qint32 type, const QString& nom, const QString& 
         t->Adresse().CP = QStringLiteral("75001");
         t->Adresse().Ville = QStringLiteral("Paris");
     }
-    connection_.AddTiers(*t);
+    connection.AddTiers(*t);
     return t;
 }
 
-void TemporaryDatabase::AddEmetteurEtCollectivite() const
+void StoreEmetteurEtCollectivite(Connection& connection)
 {
-    Add(TypTiersEmetteur, QStringLiteral("Banque Emettrice"), QStringLiteral("11111111111111"),
-        QStringLiteral("B 111"));
-    Add(TypTiersCollectivite, QStringLiteral("Commune de Test"), QStringLiteral("22222222222222"), QString());
+    StoreTiers(connection, TypTiersEmetteur, QStringLiteral("Banque Emettrice"), QStringLiteral("11111111111111"),
+               QStringLiteral("B 111"));
+    StoreTiers(connection, TypTiersCollectivite, QStringLiteral("Commune de Test"), QStringLiteral("22222222222222"),
+               QString());
 }
+
+TiersPtr TemporaryDatabase::Add(qint32 type, const QString& nom, const QString& siret, const QString& rcs,
+                                bool withAddress) const
+{
+    return StoreTiers(connection_, type, nom, siret, rcs, withAddress);
+}
+
+void TemporaryDatabase::AddEmetteurEtCollectivite() const { StoreEmetteurEtCollectivite(connection_); }
 
 } // namespace pivaro::testing

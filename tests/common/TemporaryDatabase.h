@@ -10,6 +10,12 @@ namespace pivaro::testing {
 // A party of `type` named `nom`, not stored.
 TiersPtr NewTiers(qint32 type, const QString& nom);
 
+// Stores through `connection` a party with its SIRET and RCS, and an address in Paris when `withAddress`.
+TiersPtr StoreTiers(Connection& connection, qint32 type, const QString& nom, const QString& siret, const QString& rcs,
+                    bool withAddress = true);
+// A complete issuer and public body.
+void StoreEmetteurEtCollectivite(Connection& connection);
+
 // A new reference database in a temporary folder, open on `connection` (the
 // shared Connection unless told) until the end of its life.
 class TemporaryDatabase

@@ -1,5 +1,6 @@
 #include "csv/CsvParser.h"
 #include "base/Windows1252.h"
+#include "common/CasePrinter.h"
 #include "common/ErrorExpectations.h"
 #include "common/FaultConditions.h"
 #include "common/TestFiles.h"
@@ -107,6 +108,7 @@ struct DialectCase
     std::vector<QStringList> lines;
     const char* separator = ";";
 };
+void PrintTo(const DialectCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
 class CsvDialect : public CsvParserTest, public ::testing::WithParamInterface<DialectCase>
 {};

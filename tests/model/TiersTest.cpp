@@ -1,4 +1,5 @@
 #include "model/Tiers.h"
+#include "model/TiersFormats.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -153,6 +154,46 @@ INSTANTIATE_TEST_SUITE_P(
                       AdresseCase{"CodeRes", [](Adresse& a) { a.CodeRes = true; }},
                       AdresseCase{"TypeAdresse", [](Adresse& a) { a.TypeAdresse = 1; }}),
     [](const ::testing::TestParamInfo<AdresseCase>& info) { return std::string(info.param.name); });
+
+TEST(TiersFormats, PostcodesAndSiretOfFrance)
+{
+    const struct
+    {
+        const char* text;
+        bool postcode, siret, siretKey;
+    } cases[] = {
+        {"35000", true, false, false},
+        {"3500", false, false, false},
+        {"350000", false, false, false},
+        {"3500A", false, false, false},
+        {" 3500", false, false, false},
+        {"٣٥٠٠٠", false, false, false}, // digits, but not those of a French postcode
+        {"73282932000074", false, true, true},
+        {"73282932000075", false, true, false},
+        {"7328293200007", false, false, false},
+        {"7328293200007A", false, false, false},
+        {"35600000049837", false, true, true}, // La Poste: digit sum a multiple of five, Luhn wrong
+        {"35600000049838", false, true, false},
+        {"", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(TiersFormats::IsFrenchPostcode(text), c.postcode);
+        EXPECT_EQ(TiersFormats::IsSiret(text), c.siret);
+        EXPECT_EQ(TiersFormats::HasValidSiretKey(text), c.siretKey);
+    }
+}
+
+TEST(TiersFormats, NoCountryOrFranceIsFrance)
+{
+    Adresse a;
+    EXPECT_TRUE(TiersFormats::IsLocatedInFrance(a));
+    a.CodePays = TiersFormats::kCodePaysFrance;
+    EXPECT_TRUE(TiersFormats::IsLocatedInFrance(a));
+    a.CodePays = 109;
+    EXPECT_FALSE(TiersFormats::IsLocatedInFrance(a));
+}
 
 } // namespace
 } // namespace pivaro

@@ -40,8 +40,8 @@ public:
     explicit PieceRecorder(qint64 failAfter = -1) : failAfter_(failAfter) { open(QIODevice::WriteOnly); }
 
     qint64 total = 0;
-    qint64 largestPiece = 0;
-    QByteArray tail; // the last bytes written
+    std::vector<qint64> pieces; // the size of each write
+    QByteArray tail;            // the last bytes written
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -50,7 +50,7 @@ protected:
         if (failAfter_ >= 0 && total + size > failAfter_)
             return -1;
         total += size;
-        largestPiece = std::max(largestPiece, size);
+        pieces.push_back(size);
         tail = (tail + QByteArray(data, size)).right(64);
         return size;
     }
@@ -80,6 +80,17 @@ protected:
     }
 
     QStringList FilesInDir() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // An invoice without totals failed the file "kept.xml", which holds "previous run".
+    void ExpectInvoiceWithoutTotalsFailedAndKeptTheFile(const PivaroError& e, const QString& path) const
+    {
+        EXPECT_EQ(e.Number, 91);
+        EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
+                                           "PESXmlProducer.BuildReleveInFile (line 70)\r\n"
+                                           "PESXmlProducer.BuildFactureXML (line 160)\r\nPivaro"));
+        EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
+        EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("kept.xml")});
+    }
 
     QTemporaryDir dir;
     PESXmlProducer producer;
@@ -149,12 +160,7 @@ TEST_F(ReleveFile, FailureOnTheWayLeavesTheExistingFileAndNoOther)
     releve.Factures().AddWithoutKey(std::make_shared<Facture>()); // no totals
 
     const PivaroError e = ErrorOfBuild(releve, path);
-    EXPECT_EQ(e.Number, 91);
-    EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
-                                       "PESXmlProducer.BuildReleveInFile (line 70)\r\n"
-                                       "PESXmlProducer.BuildFactureXML (line 160)\r\nPivaro"));
-    EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
-    EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("kept.xml")});
+    ExpectInvoiceWithoutTotalsFailedAndKeptTheFile(e, path);
 }
 
 TEST_F(ReleveFile, MissingFolderIsPathNotFound)
@@ -218,8 +224,9 @@ TEST_F(ReleveFile, FullDiskIsDiskFullAndLeavesNoPartialFile)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
 }
 
-// A file smaller than the write buffer reaches the disk only when it is committed.
-TEST_F(ReleveFile, FullDiskAtTheLastFlushKeepsTheEarlierFile)
+// A file smaller than one piece meets the full disk at its single write, just
+// before it is committed.
+TEST_F(ReleveFile, SmallFileOnAFullDiskKeepsTheEarlierFile)
 {
     const QString folder = qEnvironmentVariable("PIVARO_TEST_FULL_DIR");
     if (folder.isEmpty()) {
@@ -240,7 +247,8 @@ TEST_F(ReleveFile, FullDiskAtTheLastFlushKeepsTheEarlierFile)
 
     const PivaroError e = ErrorOfBuild(releve, path);
     EXPECT_EQ(e.Number, 61);
-    EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 40)\r\nPivaro"));
+    EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
+                                       "PESXmlProducer.BuildReleveInFile (line 70)\r\nPivaro"));
     EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
 }
@@ -256,7 +264,8 @@ TEST_F(ReleveFile, WriteFailureOfTheOutputIsPassedOn)
     EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveInFile (line 70)\r\nPivaro"));
 }
 
-// One invoice's text at a time: the pieces stay small however large the statement.
+// Few large writes, each bounded however large the statement: pieces of 1 MiB
+// at least, but for the end, and never much more.
 TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
 {
     constexpr int count = 100000;
@@ -277,7 +286,15 @@ TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
     PieceRecorder recorder;
     producer.BuildReleveInFile(releve, recorder, QStringLiteral("PESFacture"));
     EXPECT_GT(recorder.total, 100 * qint64(count));
-    EXPECT_LT(recorder.largestPiece, 4096);
+    constexpr qint64 kMiB = 1 << 20;
+    ASSERT_GT(recorder.pieces.size(), 2u);
+    for (std::size_t i = 0; i < recorder.pieces.size(); ++i) {
+        // The last invoices and the end tag go when the text ends.
+        if (i + 2 < recorder.pieces.size()) {
+            EXPECT_GE(recorder.pieces[i], kMiB) << i;
+        }
+        EXPECT_LT(recorder.pieces[i], kMiB + 4096) << i;
+    }
     EXPECT_TRUE(recorder.tail.endsWith("</FactureIndiv>\n</PESFacture>"));
 
     const QString path = PathOf(QStringLiteral("large.xml"));
@@ -287,6 +304,65 @@ TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
     EXPECT_LT(timer.elapsed(), 60000);
     EXPECT_EQ(QFileInfo(path).size(), recorder.total);
     ExpectValidPesFile(path);
+}
+
+// Invoices handed over while the statement is read, then those it still
+// holds: the file of the whole statement, each invoice told once, in order.
+TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
+{
+    const RelevePtr whole = fx::FullReleve();
+    for (int i = 0; i < 4; ++i) {
+        auto facture = fx::FullFacture(fx::Debiteur());
+        facture->NumFacture = QStringLiteral("F%1").arg(i);
+        whole->Factures().Add(facture, facture->NumFacture);
+    }
+    producer.BuildReleveFile(*whole, PathOf(QStringLiteral("whole.xml")));
+    progress.clear();
+
+    // The same header, and the invoices: the first three handed over, the others held.
+    Releve rest = *whole;
+    rest.Factures().Clear();
+    QStringList told;
+    const Subscription onWritten =
+        producer.OnFactureWritten([&](const Facture& facture) { told.append(facture.NumFacture); });
+    const QString path = PathOf(QStringLiteral("streamed.xml"));
+    producer.BeginReleveFile(path);
+    QStringList expected;
+    int i = 0;
+    for (const FacturePtr& facture : whole->Factures()) {
+        expected.append(facture->NumFacture);
+        if (i++ < 3)
+            producer.OnFactureComplete(rest, facture);
+        else
+            rest.Factures().AddWithoutKey(facture);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path)) << "no part of the file under its name";
+    producer.EndReleveFile(rest);
+
+    EXPECT_EQ(ReadFile(path), ReadFile(PathOf(QStringLiteral("whole.xml"))));
+    EXPECT_EQ(told, expected);
+    // Those written on the way count at once, the others one by one.
+    const double step = 90 / whole->Factures().Count();
+    std::vector<double> wanted{0, 10, 10 + 3 * step};
+    for (qsizetype k = 4; k <= whole->Factures().Count(); ++k)
+        wanted.push_back(10 + static_cast<double>(k) * step);
+    wanted.push_back(100);
+    EXPECT_EQ(progress, wanted);
+}
+
+TEST_F(ReleveFile, FailureWhileHandedOverIsToldAtTheEndAndLeavesTheExistingFile)
+{
+    const QString path = PathOf(QStringLiteral("kept.xml"));
+    WriteFile(path, QByteArrayLiteral("previous run"));
+    Releve releve;
+    producer.BeginReleveFile(path);
+    producer.OnFactureComplete(releve, fx::BareFacture());
+    producer.OnFactureComplete(releve, std::make_shared<Facture>()); // no totals
+    producer.OnFactureComplete(releve, fx::BareFacture());
+    releve.Factures().AddWithoutKey(fx::BareFacture());
+
+    const PivaroError e = CatchError([&] { producer.EndReleveFile(releve); });
+    ExpectInvoiceWithoutTotalsFailedAndKeptTheFile(e, path);
 }
 
 } // namespace

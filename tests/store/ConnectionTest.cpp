@@ -470,6 +470,96 @@ TEST_F(ParamOfAnotherTool, KeyIsFoundWhateverItsCase)
     EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QString()), QStringLiteral("/srv/autre"));
 }
 
+// ---- One save of several writes ----
+
+class TransactionTest : public EngineTest
+{
+protected:
+    // What another program sees: the rows committed, whatever this connection holds.
+    QString Committed(const char* sql) { return reference.Value(sql); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, TransactionTest, ::testing::ValuesIn(kEngines), EngineTestName);
+
+// What only the file's engine does inside a transaction.
+class FileTransactionTest : public StoreTest
+{
+protected:
+    QString Committed(const char* sql) { return RawDatabase(file).Value(sql); }
+};
+
+TEST_P(TransactionTest, WritesAreKeptOnlyWhenCommitted)
+{
+    const TiersPtr stored = AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    stored->InternalId = connection.GetFournisseur(stored->Nom)->InternalId;
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit);
+        {
+            Connection::Transaction save(connection);
+            connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Durand")));
+            stored->Adresse().Ville = QStringLiteral("Brest");
+            connection.UpdateTiers(*stored);
+            connection.DeleteTiers(*stored);
+            connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+            // Its own writes are seen inside, and not by another program until the end.
+            EXPECT_EQ(Names(connection.GetFournisseurs()), QStringList{QStringLiteral("Durand")});
+            EXPECT_EQ(Committed("SELECT min(TS_NOM) || '/' || count(*) FROM TIERS"), QStringLiteral("Dupont/1"));
+            if (commit)
+                save.Commit();
+        }
+        if (!commit) {
+            EXPECT_EQ(Names(connection.GetFournisseurs()), QStringList{QStringLiteral("Dupont")});
+            EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")),
+                      QStringLiteral("<absent>"));
+        }
+    }
+    EXPECT_EQ(Names(connection.GetFournisseurs()), QStringList{QStringLiteral("Durand")});
+    EXPECT_EQ(Committed("SELECT PE_VALEUR FROM PARAMETRE WHERE PE_CLE = 'CsvSuffix'"), QStringLiteral("_fait"));
+}
+
+// A refused row takes back only itself; the transaction goes on and decides for the rest.
+TEST_F(FileTransactionTest, RefusedRowLeavesTheOtherWritesToTheTransaction)
+{
+    AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    Connection::Transaction save(connection);
+    connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Durand")));
+    EXPECT_EQ(CatchError([&] { connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("DUPONT"))); }).Number,
+              PlatformError::DatabaseDuplicateKey);
+    connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Martin")));
+    save.Commit();
+    EXPECT_EQ(Names(connection.GetFournisseurs()),
+              QStringList({QStringLiteral("Dupont"), QStringLiteral("Durand"), QStringLiteral("Martin")}));
+}
+
+// It waits for another program's write like any call, then says who holds the file.
+TEST_F(FileTransactionTest, BeginsAtOnceAndFailsWhileAnotherProgramWrites)
+{
+    RawDatabase holder(file);
+    ASSERT_EQ(holder.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    Connection waiting{std::chrono::milliseconds(50)};
+    waiting.Connect(file);
+    const PivaroError e = CatchError([&] { Connection::Transaction save(waiting); });
+    EXPECT_EQ(e.Number & 0xff, SQLITE_BUSY);
+    EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.BeginTransaction (line 10)"));
+    holder.Exec("ROLLBACK");
+    // Nothing was left open: the connection writes on its own again.
+    waiting.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+    EXPECT_EQ(Committed("SELECT PE_VALEUR FROM PARAMETRE WHERE PE_CLE = 'CsvSuffix'"), QStringLiteral("_fait"));
+}
+
+// A name key that another tool left wrong, made right inside a rolled-back
+// transaction, is made right again by the next lookup.
+TEST_F(FileTransactionTest, NameKeysRepairedInsideARollbackAreRepairedAgain)
+{
+    AddTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    ASSERT_EQ(RawDatabase(file).Exec("UPDATE TIERS SET TS_NOM = 'Étienne', TS_NOM_CLE = 'x'"), SQLITE_OK);
+    {
+        Connection::Transaction save(connection);
+        ASSERT_NE(connection.GetFournisseur(QStringLiteral("étienne")), nullptr);
+    }
+    EXPECT_NE(connection.GetFournisseur(QStringLiteral("ÉTIENNE")), nullptr);
+}
+
 class CountryTest : public EngineTest
 {};
 

@@ -96,7 +96,7 @@ protected:
         Field(QStringLiteral("fldVille") + suffix)->setText(v.ville);
         Field(QStringLiteral("fldPays") + suffix)->setText(v.pays);
     }
-    static PartyValues Complete(const QString& nom, const QString& number = QStringLiteral("12345678900011"))
+    static PartyValues Complete(const QString& nom, const QString& number = QStringLiteral("73282932000074"))
     {
         return {nom,
                 number,

@@ -55,7 +55,8 @@ TEST_F(AdministrationTest, TabsComeInTheirOrder)
     EXPECT_EQ(Button(QStringLiteral("butCancel"))->geometry(), QRect(684, 496, 97, 33));
 }
 
-TEST_F(AdministrationTest, EmptyDatabaseOkAddsBothPartiesOnceTheWarningIsConfirmed)
+// The parameters are stored; the issuer and the public body, left without a name, are not.
+TEST_F(AdministrationTest, EmptyDatabaseOkStoresOnceTheWarningIsConfirmed)
 {
     Open();
     for (const char* name : {"fldNomEmetteur", "fldAdr1Emetteur", "fldNomDebiteur", "fldVilleDebiteur"})
@@ -71,8 +72,8 @@ TEST_F(AdministrationTest, EmptyDatabaseOkAddsBothPartiesOnceTheWarningIsConfirm
     Ok();
     EXPECT_EQ(ui.questions, QStringList({question, question}));
     EXPECT_FALSE(IsOpen());
-    ASSERT_NE(Connection::Shared().GetEmetteur(), nullptr);
-    ASSERT_NE(Connection::Shared().GetCollectivite(), nullptr);
+    EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
+    EXPECT_EQ(Connection::Shared().GetCollectivite(), nullptr);
     EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_conv"));
     EXPECT_TRUE(ui.shown.empty());
 }
@@ -101,13 +102,13 @@ TEST_F(AdministrationTest, FieldsOnScreenCountInTheCheck)
     Open();
     ShowTab(frmAdministration::TabFournisseurs);
     Field(QStringLiteral("fldRcsFournisseur"))->setText(QStringLiteral("RCS 1"));
-    Field(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("   "));
+    Field(QStringLiteral("fldVilleEmetteur"))->setText(QStringLiteral("   "));
 
     ui.answers = {true};
     Ok();
     EXPECT_EQ(ui.questions, QStringList({Question({QStringLiteral("- Emetteur de la carte achat")})}));
     EXPECT_EQ(Connection::Shared().GetFournisseur(QStringLiteral("Dupont"))->RCS, QStringLiteral("RCS 1"));
-    EXPECT_EQ(Connection::Shared().GetEmetteur()->Nom, QStringLiteral("   "));
+    EXPECT_EQ(Connection::Shared().GetEmetteur()->Adresse().Ville, QStringLiteral("   "));
 }
 
 TEST_F(AdministrationTest, NeverShownListsTakeNoPartInTheCheckOrTheSave)
@@ -186,7 +187,7 @@ TEST_F(AdministrationTest, OpeningErrorIsShownAndWhatWasNotLoadedIsNotSaved)
     EXPECT_EQ(Connection::Shared().GetCollectivite(), nullptr);
 }
 
-// A second Ok after a refusal updates what the first one added instead of adding it again.
+// A refused Ok stores nothing; the second one, once mended, stores everything once.
 TEST_F(AdministrationTest, SecondOkAfterADuplicateSupplierSavesWithoutDuplicates)
 {
     Open();
@@ -206,7 +207,9 @@ TEST_F(AdministrationTest, SecondOkAfterADuplicateSupplierSavesWithoutDuplicates
     EXPECT_TRUE(ui.shown[0].trace.isEmpty());
     EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
     EXPECT_TRUE(IsOpen());
-    EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()), QStringList{QStringLiteral("Dupont")});
+    EXPECT_TRUE(Connection::Shared().GetFournisseurs().isEmpty());
+    EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
+    EXPECT_EQ(window->EmetteurEdite()->InternalId, -1);
 
     QListWidget* list = List(QStringLiteral("lstFournisseurs"));
     EXPECT_EQ(Rows(list), QStringList({QStringLiteral("Dupont"), QStringLiteral("Nouveau")}));
@@ -546,15 +549,15 @@ TEST_F(AdministrationTest, TwoCfisWithOneNumberStopOkWithBothNames)
     EXPECT_TRUE(IsOpen());
     EXPECT_EQ(Names(Connection::Shared().GetCFIs()), QStringList{QStringLiteral("CFI Nord")});
 
-    // Both new: the first is saved, the second names it.
+    // Both new: neither is stored, and the message does not call the other one stored.
     ui.shown.clear();
     Field(QStringLiteral("fldNumCFI"))->setText(QStringLiteral("300"));
     Click(Button(QStringLiteral("butAjouterCFI")));
     FillParty(QStringLiteral("CFI"), Complete(QStringLiteral("CFI Est"), QStringLiteral("300")));
     Ok();
-    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Le CFI 'CFI Est' porte le même numéro (300) que le CFI 'CFI Sud' "
-                                                  "déjà présent dans le référentiel. Vous devez lui spécifier un "
-                                                  "autre numéro.")});
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Le CFI 'CFI Sud' porte le même numéro (300) que le CFI 'CFI Est'. "
+                                                  "Vous devez lui spécifier un autre numéro.")});
+    EXPECT_EQ(Names(Connection::Shared().GetCFIs()), QStringList{QStringLiteral("CFI Nord")});
 
     ui.shown.clear();
     Field(QStringLiteral("fldNumCFI"))->setText(QStringLiteral("400"));
@@ -615,27 +618,33 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
         EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i))->text(), labels.at(i));
 }
 
+// Without a suffix, a converted file keeps its name and is converted again at the next run.
 TEST_F(AdministrationTest, RefusedSuffixStopsOkWithTheTwoLineMessage)
 {
     db.AddEmetteurEtCollectivite();
     Open();
-    Field(QStringLiteral("fldParamSuffix"))->setText(QStringLiteral("a/b"));
-    Ok();
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.\r\nUn nom de "
-                                                  "fichier ne peut contenir l'un des caratères suivants : "
-                                                  "\\/:*?\"<>|"));
-    EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Mauvais paramétrage"));
-    EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
-    EXPECT_TRUE(IsOpen());
-    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")),
-              QStringLiteral("<absent>"));
+    for (const QString& suffix : {QStringLiteral("a/b"), QString()}) {
+        SCOPED_TRACE(suffix.toStdString());
+        ui.shown.clear();
+        Field(QStringLiteral("fldParamSuffix"))->setText(suffix);
+        Ok();
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.shown[0].message, QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.\r\nUn nom "
+                                                      "de fichier ne peut contenir l'un des caratères suivants : "
+                                                      "\\/:*?\"<>|"));
+        EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Mauvais paramétrage"));
+        EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
+        EXPECT_TRUE(IsOpen());
+        EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")),
+                  QStringLiteral("<absent>"));
+    }
 
     ui.shown.clear();
-    Field(QStringLiteral("fldParamSuffix"))->setText(QString());
+    Field(QStringLiteral("fldParamSuffix"))->setText(QStringLiteral("_fait"));
     Ok();
     EXPECT_TRUE(ui.shown.empty());
-    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")), QString());
+    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QStringLiteral("<absent>")),
+              QStringLiteral("_fait"));
 }
 
 TEST_F(AdministrationTest, OkCreatesTheXmlFolderAndStoresItWithoutItsFinalSeparator)
@@ -671,8 +680,8 @@ TEST_F(AdministrationTest, XmlFolderThatCannotBeMadeStopsOk)
     db.AddEmetteurEtCollectivite();
     WriteFile(Home() + QStringLiteral("/fichier"), "x");
     Open();
-    for (const QString& folder :
-         {Home() + QStringLiteral("/fichier/Xml"), Home() + QStringLiteral("/fichier"), QString()}) {
+    for (const QString& folder : {Home() + QStringLiteral("/fichier/Xml"), Home() + QStringLiteral("/fichier"),
+                                  QStringLiteral("fichier"), QString()}) {
         SCOPED_TRACE(folder.toStdString());
         ui.shown.clear();
         XmlFolder()->setText(folder);

@@ -1,8 +1,14 @@
 #include "ui/FolderBrowser.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPalette>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -10,6 +16,13 @@
 using namespace pivaro;
 
 namespace {
+
+void WriteBytes(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
 
 // A folder browser in a window, whose dialog answers what the test says.
 class FolderBrowserTest : public ::testing::Test
@@ -20,10 +33,11 @@ protected:
         window.resize(400, 100);
         browser = new FolderBrowser(&window);
         browser->setGeometry(8, 32, 321, 25);
-        browser->SetFolderDialog([this](QWidget* owner, const QString& title) {
+        browser->SetFolderDialog([this](QWidget* owner, const QString& title, const QString& start) {
             ++dialogs;
             dialogOwner = owner;
             dialogTitle = title;
+            dialogStart = start;
             return answer;
         });
         window.show();
@@ -40,6 +54,7 @@ protected:
     int dialogs = 0;
     QWidget* dialogOwner = nullptr;
     QString dialogTitle;
+    QString dialogStart;
 };
 
 TEST_F(FolderBrowserTest, CancellingKeepsTheTextAndRaisesNoChange)
@@ -68,6 +83,105 @@ TEST_F(FolderBrowserTest, ChoosingAnotherFolderRaisesOneChangeAndKeepsTheFocus)
     // The folder already shown changes nothing.
     QTest::mouseClick(Button(), Qt::LeftButton);
     EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(FolderBrowserTest, DialogStartsAtTheTypedFolderOrTheNearestAboveIt)
+{
+    QTemporaryDir root;
+    const QString folder = QDir::cleanPath(root.path());
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Relevés")));
+    WriteBytes(folder + QStringLiteral("/Relevés/releve.csv"));
+    const struct
+    {
+        QString typed;
+        QString start;
+    } cases[] = {{folder + QStringLiteral("/Relevés"), folder + QStringLiteral("/Relevés")},
+                 {folder + QStringLiteral("/Relevés/mars/2026"), folder + QStringLiteral("/Relevés")},
+                 {folder + QStringLiteral("/Relevés/releve.csv"), folder + QStringLiteral("/Relevés")},
+                 {QStringLiteral("   "), QString()},
+                 {QString(), QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        browser->setText(c.typed);
+        QTest::mouseClick(Button(), Qt::LeftButton);
+        EXPECT_EQ(dialogStart, c.start);
+    }
+}
+
+TEST_F(FolderBrowserTest, DroppedFolderReplacesTheText)
+{
+    QTemporaryDir root;
+    const QString folder = QDir::cleanPath(root.path());
+    WriteBytes(folder + QStringLiteral("/releve.csv"));
+    const struct
+    {
+        QList<QUrl> urls;
+        QString text; // the data's plain text, when no URL
+        bool taken;
+    } cases[] = {{{QUrl::fromLocalFile(folder)}, QString(), true},
+                 {{QUrl::fromLocalFile(folder + QStringLiteral("/releve.csv"))}, QString(), true},
+                 {{QUrl::fromLocalFile(folder + QStringLiteral("/absent"))}, QString(), false},
+                 {{QUrl(QStringLiteral("https://example.org/releves"))}, QString(), false},
+                 {{QUrl::fromLocalFile(folder), QUrl::fromLocalFile(QDir::tempPath())}, QString(), false},
+                 {{}, QStringLiteral("/srv/autre"), false}};
+    QWidget* areas[] = {Text(), &window};
+    browser->AcceptDropsOn(&window);
+    for (QWidget* area : areas) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE((area == &window ? "window " : "field ") + QUrl::toStringList(c.urls).join(' ').toStdString());
+            browser->setText(QStringLiteral("/srv/releves"));
+            QMimeData data;
+            if (!c.urls.isEmpty())
+                data.setUrls(c.urls);
+            else
+                data.setText(c.text);
+            const QPoint at = area->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(area, &enter);
+            EXPECT_EQ(enter.isAccepted(), c.taken);
+            QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(area, &drop);
+            EXPECT_EQ(browser->text(), c.taken ? QDir::toNativeSeparators(folder) : QStringLiteral("/srv/releves"));
+        }
+    }
+}
+
+TEST_F(FolderBrowserTest, DownOffersTheRecentFoldersAndOneChosenReplacesTheText)
+{
+    QCompleter* recent = browser->RecentFoldersList();
+    Text()->setFocus();
+    QTest::keyClick(Text(), Qt::Key_Down);
+    EXPECT_FALSE(recent->popup()->isVisible()) << "no list without recent folders";
+
+    browser->SetRecentFolders({QStringLiteral("/srv/mars"), QStringLiteral("/srv/février")});
+    browser->setText(QStringLiteral("/srv/m"));
+    QTest::keyClick(Text(), Qt::Key_Down);
+    ASSERT_TRUE(recent->popup()->isVisible());
+    // The whole list, whatever the text typed.
+    EXPECT_EQ(recent->popup()->model()->rowCount(), 2);
+    QTest::keyClick(recent->popup(), Qt::Key_Down);
+    QTest::keyClick(recent->popup(), Qt::Key_Down);
+    QTest::keyClick(recent->popup(), Qt::Key_Return);
+    EXPECT_EQ(browser->text(), QStringLiteral("/srv/février"));
+    EXPECT_EQ(dialogs, 0);
+}
+
+TEST_F(FolderBrowserTest, TypingCompletesFolderNamesOnly)
+{
+    QTemporaryDir root;
+    const QString folder = QDir::cleanPath(root.path());
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Relevés de mars")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Rapports")));
+    WriteBytes(folder + QStringLiteral("/Relevé isolé.csv"));
+    Text()->setFocus();
+    browser->setText(folder + QLatin1Char('/'));
+    QTest::keyClicks(Text(), QStringLiteral("rel"));
+    QCompleter* completion = browser->FolderCompletion();
+    ASSERT_TRUE(completion->popup()->isVisible());
+    QStringList offered;
+    for (int i = 0; completion->setCurrentRow(i); ++i)
+        offered.append(completion->currentCompletion());
+    EXPECT_EQ(offered, QStringList(folder + QStringLiteral("/Relevés de mars")));
 }
 
 TEST_F(FolderBrowserTest, AltDownOpensTheDialog)

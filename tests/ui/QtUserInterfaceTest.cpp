@@ -1,6 +1,7 @@
 #include "ui/QtUserInterface.h"
 #include "app/Program.h"
 #include "base/LibErrors.h"
+#include "base/StopRequest.h"
 #include "ui/UiTestSupport.h"
 #include "ui/frmAdministration.h"
 #include "ui/frmMain.h"
@@ -12,7 +13,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace pivaro;
 using namespace pivaro::testing;
@@ -58,6 +61,25 @@ TEST_F(QtUserInterfaceTest, ProgressWindowFromBeginToEnd)
     windows.EndProgress();
     EXPECT_EQ(ProgressWindow(), nullptr);
     progress.ReportProgress(QString(), 50); // nobody listens any more
+}
+
+TEST_F(QtUserInterfaceTest, ProgressWindowOfABatchRunOffersToStopIt)
+{
+    ProgressEvent progress;
+    StopRequest stop;
+    windows.BeginProgress(progress, &stop);
+    frmProgress* window = ProgressWindow();
+    ASSERT_NE(window, nullptr);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("butStop"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Arrêter"));
+    // The run goes on on this thread: its next report lets the click through.
+    QTest::mouseClick(button, Qt::LeftButton);
+    progress.ReportProgress(QStringLiteral("Analyse fichier CSV"), 10);
+    EXPECT_TRUE(stop.IsRequested());
+    EXPECT_FALSE(button->isEnabled());
+    windows.EndProgress();
 }
 
 TEST_F(QtUserInterfaceTest, BatchRunShowsTheProgressWindowAndClosesItAlsoWhenTheRunCannotStart)
@@ -171,6 +193,10 @@ TEST_F(QtUserInterfaceTest, MessagesAndQuestionsAreMessageBoxes)
         EXPECT_EQ(caption, QStringLiteral("Supression..."));
         EXPECT_EQ(icon, QMessageBox::Warning);
     }
+    // Enter never says yes to a question that deletes or stores what is incomplete.
+    OnNextModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Return); });
+    EXPECT_FALSE(windows.AskYesNo(QStringLiteral("Êtes-vous sur ?"), UserInterface::Icon::Warning,
+                                  QStringLiteral("Supression...")));
     QString text;
     OnNextModal([&](QWidget* modal) {
         text = static_cast<QMessageBox*>(modal)->text();
@@ -179,6 +205,35 @@ TEST_F(QtUserInterfaceTest, MessagesAndQuestionsAreMessageBoxes)
     windows.ShowMessage(QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]"), UserInterface::Icon::Critical,
                         QStringLiteral("pivaro"));
     EXPECT_EQ(text, QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]"));
+}
+
+// Enter saves, Escape goes back to the window, Non is a button of its own.
+TEST_F(QtUserInterfaceTest, SaveQuestionHasOuiNonAnnuler)
+{
+    using Answer = UserInterface::Answer;
+    const struct
+    {
+        std::function<void(QMessageBox*)> act;
+        Answer answer;
+    } cases[] = {
+        {[](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, Answer::Yes},
+        {[](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, Answer::Cancel},
+        {[](QMessageBox* box) { box->button(QMessageBox::No)->click(); }, Answer::No},
+    };
+    for (const auto& c : cases) {
+        QStringList buttons;
+        OnNextModal([&](QWidget* modal) {
+            auto* box = static_cast<QMessageBox*>(modal);
+            for (QAbstractButton* button : box->buttons())
+                buttons.append(button->text());
+            c.act(box);
+        });
+        EXPECT_EQ(windows.AskYesNoCancel(QStringLiteral("Enregistrer les modifications ?"),
+                                         UserInterface::Icon::Question, QStringLiteral("Administration Pivaro")),
+                  c.answer);
+        buttons.sort();
+        EXPECT_EQ(buttons, QStringList({QStringLiteral("&Non"), QStringLiteral("&Oui"), QStringLiteral("Annuler")}));
+    }
 }
 
 } // namespace

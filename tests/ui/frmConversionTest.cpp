@@ -7,14 +7,19 @@
 #include "ui/QtUserInterface.h"
 #include "ui/UiTestSupport.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QTabWidget>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -136,7 +141,8 @@ TEST_F(ConversionWindowTest, FolderChecksStopBeforeAnyRun)
     } cases[] = {
         {QString(), "Vous devez obligatoirement spécifier un dossier."},
         {QStringLiteral("   "), "Vous devez obligatoirement spécifier un dossier."},
-        {Home() + QStringLiteral("/absent"), "Le dossier spécifié n'existe pas, veuillez en saisir un valide."}};
+        {Home() + QStringLiteral("/absent"), "Le dossier spécifié n'existe pas, veuillez en saisir un valide."},
+        {Home() + QStringLiteral("/pivaro.mdb"), "Le dossier spécifié n'existe pas, veuillez en saisir un valide."}};
     Open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
@@ -217,20 +223,26 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     Connection::Shared().SetParam(QStringLiteral("LogViewer"), QStringLiteral("mousepad"));
     Open();
 
-    // What the window shows at each report of the run, and what the user may do meanwhile.
+    // What the window shows at each report of the run, and what the user may do meanwhile: the
+    // run reports from its own thread, the window shows it on its own.
     QStringList percents;
     bool linkShownDuringRun = false;
     bool inputEnabledDuringRun = false;
     bool closedDuringRun = false;
+    QStringList buttonDuringRun;
     int reports = 0;
     const Subscription watching = window->Converter().ProgressEvt().Connect([&](const QString&, double) {
-        percents.append(Text("lblPercent"));
-        linkShownDuringRun |= ReportLink()->isVisible();
-        inputEnabledDuringRun |= Button("butConvert")->isEnabled() || Folder()->isEnabled();
-        if (++reports == 3) {
-            QTest::mouseClick(Button("butConvert"), Qt::LeftButton); // a second run must wait
-            closedDuringRun = window->close();
-        }
+        QMetaObject::invokeMethod(
+            window.get(),
+            [&] {
+                percents.append(Text("lblPercent"));
+                linkShownDuringRun |= ReportLink()->isVisible();
+                inputEnabledDuringRun |= Folder()->isEnabled() || Button("butClose")->isEnabled();
+                buttonDuringRun.append(Button("butConvert")->text());
+                if (++reports == 3)
+                    closedDuringRun = window->close(); // asked whether to stop: No
+            },
+            Qt::QueuedConnection);
     });
 
     Convert(folder + kSep);
@@ -245,6 +257,10 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     EXPECT_FALSE(linkShownDuringRun);
     EXPECT_FALSE(inputEnabledDuringRun);
     EXPECT_FALSE(closedDuringRun);
+    EXPECT_EQ(ui.questions,
+              QStringList(QStringLiteral("Une conversion est en cours. Voulez-vous l'arrêter et fermer la fenêtre ?")));
+    EXPECT_EQ(buttonDuringRun.filter(QStringLiteral("Arrêter")).size(), buttonDuringRun.size());
+    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("Convertir !"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Button("butConvert")->isEnabled());
     for (const QString& percent : percents)
@@ -265,6 +281,47 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     EXPECT_TRUE(ReportLink()->isVisible());
     EXPECT_EQ(Reports().size(), 2);
     EXPECT_NE(window->Converter().LogFilename(), firstReport);
+}
+
+// After a run the focus is back where the run was started from, and Enter
+// presses the focused button: on Fermer it closes, it starts no other run.
+TEST_F(ConversionWindowTest, EnterPressesTheFocusedButtonAndTheFocusComesBackAfterARun)
+{
+    const QString folder = Home() + QStringLiteral("/vide");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Folder()->setText(folder);
+    QPushButton* convert = Button("butConvert");
+    QLineEdit* field = Folder()->TextBox();
+
+    QTest::mouseClick(convert, Qt::LeftButton);
+    EXPECT_EQ(Reports().size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), convert);
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(Reports().size(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    Button("butClose")->setFocus();
+    QTest::keyClick(Button("butClose"), Qt::Key_Return);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(Reports().size(), 2);
+}
+
+// An empty viewer is the platform's own.
+TEST_F(ConversionWindowTest, ReportLinkWithAnEmptyViewerOpensThePlatformViewer)
+{
+    const QString folder = Home() + QStringLiteral("/vide");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Connection::Shared().SetParam(QStringLiteral("LogViewer"), QString());
+    Open();
+    Convert(folder);
+    QTest::mouseClick(ReportLink(), Qt::LeftButton);
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(ui.viewerStarts,
+              QStringList(Platform::DefaultLogViewer() + QLatin1Char('|') + window->Converter().LogFilename()));
 }
 
 TEST_F(ConversionWindowTest, ViewerThatCannotStartIsShownWithItsTrace)
@@ -291,6 +348,237 @@ TEST_F(ConversionWindowTest, ViewerThatCannotStartIsShownWithItsTrace)
     EXPECT_TRUE(message.endsWith(QStringLiteral("(53)"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("pas-de-visualiseur")));
     EXPECT_EQ(trace, QStringLiteral("frmConversion.lblShowReport_Click (line 40)\nPivaro"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConversionWindowTest, RemembersTheLastFiveFoldersConvertedLatestFirst)
+{
+    QStringList folders;
+    for (int i = 1; i <= 7; ++i) {
+        folders.prepend(QDir::toNativeSeparators(Home() + QStringLiteral("/Releves %1").arg(i)));
+        ASSERT_TRUE(QDir().mkpath(folders.first()));
+    }
+    Open();
+    // The oldest two fall out; converting one again puts it first, once.
+    for (int i = 6; i >= 0; --i)
+        Convert(folders[i]);
+    Convert(folders[3]);
+    const QStringList expected = {folders[3], folders[0], folders[1], folders[2], folders[4]};
+    EXPECT_EQ(Folder()->RecentFolders(), expected);
+    window.reset();
+    Open();
+    EXPECT_EQ(Folder()->RecentFolders(), expected);
+    EXPECT_EQ(Folder()->text(), folders[3]);
+}
+
+TEST_F(ConversionWindowTest, AfterARunTheLinksOpenThePesAndReportFolders)
+{
+    const QString csv = Home() + QStringLiteral("/Releves");
+    ASSERT_TRUE(QDir().mkpath(csv));
+    Connection::Shared().SetParam(QStringLiteral("XmlFolder"), QStringLiteral("Sortie PES"));
+    Open();
+    auto* pes = window->findChild<LinkLabel*>(QStringLiteral("lblOpenXmlFolder"));
+    auto* reports = window->findChild<LinkLabel*>(QStringLiteral("lblOpenLogFolder"));
+    EXPECT_FALSE(pes->isVisible());
+    const QSize before = window->size();
+    const auto marginBelowClose = [&] { return window->height() - Button("butClose")->geometry().bottom(); };
+    const int margin = marginBelowClose();
+    Convert(csv);
+    ASSERT_TRUE(pes->isVisible());
+    EXPECT_EQ(pes->text(), QStringLiteral("Ouvrir le dossier des fichiers PES"));
+    EXPECT_EQ(reports->text(), QStringLiteral("Ouvrir le dossier des rapports"));
+    QTest::mouseClick(pes, Qt::LeftButton);
+    QTest::keyClick(reports, Qt::Key_Return);
+    EXPECT_EQ(ui.foldersOpened,
+              QStringList({Home() + kSep + QStringLiteral("Sortie PES"), Home() + kSep + QStringLiteral("Logs")}));
+    // The window grew for them, and nothing overlaps the close button.
+    EXPECT_GT(window->height(), before.height());
+    EXPECT_LE(reports->mapTo(window.get(), QPoint(0, reports->height())).y(), Button("butClose")->y());
+    EXPECT_EQ(marginBelowClose(), margin);
+}
+
+TEST_F(ConversionWindowTest, FolderDroppedOnTheWindowReplacesTheField)
+{
+    const QString csv = QDir::toNativeSeparators(Home() + QStringLiteral("/Relevés"));
+    ASSERT_TRUE(QDir().mkpath(csv));
+    Open();
+    Folder()->setText(QStringLiteral("/ancien"));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(csv)});
+    QWidget* target = Label("lblLog");
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_EQ(Folder()->text(), csv);
+}
+
+} // namespace
+
+namespace {
+
+QStringList Texts(const QList<QLabel*>& labels)
+{
+    QStringList texts;
+    for (const QLabel* label : labels)
+        texts.append(label->accessibleName());
+    return texts;
+}
+
+TEST_F(ConversionWindowTest, AfterTheSamplesRunEachFileHasItsRowAndTheMissingSupplierLeadsToItsFields)
+{
+    LoadSampleReference();
+    const QString folder = CopySamples();
+    Open();
+    Convert(folder);
+
+    // One row per file: an icon that says it, the text, and the first error of a failed file.
+    const QList<QLabel*> rows = window->findChildren<QLabel*>(QStringLiteral("lblFichier"));
+    EXPECT_EQ(Texts(rows), QStringList({QStringLiteral("AMEX_releve_2024-03.csv : converti"),
+                                        QStringLiteral("AMEX_releve_2024-04.csv : non converti. Fournisseur "
+                                                       "Quincaillerie Moderne manquant."),
+                                        QStringLiteral("BNP_releve_2024-03.csv : converti")}));
+    QStringList icons;
+    for (QLabel* row : rows) {
+        EXPECT_TRUE(row->isVisible());
+        auto* icon = row->parentWidget()->findChildren<QLabel*>().first();
+        EXPECT_FALSE(icon->pixmap().isNull());
+        icons.append(icon->accessibleName());
+    }
+    EXPECT_EQ(icons,
+              QStringList({QStringLiteral("Converti"), QStringLiteral("Non converti"), QStringLiteral("Converti")}));
+    // The summary: an icon, and its text for assistive tools.
+    EXPECT_TRUE(Label("imgSummary")->isVisible());
+    EXPECT_EQ(Label("imgSummary")->accessibleName(), QStringLiteral("Échec"));
+    EXPECT_EQ(Label("lblLog")->accessibleDescription(),
+              QStringLiteral("Des erreurs sont survenues. 2 fichier(s) converti(s) sur 3."));
+
+    // The party to complete: a link that assistive tools can follow.
+    const QList<LinkLabel*> links = window->findChildren<LinkLabel*>(QStringLiteral("lblCompleter"));
+    ASSERT_EQ(links.size(), 1);
+    LinkLabel* link = links.first();
+    EXPECT_EQ(link->text(), QStringLiteral("Compléter le fournisseur Quincaillerie Moderne…"));
+    EXPECT_EQ(link->accessibleName(), link->text());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Link);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("butConvertAgain"))->isVisible());
+
+    // It opens the supplier on its tab, selected, its empty required fields marked, the focus in the first.
+    struct
+    {
+        int tab = -1;
+        QString selected, focus, tooltip;
+        QStringList marked;
+    } seen;
+    OnNextModal([&](QWidget* admin) {
+        seen.tab = admin->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
+        seen.selected = admin->findChild<QListWidget*>(QStringLiteral("lstFournisseurs"))->currentItem()->text();
+        seen.focus = admin->focusWidget() ? admin->focusWidget()->objectName() : QString();
+        for (QLabel* mark : admin->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^mnq.*Fournisseur$"))))
+            if (mark->isVisible())
+                seen.marked.append(mark->objectName());
+        auto field = [&](const char* name) { return admin->findChild<QLineEdit*>(QLatin1String(name)); };
+        seen.tooltip = field("fldRcsFournisseur")->toolTip();
+        field("fldAdr1Fournisseur")->setText(QStringLiteral("4 rue du Port"));
+        field("fldCpFournisseur")->setText(QStringLiteral("56000"));
+        field("fldVilleFournisseur")->setText(QStringLiteral("Vannes"));
+        field("fldRcsFournisseur")->setText(QStringLiteral("B 321 654 987"));
+        ui.answers.push_back(true); // whatever else the reference lacks
+        QTest::mouseClick(admin->findChild<QPushButton*>(QStringLiteral("butOk")), Qt::LeftButton);
+    });
+    QTest::keyClick(link, Qt::Key_Return);
+    EXPECT_EQ(seen.tab, 4);
+    EXPECT_EQ(seen.selected, QStringLiteral("Quincaillerie Moderne"));
+    // The statement gave its street, not its town: the first field left empty is the RCS number.
+    EXPECT_EQ(seen.focus, QStringLiteral("fldRcsFournisseur"));
+    seen.marked.sort();
+    EXPECT_EQ(seen.marked, QStringList({QStringLiteral("mnqCpFournisseur"), QStringLiteral("mnqRcsFournisseur"),
+                                        QStringLiteral("mnqVilleFournisseur")}));
+    EXPECT_EQ(seen.tooltip, QStringLiteral("Information obligatoire à compléter"));
+
+    // Completed: "Convertir à nouveau" converts the statement at once.
+    auto* again = window->findChild<QPushButton*>(QStringLiteral("butConvertAgain"));
+    ASSERT_TRUE(again->isVisible());
+    EXPECT_EQ(again->accessibleName(), QStringLiteral("Convertir à nouveau"));
+    QTest::mouseClick(again, Qt::LeftButton);
+    EXPECT_EQ(Texts(window->findChildren<QLabel*>(QStringLiteral("lblFichier"))),
+              QStringList(QStringLiteral("AMEX_releve_2024-04.csv : converti")));
+    EXPECT_EQ(Text("lblLog"), QStringLiteral("Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(Label("imgSummary")->accessibleName(), QStringLiteral("Réussite"));
+    EXPECT_TRUE(window->findChildren<LinkLabel*>(QStringLiteral("lblCompleter")).isEmpty());
+    EXPECT_EQ(QDir(Home() + QStringLiteral("/Xml")).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(ConversionWindowTest, ArreterStopsTheFileUnderWayAndKeepsTheEarlierPesFile)
+{
+    LoadSampleReference();
+    const QString folder = Home() + QStringLiteral("/Relevés");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString sample = QStringLiteral(PIVARO_SOURCE_DIR "/samples/AMEX_releve_2024-03.csv");
+    ASSERT_TRUE(QFile::copy(sample, folder + QStringLiteral("/a.csv")));
+    // A large statement: the sample's lines many times over.
+    QByteArray large = ReadFile(sample);
+    const QByteArray body = large.mid(large.indexOf('\n') + 1);
+    for (int i = 0; i < 3000; ++i)
+        large += body;
+    WriteFile(folder + QStringLiteral("/b.csv"), large);
+    ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Xml")));
+    WriteFile(Home() + QStringLiteral("/Xml/b.xml"), "PES d'une conversion précédente");
+    Open();
+
+    // Once b.csv is being read, the user clicks Arrêter; the run waits for the click.
+    struct Listener : LogListener
+    {
+        frmConversion* window;
+        QSemaphore clicked;
+        bool reading = false;
+        void LogInfo(const QString&, const QString& message) override
+        {
+            if (message == QStringLiteral("Détection du format de b.csv"))
+                reading = true;
+            if (!reading || message != QStringLiteral("Analyse du fichier..."))
+                return;
+            reading = false;
+            QMetaObject::invokeMethod(
+                window,
+                [this] {
+                    auto* button = window->findChild<QPushButton*>(QStringLiteral("butConvert"));
+                    EXPECT_EQ(button->text(), QStringLiteral("Arrêter"));
+                    EXPECT_EQ(button->accessibleName(), QStringLiteral("Arrêter"));
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    clicked.release();
+                },
+                Qt::QueuedConnection);
+            clicked.acquire();
+        }
+    } listener;
+    listener.window = window.get();
+    const Subscription listening = window->Converter().LogEvts()->Attach(&listener);
+    Convert(folder);
+
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("a_conv.csv"), QStringLiteral("b.csv")}));
+    EXPECT_EQ(ReadFile(Home() + QStringLiteral("/Xml/b.xml")), QByteArray("PES d'une conversion précédente"));
+    EXPECT_EQ(QDir(Home() + QStringLiteral("/Xml")).entryList(QDir::Files),
+              QStringList({QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+    EXPECT_EQ(Text("lblLog"), QStringLiteral("Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    const QString report = QString::fromLatin1(ReadFile(window->Converter().LogFilename()));
+    EXPECT_TRUE(report.contains(QStringLiteral("(519)")));
+    EXPECT_TRUE(report.contains(QStringLiteral("avant l'arr\u00eat : a.csv.")));
+    EXPECT_EQ(Texts(window->findChildren<QLabel*>(QStringLiteral("lblFichier"))),
+              QStringList({QStringLiteral("a.csv : converti"),
+                           QStringLiteral("b.csv : non converti. La conversion a été arrêtée à la demande de "
+                                          "l'utilisateur. (519)")}));
+    EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("Convertir !"));
+    EXPECT_TRUE(Button("butConvert")->isEnabled());
 }
 
 } // namespace

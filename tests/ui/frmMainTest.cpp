@@ -5,7 +5,14 @@
 #include "ui/UiTestSupport.h"
 #include "ui/frmConversion.h"
 
+#include "model/Tiers.h"
+#include "store/Connection.h"
+
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -20,9 +27,27 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
+        // A database in use: the menu as designed, without the first start's notice.
+        AddParty(TypTiersEmetteur, QStringLiteral("Banque"));
+        AddParty(TypTiersCollectivite, QStringLiteral("Commune"));
         menu = new frmMain;
         menu->show();
     }
+    static void AddParty(qint32 type, const QString& nom)
+    {
+        Tiers t;
+        t.typTiers = type;
+        t.Nom = nom;
+        Connection::Shared().AddTiers(t);
+    }
+    void Reopen()
+    {
+        delete menu.data();
+        Connection::Shared().Connect(Home() + QStringLiteral("/pivaro.mdb"));
+        menu = new frmMain;
+        menu->show();
+    }
+    template <class W = QWidget> W* Find(const char* name) { return menu->findChild<W*>(QLatin1String(name)); }
     void TearDown() override
     {
         delete menu.data();
@@ -59,6 +84,75 @@ TEST_F(MainMenuTest, FourPictureButtonsAndTheAboutLink)
     EXPECT_EQ(menu->windowTitle(), QStringLiteral("Convertisseur CSV vers XML"));
     EXPECT_EQ(menu->size(), QSize(202, 412));
     EXPECT_FALSE(menu->windowIcon().isNull());
+}
+
+TEST_F(MainMenuTest, FirstStartSaysWhatIsMissingAndItsLinkOpensThatTab)
+{
+    const QString both = QStringLiteral("Le référentiel n'a encore ni émetteur de carte achat ni collectivité : "
+                                        "paramétrez-les avant la première conversion.");
+    const QString noCollectivite = QStringLiteral("Le référentiel n'a pas encore de collectivité : paramétrez-la "
+                                                  "avant la première conversion.");
+    EXPECT_FALSE(Find("lblPremierLancement")->isVisible());
+    const QRect designedAbout = Find("lblAbout")->geometry();
+    const QSize designed = menu->size();
+
+    Connection::Shared().DeleteTiers(*Connection::Shared().GetEmetteur());
+    Connection::Shared().DeleteTiers(*Connection::Shared().GetCollectivite());
+    Reopen();
+    auto* notice = Find<QLabel>("lblPremierLancement");
+    auto* emetteur = Find<LinkLabel>("lblParamEmetteur");
+    auto* collectivite = Find<LinkLabel>("lblParamCollectivite");
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), both);
+    EXPECT_EQ(notice->accessibleName(), both);
+    EXPECT_TRUE(emetteur->isVisible());
+    EXPECT_TRUE(collectivite->isVisible());
+    // Under the buttons, above the About link, which moves down with the window's end.
+    EXPECT_GE(notice->y(), Button("butQuit")->geometry().bottom());
+    EXPECT_GT(Find("lblAbout")->y(), collectivite->geometry().bottom());
+    EXPECT_EQ(menu->height() - Find("lblAbout")->y(), designed.height() - designedAbout.y());
+    EXPECT_LE(notice->sizeHint().height(), notice->height());
+
+    // Each link opens the administration on its tab, the empty required fields marked, the focus in the first.
+    int tab = -1;
+    QString focus;
+    bool nameMarked = false;
+    OnNextModal([&](QWidget* modal) {
+        tab = modal->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
+        focus = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
+        modal->close();
+    });
+    QTest::keyClick(collectivite, Qt::Key_Return);
+    EXPECT_EQ(tab, 2);
+    EXPECT_EQ(focus, QStringLiteral("fldNomDebiteur"));
+    EXPECT_EQ(notice->text(), both);
+
+    OnNextModal([&](QWidget* modal) {
+        tab = modal->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
+        focus = modal->focusWidget() ? modal->focusWidget()->objectName() : QString();
+        nameMarked = modal->findChild<QWidget*>(QStringLiteral("mnqNomEmetteur"))->isVisible();
+        modal->findChild<QLineEdit*>(QStringLiteral("fldNomEmetteur"))->setText(QStringLiteral("Banque"));
+        // A party without a name is never stored: the public body gets one as well.
+        modal->findChild<QLineEdit*>(QStringLiteral("fldNomDebiteur"))->setText(QStringLiteral("Commune"));
+        ui.answers.push_back(true); // saved, although incomplete: Ok stores both parties
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("butOk")), Qt::LeftButton);
+    });
+    QTest::mouseClick(emetteur, Qt::LeftButton);
+    EXPECT_EQ(tab, 1);
+    EXPECT_EQ(focus, QStringLiteral("fldNomEmetteur"));
+    EXPECT_TRUE(nameMarked);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(emetteur->isVisible());
+    EXPECT_FALSE(collectivite->isVisible());
+    EXPECT_EQ(Find("lblAbout")->geometry(), designedAbout);
+    EXPECT_EQ(menu->size(), designed);
+
+    // One missing: the notice names it alone, with its link alone.
+    Connection::Shared().DeleteTiers(*Connection::Shared().GetCollectivite());
+    Reopen();
+    EXPECT_EQ(Find<QLabel>("lblPremierLancement")->text(), noCollectivite);
+    EXPECT_FALSE(Find("lblParamEmetteur")->isVisible());
+    EXPECT_TRUE(Find("lblParamCollectivite")->isVisible());
 }
 
 TEST_F(MainMenuTest, ConvertOpensTheConversionWindowModally)

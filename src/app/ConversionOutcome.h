@@ -1,0 +1,25 @@
+#pragma once
+#include "builders/PartyToComplete.h"
+
+#include <QList>
+#include <QString>
+
+namespace pivaro {
+
+// What became of one listed statement in a run.
+struct FileOutcome
+{
+    QString Name; // the file's name, without its folder
+    bool Converted = false;
+    QString Reason; // a file not converted: the first error the report gives for it
+};
+
+// What a run did, for the window that shows it.
+struct ConversionOutcome
+{
+    QList<FileOutcome> Files;
+    // Each party once, in the order the run met them.
+    PartiesToComplete Parties;
+};
+
+} // namespace pivaro

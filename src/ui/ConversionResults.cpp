@@ -1,0 +1,189 @@
+#include "ui/ConversionResults.h"
+
+#include "base/LibErrors.h"
+#include "base/UserInterface.h"
+#include "model/Tiers.h"
+#include "ui/LinkLabel.h"
+#include "ui/UiIcons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace pivaro {
+
+namespace {
+
+// Rows shown at once before the list scrolls.
+constexpr int kVisibleRows = 6;
+constexpr int kIconSize = 16;
+
+void ClearLayout(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+QLabel* IconLabel(const QIcon& icon, const QString& meaning, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setPixmap(icon.pixmap(kIconSize, kIconSize));
+    label->setFixedSize(kIconSize, kIconSize);
+    label->setAccessibleName(meaning);
+    return label;
+}
+
+} // namespace
+
+ConversionResults::ConversionResults(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("boxResultats"));
+    setAccessibleName(QStringLiteral("Résultat de la conversion"));
+
+    rowsBox_ = new QWidget;
+    rowsBox_->setObjectName(QStringLiteral("boxFichiers"));
+    rowsBox_->setAccessibleName(QStringLiteral("Fichiers de la conversion"));
+    rowsLayout_ = new QVBoxLayout(rowsBox_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(2);
+    rows_ = new QScrollArea(this);
+    rows_->setObjectName(QStringLiteral("lstFichiers"));
+    rows_->setAccessibleName(rowsBox_->accessibleName());
+    rows_->setFrameShape(QFrame::NoFrame);
+    rows_->setWidgetResizable(true);
+    rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rows_->setWidget(rowsBox_);
+
+    partiesBox_ = new QWidget(this);
+    partiesBox_->setObjectName(QStringLiteral("boxACompleter"));
+    partiesBox_->setAccessibleName(QStringLiteral("Informations à compléter"));
+    partiesLayout_ = new QVBoxLayout(partiesBox_);
+    partiesLayout_->setContentsMargins(0, 0, 0, 0);
+    partiesLayout_->setSpacing(2);
+
+    lblOpenXmlFolder_ = new LinkLabel(QStringLiteral("Ouvrir le dossier des fichiers PES"), this);
+    lblOpenXmlFolder_->setObjectName(QStringLiteral("lblOpenXmlFolder"));
+    lblOpenLogFolder_ = new LinkLabel(QStringLiteral("Ouvrir le dossier des rapports"), this);
+    lblOpenLogFolder_->setObjectName(QStringLiteral("lblOpenLogFolder"));
+    butConvertAgain_ = new QPushButton(QStringLiteral("Convertir à nouveau"), this);
+    butConvertAgain_->setObjectName(QStringLiteral("butConvertAgain"));
+    butConvertAgain_->setAccessibleName(butConvertAgain_->text());
+    butConvertAgain_->setAutoDefault(false);
+    butConvertAgain_->hide();
+
+    auto* folders = new QHBoxLayout;
+    folders->setSpacing(16);
+    folders->addWidget(lblOpenXmlFolder_);
+    folders->addWidget(lblOpenLogFolder_);
+    folders->addStretch();
+    folders->addWidget(butConvertAgain_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(rows_);
+    layout->addWidget(partiesBox_);
+    layout->addLayout(folders);
+
+    connect(lblOpenXmlFolder_, &LinkLabel::Clicked, this,
+            [this] { OpenFolder(QStringLiteral("frmConversion.lblOpenXmlFolder_Click"), pesFolder_); });
+    connect(lblOpenLogFolder_, &LinkLabel::Clicked, this,
+            [this] { OpenFolder(QStringLiteral("frmConversion.lblOpenLogFolder_Click"), reportsFolder_); });
+    connect(butConvertAgain_, &QPushButton::clicked, this, &ConversionResults::ConvertAgain);
+    Clear();
+}
+
+QString ConversionResults::CompleteText(const PartyToComplete& party)
+{
+    QString kind;
+    switch (party.typTiers) {
+        case TypTiersEmetteur: kind = QStringLiteral("l'émetteur"); break;
+        case TypTiersCollectivite: kind = QStringLiteral("la collectivité"); break;
+        case TypTiersCFI: kind = QStringLiteral("le CFI"); break;
+        default: kind = QStringLiteral("le fournisseur"); break;
+    }
+    const QString name = party.Nom.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + party.Nom.trimmed();
+    return QStringLiteral("Compléter ") + kind + name + QChar(0x2026);
+}
+
+QString ConversionResults::RowText(const FileOutcome& file)
+{
+    if (file.Converted)
+        return file.Name + QStringLiteral(" : converti");
+    return file.Name + QStringLiteral(" : non converti")
+           + (file.Reason.isEmpty() ? QString() : QStringLiteral(". ") + file.Reason);
+}
+
+void ConversionResults::Clear()
+{
+    ClearLayout(rowsLayout_);
+    ClearLayout(partiesLayout_);
+    butConvertAgain_->hide();
+    hide();
+}
+
+void ConversionResults::Show(const ConversionOutcome& outcome, const QString& pesFolder, const QString& reportsFolder)
+{
+    Clear();
+    pesFolder_ = pesFolder;
+    reportsFolder_ = reportsFolder;
+    const int textWidth = width() - kIconSize - 24;
+    for (const FileOutcome& file : outcome.Files) {
+        auto* row = new QWidget(rowsBox_);
+        row->setObjectName(QStringLiteral("rowFichier"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        line->addWidget(IconLabel(file.Converted ? UiIcons::Succeeded() : UiIcons::Failed(),
+                                  file.Converted ? QStringLiteral("Converti") : QStringLiteral("Non converti"), row));
+        const QString full = RowText(file);
+        auto* text = new QLabel(row);
+        text->setObjectName(QStringLiteral("lblFichier"));
+        text->setTextFormat(Qt::PlainText);
+        // One line each: a long reason keeps its start, and is told whole on demand.
+        const QString shown = text->fontMetrics().elidedText(full, Qt::ElideRight, textWidth);
+        text->setText(shown);
+        text->setToolTip(shown == full ? QString() : full);
+        text->setAccessibleName(full);
+        line->addWidget(text, 1);
+        rowsLayout_->addWidget(row);
+    }
+    for (const PartyToComplete& party : outcome.Parties) {
+        auto* link = new LinkLabel(CompleteText(party), partiesBox_);
+        link->setObjectName(QStringLiteral("lblCompleter"));
+        connect(link, &LinkLabel::Clicked, this, [this, party] { emit CompleteParty(party); });
+        partiesLayout_->addWidget(link);
+    }
+    partiesBox_->setVisible(!outcome.Parties.isEmpty());
+    rows_->setVisible(!outcome.Files.isEmpty());
+    show();
+    Relayout();
+}
+
+void ConversionResults::OfferConvertAgain()
+{
+    butConvertAgain_->show();
+    Relayout();
+}
+
+void ConversionResults::Relayout()
+{
+    const int rowHeight = qMax(kIconSize, fontMetrics().height()) + rowsLayout_->spacing();
+    rows_->setFixedHeight(qMin<int>(rowsLayout_->count(), kVisibleRows) * rowHeight);
+    layout()->activate();
+    resize(width(), sizeHint().height());
+    emit Resized();
+}
+
+void ConversionResults::OpenFolder(const QString& routine, const QString& folder)
+{
+    Step step(routine);
+    ShowingError(step, [&] {
+        step = 10; UserInterface::Installed().OpenFolder(folder);
+    });
+}
+
+} // namespace pivaro

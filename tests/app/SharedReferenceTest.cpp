@@ -1,0 +1,221 @@
+// Two desks (two program folders) converting on one shared reference server,
+// the real program run as a user runs it.
+#include "app/ConversionFixtures.h"
+#include "app/ProgramRun.h"
+#include "common/TestServer.h"
+#include "store/PgDatabase.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+namespace pivaro {
+namespace {
+
+using namespace testing;
+
+class TwoDesks : public ::testing::Test
+{
+protected:
+    struct Desk
+    {
+        explicit Desk(const ServerDatabase& server) : desk(server, connection)
+        {
+            csvDir = desk.Folder() + QStringLiteral("/Relevés");
+            QDir().mkpath(csvDir);
+        }
+        Connection connection;
+        ServerDesk desk;
+        QString csvDir;
+
+        QString Home() const { return desk.Folder(); }
+        void Write(const QString& name, const QByteArray& bytes) const
+        {
+            WriteFile(csvDir + QLatin1Char('/') + name, bytes);
+        }
+        std::unique_ptr<QProcess> Start() const
+        {
+            auto process = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PIVARO_HOME"), Home());
+            env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
+            process->setProcessEnvironment(env);
+            process->start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), {QStringLiteral("/c"), csvDir});
+            process->closeWriteChannel();
+            return process;
+        }
+        // Runs the desk's batch conversion; its exit code and report messages.
+        std::pair<int, QStringList> Convert() const { return Finish(*Start()); }
+        static std::pair<int, QStringList> Finish(QProcess& process)
+        {
+            if (!process.waitForFinished(120000)) {
+                ADD_FAILURE() << "pivaro did not end";
+                process.kill();
+                process.waitForFinished();
+                return {-1, {}};
+            }
+            const QString report = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+            return {process.exitCode(), ReportMessages(report)};
+        }
+    };
+
+    void SetUp() override
+    {
+        Connection& admin = first.connection;
+        StoreEmetteurEtCollectivite(admin);
+        StoreTiers(admin, TypTiersFournisseur, kKnownSupplier, QStringLiteral("41235678900027"),
+                   QStringLiteral("B 412 356 789"));
+        // The desks' programs open the server themselves.
+        first.connection.Disconnect();
+        second.connection.Disconnect();
+    }
+
+    QString Count(const QString& where) const
+    {
+        return server.Value(QStringLiteral("SELECT count(*) FROM TIERS WHERE ") + where);
+    }
+
+    ServerDatabase server;
+    Desk first{server};
+    Desk second{server};
+};
+
+const QString kAdded = QStringLiteral("[ATTENTION] => Le fournisseur a été ajouté au référentiel.");
+const QString kAddedElsewhere =
+    QStringLiteral("[ATTENTION] => Le fournisseur a été ajouté au référentiel par un autre poste.");
+
+// Both desks' statements name the same new suppliers, one per invoice, so that
+// their inserts interleave.
+TEST_F(TwoDesks, SameNewSuppliersAtTheSameMomentAreAddedOnceAndNeitherRunFails)
+{
+    constexpr int kSuppliers = 30;
+    int addedElsewhere = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        QStringList lines{kAmexHeader};
+        for (int i = 0; i < kSuppliers; ++i)
+            lines.append(AmexLine()
+                             .Set(AmexColumn::Numero, "AX0042")
+                             .Set(AmexColumn::Fournisseur, QStringLiteral("Nouveau %1-%2").arg(round).arg(i))
+                             .Set(AmexColumn::NumFacture, QStringLiteral("F%1").arg(i))
+                             .Set(AmexColumn::Siret, "41235678900027")
+                             .Text());
+        const QString file = QStringLiteral("releve-%1.csv").arg(round);
+        first.Write(file, CsvBytes(lines));
+        second.Write(file, CsvBytes(lines).toUpper());
+
+        const auto one = first.Start();
+        const auto two = second.Start();
+        const auto [firstExit, firstReport] = Desk::Finish(*one);
+        const auto [secondExit, secondReport] = Desk::Finish(*two);
+
+        EXPECT_EQ(Count(QStringLiteral("TS_TYPE = 24 AND TS_NOM_CLE LIKE 'nouveau %1-%'").arg(round)),
+                  QString::number(kSuppliers));
+        const QStringList both = firstReport + secondReport;
+        const QString shown = both.join(QLatin1Char('\n'));
+        // Each supplier added by one desk; the other found it missing then added meanwhile, or found it.
+        EXPECT_EQ(both.count(kAdded), kSuppliers) << shown.toStdString();
+        addedElsewhere += both.count(kAddedElsewhere);
+        EXPECT_TRUE(both.filter(QStringLiteral("(3022)")).isEmpty()) << shown.toStdString();
+        EXPECT_FALSE(both.contains(QStringLiteral("[ERREUR] L'analyse a été interrompue."))) << shown.toStdString();
+        // The new suppliers lack their address: each desk's file waits for them, whole.
+        EXPECT_EQ(firstExit, 1);
+        EXPECT_EQ(secondExit, 1);
+        EXPECT_EQ(firstReport.filter(QStringLiteral("sont incomplètes")).size(), kSuppliers);
+        EXPECT_EQ(secondReport.filter(QStringLiteral("sont incomplètes")).size(), kSuppliers);
+        EXPECT_EQ(FileNames(first.csvDir), QStringList{file});
+        EXPECT_EQ(FileNames(second.csvDir), QStringList{file});
+        QFile::remove(first.csvDir + QLatin1Char('/') + file);
+        QFile::remove(second.csvDir + QLatin1Char('/') + file);
+    }
+    RecordProperty("added_by_the_other_desk", addedElsewhere);
+}
+
+// A desk saving in the administration window holds its transaction open while the other converts.
+TEST_F(TwoDesks, ARunSeesTheCommittedRowUntilTheOtherDeskSaves)
+{
+    PgDatabase other(server.Connexion(), std::chrono::seconds(5));
+    other.Begin();
+    other.Exec("UPDATE TIERS SET TS_NOM = 'Commune Nouvelle' WHERE TS_TYPE = 10");
+
+    first.Write(QStringLiteral("avant.csv"), AmexStatement({QStringLiteral("F1")}));
+    const auto [before, beforeReport] = first.Convert();
+    EXPECT_EQ(before, 0) << beforeReport.join(QLatin1Char('\n')).toStdString();
+    const QByteArray beforeXml = ReadFile(first.Home() + QStringLiteral("/Xml/avant.xml"));
+    EXPECT_TRUE(beforeXml.contains("Commune de Test"));
+    EXPECT_FALSE(beforeXml.contains("Commune Nouvelle"));
+
+    other.Commit();
+    first.Write(QStringLiteral("apres.csv"), AmexStatement({QStringLiteral("F2")}));
+    const auto [after, afterReport] = first.Convert();
+    EXPECT_EQ(after, 0) << afterReport.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(ReadFile(first.Home() + QStringLiteral("/Xml/apres.xml")).contains("Commune Nouvelle"));
+}
+
+TEST_F(TwoDesks, BusyServerFailsTheFileWhichStaysToConvert)
+{
+    PgDatabase other(server.Connexion(), std::chrono::seconds(5));
+    other.Begin();
+    other.ExecuteScript("LOCK TABLE tiers IN ACCESS EXCLUSIVE MODE");
+
+    first.Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    const auto [exitCode, report] = first.Convert();
+    other.Rollback();
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_FALSE(report.filter(QStringLiteral("Un autre programme utilise la base de données de référence")).isEmpty())
+        << report.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FileNames(first.csvDir), QStringList{QStringLiteral("releve.csv")});
+    EXPECT_TRUE(FileNames(first.Home() + QStringLiteral("/Xml")).isEmpty());
+    // The desk keeps no reference of its own.
+    EXPECT_FALSE(QFileInfo::exists(first.Home() + QStringLiteral("/pivaro.mdb")));
+
+    const auto [again, againReport] = first.Convert();
+    EXPECT_EQ(again, 0) << againReport.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FileNames(first.csvDir), QStringList{QStringLiteral("releve_conv.csv")});
+}
+
+struct StartCase
+{
+    const char* name;
+    const char* connexion; // %1: a folder where no server listens
+    const char* message;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class DeskThatCannotStart : public ::testing::TestWithParam<StartCase>
+{};
+
+TEST_P(DeskThatCannotStart, SaysWhyAndConvertsNothing)
+{
+    QTemporaryDir home;
+    QTemporaryDir noServer;
+    const QString csvDir = home.filePath(QStringLiteral("csv"));
+    QDir().mkpath(csvDir);
+    WriteFile(csvDir + QStringLiteral("/releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    WriteFile(home.filePath(QStringLiteral("pivaro.ini")),
+              "[ReferentielPartage]\nConnexion=" + QString::fromUtf8(GetParam().connexion).arg(noServer.path()).toUtf8()
+                  + "\n");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PIVARO_HOME"), home.path());
+    env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
+    const Outcome run = RunProgram(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), {QStringLiteral("/c"), csvDir}, env);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(GetParam().message))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Program.Main (line 90)"))
+                || run.err.contains("Program.Main (line 84)"))
+        << run.err.toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList{QStringLiteral("releve.csv")});
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("pivaro.mdb"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DeskThatCannotStart,
+                         ::testing::Values(StartCase{"Refused", "host=%1 dbname=pivaro", "refuse la connexion"},
+                                           StartCase{"Password", "host=%1 dbname=pivaro password=secret",
+                                                     "pivaro.ini contient un mot de passe"}),
+                         [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace pivaro
