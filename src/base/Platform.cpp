@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -119,6 +120,41 @@ bool IsConsoleMode()
     return false;
 #else
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
+
+bool SucceedsInChildProcess(const std::function<void()>& probe)
+{
+#ifdef _WIN32
+    (void)probe;
+    return true;
+#else
+    const pid_t child = ::fork();
+    if (child < 0)
+        return true; // no probe: the caller goes on as it would have
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        probe();
+        ::_exit(0);
+    }
+    // A probe that does not answer (a display on a host gone away) fails
+    // rather than hold a scheduled run for ever.
+    constexpr int kPolls = 1000;
+    for (int poll = 0; poll < kPolls; ++poll) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR)
+            return true; // not ours to wait for: go on as without a probe
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return false;
 #endif
 }
 

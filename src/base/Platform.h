@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
 
 namespace pivaro {
 
@@ -18,6 +19,11 @@ bool IsTerminal(std::FILE* stream);
 void WriteText(std::FILE* stream, const QString& text);
 // True when no display can be used (or PIVARO_CONSOLE=1).
 bool IsConsoleMode();
+// True when `probe` returns within ten seconds in a child process of its own,
+// which it may crash or abort without harm (its messages are dropped). On
+// Windows, where a display does not go away, the probe runs nowhere and the
+// answer is true.
+bool SucceedsInChildProcess(const std::function<void()>& probe);
 // The viewer used when the parameter "LogViewer" is not set.
 QString DefaultLogViewer();
 // The reference database's file name, in the program folder.

@@ -301,6 +301,27 @@ TEST_F(FaultScenario, StatementStillBeingCopiedIsConvertedWhole)
     EXPECT_EQ(xml.count("<FactureIndiv>"), 30);
 }
 
+#ifndef _WIN32
+// A scheduled run started from a desktop session that has ended: the display
+// it names is gone, and the run goes on in the console.
+TEST_F(FaultScenario, DisplayThatIsGoneFallsBackToTheConsole)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    Confinement stale;
+    stale.environment.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("0"));
+    stale.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString()); // the system's own choice
+    stale.environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4917"));
+    stale.environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, stale);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("mode console"))) << run.err.toStdString();
+    EXPECT_EQ(ReportMessages(ReportOf(run)).last(),
+              QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+}
+#endif
+
 // Runs started at once on one folder of statements (a scheduled run and a
 // user's, several desks on a share): each statement is converted by exactly
 // one of them, and every run's report says what that run did. A race, so
