@@ -4,6 +4,7 @@
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
 #include "base/UserInterface.h"
+#include "store/Connection.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 
@@ -21,10 +22,10 @@ const QString kCaption = QStringLiteral("Mauvais paramétrage");
 ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
 {
     const char* texts[] = {"Dossier cible où produire le XML :", "Suffixer les fichiers convertis par :",
-                           "Visualiser les rapports de conversion avec : "};
+                           "Visualiser les rapports de conversion avec : ", "Référentiel utilisé :"};
     const char* names[] = {"Dossier cible du XML", "Suffixe des fichiers convertis",
-                           "Visualiseur des rapports de conversion"};
-    for (int i = 0; i < 3; ++i) {
+                           "Visualiseur des rapports de conversion", "Référentiel utilisé"};
+    for (int i = 0; i < 4; ++i) {
         labels_[i] = new QLabel(QString::fromUtf8(texts[i]), this);
         labels_[i]->setObjectName(QStringLiteral("lbl_param(%1)").arg(i));
         labels_[i]->setAccessibleName(labels_[i]->text().trimmed());
@@ -37,8 +38,12 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
     viewer_ = new QLineEdit(this);
     viewer_->setObjectName(QStringLiteral("fldParamViewer"));
     viewer_->setMaxLength(255);
-    QWidget* fields[] = {xmlFolder_, suffix_, viewer_};
-    for (int i = 0; i < 3; ++i) {
+    // The file or the server is chosen where the program is installed, not here.
+    referentiel_ = new QLineEdit(this);
+    referentiel_->setObjectName(QStringLiteral("fldParamReferentiel"));
+    referentiel_->setReadOnly(true);
+    QWidget* fields[] = {xmlFolder_, suffix_, viewer_, referentiel_};
+    for (int i = 0; i < 4; ++i) {
         fields[i]->setAccessibleName(QString::fromUtf8(names[i]));
         labels_[i]->setBuddy(fields[i]);
     }
@@ -50,9 +55,10 @@ void ParametersTab::PlaceControls(const FormLayout& layout, const QPoint& pageOr
     xmlFolder_->setGeometry(layout.Rect(3900, 1200, 5055, 375).translated(-pageOrigin));
     suffix_->setGeometry(layout.Rect(3900, 2160, 1695, 375).translated(-pageOrigin));
     viewer_->setGeometry(layout.Rect(3900, 3000, 5055, 375).translated(-pageOrigin));
+    referentiel_->setGeometry(layout.Rect(3900, 3840, 5055, 375).translated(-pageOrigin));
     // Each label runs from its place to the field on its right.
-    const int tops[] = {1320, 2280, 3120};
-    for (int i = 0; i < 3; ++i)
+    const int tops[] = {1320, 2280, 3120, 3960};
+    for (int i = 0; i < 4; ++i)
         layout.PlaceWrapped(labels_[i], layout.Rect(660, tops[i], 3900 - 660 - 90, 255).translated(-pageOrigin));
 }
 
@@ -64,6 +70,8 @@ void ParametersTab::LoadParams()
         step = 10; xmlFolder_->setText(parameters.XmlFolder());
         step = 20; suffix_->setText(parameters.CsvSuffix());
         step = 30; viewer_->setText(parameters.LogViewer());
+        referentiel_->setText(Connection::Shared().ReferenceName());
+        referentiel_->setCursorPosition(0);
         step = 40; loaded_ = true;
     });
 }

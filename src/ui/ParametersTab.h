@@ -11,7 +11,8 @@ namespace pivaro {
 class FolderBrowser;
 class FormLayout;
 
-// The tab of the three parameters: XML folder, suffix of converted files, report viewer.
+// The tab of the three parameters: XML folder, suffix of converted files,
+// report viewer; and, read only, the reference database in use.
 class ParametersTab : public QWidget
 {
 public:
@@ -29,10 +30,11 @@ public:
     void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
 
 private:
-    QLabel* labels_[3];
+    QLabel* labels_[4];
     FolderBrowser* xmlFolder_;
     QLineEdit* suffix_;
     QLineEdit* viewer_;
+    QLineEdit* referentiel_;
     bool loaded_ = false;
 };
 

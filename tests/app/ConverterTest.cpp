@@ -307,6 +307,9 @@ class SameXmlNameTest : public ConverterTest, public ::testing::WithParamInterfa
 
 TEST_P(SameXmlNameTest, SecondStatementIsRefusedAndOverwritesNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names ignore letter case: the two statements cannot both exist";
+#endif
     const QString first = QString::fromUtf8(GetParam().first);
     const QString second = QString::fromUtf8(GetParam().second);
     Write(first, AmexStatement({QStringLiteral("F1")}));

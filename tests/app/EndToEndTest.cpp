@@ -41,15 +41,21 @@ TEST_F(EndToEndTest, ConvertsAFolderThenFindsNothingNew)
     for (const QString& name : FileNames(xmlDir))
         ExpectValidPesFile(xmlDir + QLatin1Char('/') + name);
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv"), QStringLiteral("bnp_conv.csv")}));
-    EXPECT_EQ(Param(QStringLiteral("LastCsvDir")), csvDir); // without its final separator
+    // Without its final separator; on Windows, with the backslashes it was given.
+    const QString shown = QDir::toNativeSeparators(csvDir);
+    EXPECT_EQ(Param(QStringLiteral("LastCsvDir")), shown);
 
+#ifdef _WIN32
+    const Outcome second = Pivaro({QStringLiteral("/c=") + csvDir}); // "-c" is Linux's only
+#else
     const Outcome second = Pivaro({QStringLiteral("-c=") + csvDir});
+#endif
     if (today.Changed())
         GTEST_SKIP() << kCrossedMidnight;
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(ReportOf(second), TodayReport(2));
     EXPECT_EQ(ReportMessages(ReportOf(second)),
-              QStringList({QStringLiteral("[INFO] Recherche des fichiers CSV du dossier ") + csvDir
+              QStringList({QStringLiteral("[INFO] Recherche des fichiers CSV du dossier ") + shown
                                + QStringLiteral(" à convertir."),
                            QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé.")}));
 }
@@ -90,15 +96,26 @@ class CommandLineTest : public EndToEndTest, public ::testing::WithParamInterfac
 
 TEST_P(CommandLineTest, ExitCodeAndMessage)
 {
+    // A "/" after a folder is the system's separator: Windows reads a "/" as a switch.
+    const auto fill = [&](const char* text) {
+        const QString sep = QDir::separator();
+        return QString::fromUtf8(text)
+            .replace(QStringLiteral("{dir}/"), QStringLiteral("{dir}") + sep)
+            .replace(QStringLiteral("{home}/"), QStringLiteral("{home}") + sep)
+            .replace(QStringLiteral("{dir}"), QDir::toNativeSeparators(csvDir))
+            .replace(QStringLiteral("{home}"), QDir::toNativeSeparators(home));
+    };
     QStringList arguments;
-    for (const char* a : GetParam().arguments)
-        arguments.append(
-            QString::fromUtf8(a).replace(QStringLiteral("{dir}"), csvDir).replace(QStringLiteral("{home}"), home));
+    for (const char* a : GetParam().arguments) {
+#ifdef _WIN32
+        if (a[0] == '-')
+            GTEST_SKIP() << "switches written with '-' come from Linux's argv; Windows reads its command line";
+#endif
+        arguments.append(fill(a));
+    }
     const Outcome run = Pivaro(arguments);
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err.toStdString();
-    const QString expected = QString::fromUtf8(GetParam().stderrHolds)
-                                 .replace(QStringLiteral("{dir}"), csvDir)
-                                 .replace(QStringLiteral("{home}"), home);
+    const QString expected = fill(GetParam().stderrHolds);
     if (expected.isEmpty())
         EXPECT_EQ(run.err, QString());
     else

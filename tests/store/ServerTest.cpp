@@ -181,6 +181,31 @@ TEST_F(ServerTest, MissingTableIsSaidSo)
                                     + QStringLiteral(") n'est pas une base de données Pivaro."));
 }
 
+// The rights that the README gives the desks' role are enough for every call a desk makes.
+TEST_F(ServerTest, ARoleWithTheReadmesGrantsDoesADesksWork)
+{
+    const QString role = QStringLiteral("poste_") + server.Name();
+    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT CONNECT ON DATABASE %2 TO %1; "
+                                           "GRANT USAGE ON SCHEMA public TO %1; "
+                                           "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
+                                           "GRANT SELECT ON referentielpays TO %1")
+                                .arg(role, server.Name())));
+    Connection desk;
+    desk.ConnectServer(server.Connexion().replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role),
+                       QString());
+    const TiersPtr t = NewTiers(TypTiersFournisseur, QStringLiteral("Dupont"));
+    t->InternalId = desk.AddTiers(*t);
+    t->Nom = QStringLiteral("Dupont et Fils");
+    desk.UpdateTiers(*t);
+    EXPECT_NE(desk.GetFournisseur(QStringLiteral("DUPONT ET FILS")), nullptr);
+    desk.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_b"));
+    desk.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_c"));
+    EXPECT_EQ(desk.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_c"));
+    EXPECT_EQ(desk.GetCodeInsee3FromAlpha3(QStringLiteral("DEU")), 109);
+    desk.DeleteTiers(*t);
+    EXPECT_TRUE(desk.GetFournisseurs().isEmpty());
+}
+
 TEST(ServerConnect, RefusedConnectionAndPasswordAreSaidInFrench)
 {
     QTemporaryDir noServer;
