@@ -35,7 +35,8 @@ QString Parameters::XmlFolder() const { return connection_.GetParam(kXmlFolder, 
 
 void Parameters::SetXmlFolder(const QString& folder)
 {
-    connection_.SetParam(kXmlFolder, LibFileUtils::RemoveEndingBackslash(folder));
+    // Windows takes "/" too: stored with its own separator, whose final one goes.
+    connection_.SetParam(kXmlFolder, LibFileUtils::RemoveEndingBackslash(QDir::toNativeSeparators(folder)));
 }
 
 QString Parameters::CsvSuffix() const

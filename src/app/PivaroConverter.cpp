@@ -276,6 +276,8 @@ void PivaroConverter::Convert(const QString& csvPath)
                     const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
                     if (!Insert(xmlNames, xmlName.toCaseFolded()))
                         RaiseXmlNameTaken(xmlName, name);
+                    if (FileStarted)
+                        FileStarted(name);
                     step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
                     step = 280; ++converted_;
                     outcome.Converted = true;

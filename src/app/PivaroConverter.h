@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace pivaro {
@@ -21,6 +22,8 @@ public:
     ~PivaroConverter();
 
     QString CsvSuffix;
+    // Told the name of each file as its conversion begins, on the run's thread.
+    std::function<void(const QString& name)> FileStarted;
     // As the XmlFolder parameter: empty means the default folder, a relative one is in the program folder.
     QString XmlFolder;
 

@@ -8,6 +8,32 @@
 
 namespace pivaro::LibFileUtils {
 
+namespace {
+
+// Windows takes '/' as well as its own '\\', and Qt hands paths over with '/';
+// elsewhere a backslash is an ordinary character of a name.
+bool IsSeparator(QChar c, QChar sep) { return c == sep || (sep == QLatin1Char('\\') && c == QLatin1Char('/')); }
+
+qsizetype LastSeparator(const QString& path, QChar sep)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (IsSeparator(path.at(i), sep))
+            return i;
+    return -1;
+}
+
+// The positions of the separators of `path`, in order.
+QList<qsizetype> SeparatorPositions(const QString& path, QChar sep)
+{
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < path.size(); ++i)
+        if (IsSeparator(path.at(i), sep))
+            positions.append(i);
+    return positions;
+}
+
+} // namespace
+
 QString RemoveEndingBackslash(const QString& path, QChar sep)
 {
     Step step("LibFileUtils.RemoveEndingBackslash");
@@ -50,12 +76,14 @@ void CreateDir(const QString& path, QChar sep)
         step = 20;
         if (QFileInfo::exists(path))
             return;
-        step = 30; const QStringList pieces = path.split(sep);
+        // Each level is the path up to a separator, as written (either separator on Windows).
+        step = 30; QList<qsizetype> ends = SeparatorPositions(path, sep);
+        ends.append(path.size());
         // The drive (or, on Linux, the empty root piece) is never tested nor created.
-        step = 40; QString current = pieces.first();
+        step = 40; QString current;
         step = 50;
-        for (qsizetype i = 1; i < pieces.size(); ++i) {
-            step = 60; current += sep + pieces.at(i);
+        for (qsizetype i = 1; i < ends.size(); ++i) {
+            step = 60; current = path.left(ends.at(i));
             step = 70;
             if (!QFileInfo::exists(current)) {
                 step = 80;
@@ -75,7 +103,7 @@ void SplitFilePath(const QString& path, QString& folder, QString& name, QChar se
 {
     Step step("LibFileUtils.SplitFilePath");
     WithTrace(step, [&] {
-        step = 20; const qsizetype last = path.lastIndexOf(sep);
+        step = 20; const qsizetype last = LastSeparator(path, sep);
         step = 30;
         if (last < 0) {
             step = 40; folder = QString();

@@ -94,10 +94,30 @@ QChar PathSeparator()
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+// The console behind `stream`, or null when it is redirected (a file, a pipe,
+// NUL, which _isatty takes for a terminal).
+HANDLE ConsoleOf(std::FILE* stream)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+        return nullptr;
+    // The progress line clears its end with an escape sequence.
+    if (!(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+        SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    return handle;
+}
+
+} // namespace
+#endif
+
 bool IsTerminal(std::FILE* stream)
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stream)) != 0;
+    return ConsoleOf(stream) != nullptr;
 #else
     return isatty(fileno(stream)) != 0;
 #endif
@@ -105,7 +125,21 @@ bool IsTerminal(std::FILE* stream)
 
 void WriteText(std::FILE* stream, const QString& text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
+#ifdef _WIN32
+    // A console shows UTF-16 whatever its code page (850 for French, which
+    // 8-bit output would garble).
+    if (const HANDLE console = ConsoleOf(stream)) {
+        std::fflush(stream);
+        DWORD written = 0;
+        WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text.utf16()), static_cast<DWORD>(text.size()),
+                      &written, nullptr);
+        return;
+    }
+    // Lines end with LF, as written: the C runtime would add a CR to each.
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+#endif
+    const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -154,7 +188,19 @@ ProgramFolderChoice LocateProgramFolder()
 
 QString ProgramFolder() { return LocateProgramFolder().Path; }
 
-QString UserDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+QString UserDataFolder()
+{
+#ifdef _WIN32
+    // %APPDATA%\Pivaro: Program Files is not the user's to write, and the
+    // roaming profile follows the user from one desk to another.
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (appData.isEmpty())
+        return QString();
+    return QDir::toNativeSeparators(QDir::cleanPath(appData)) + QStringLiteral("\\Pivaro");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#endif
+}
 
 QString InProgramFolder(const QString& name) { return ProgramFolder() + PathSeparator() + name; }
 

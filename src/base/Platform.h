@@ -13,8 +13,11 @@ namespace Platform {
 
 // The path separator of the user's system: backslash on Windows, slash elsewhere.
 QChar PathSeparator();
+// True when `stream` is a console (a terminal), not a file or a pipe.
 bool IsTerminal(std::FILE* stream);
-// Writes `text` on `stream` in the system's 8-bit encoding, at once (flushed).
+// Writes `text` on `stream` at once (flushed): UTF-16 on a Windows console,
+// UTF-8 with LF line ends everywhere else (a terminal of another system, a
+// file, a pipe).
 void WriteText(std::FILE* stream, const QString& text);
 // True when no display can be used (or PIVARO_CONSOLE=1).
 bool IsConsoleMode();
@@ -42,7 +45,8 @@ ProgramFolderChoice LocateProgramFolder();
 QString ProgramFolder();
 // `name` in the program folder.
 QString InProgramFolder(const QString& name);
-// The user's data folder of the program (~/.local/share/pivaro on Linux).
+// The user's data folder of the program: ~/.local/share/pivaro on Linux,
+// %APPDATA%\Pivaro on Windows (empty when APPDATA is not set).
 QString UserDataFolder();
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.

@@ -125,21 +125,28 @@ void PESXmlProducer::EndReleveFile(const Releve& releve)
 {
     if (failure_)
         std::rethrow_exception(std::exchange(failure_, nullptr));
-    Step step("PESXmlProducer.BuildReleveFile");
-    WithTrace(step, [&] {
-        step = 30;
-        if (!file_) // no file begun
-            RaisePlatformError(PlatformError::InvalidCall);
-        WriteRest(releve);
-        // Every byte was handed over and checked; the commit makes the data durable and renames.
-        step = 40;
-        if (file_->error() != QFileDevice::NoError)
-            RaiseFileError(*file_);
-        if (!file_->commit())
-            RaiseCommitError(*file_);
+    try {
+        Step step("PESXmlProducer.BuildReleveFile");
+        WithTrace(step, [&] {
+            step = 30;
+            if (!file_) // no file begun
+                RaisePlatformError(PlatformError::InvalidCall);
+            WriteRest(releve);
+            // Every byte was handed over and checked; the commit makes the data durable and renames.
+            step = 40;
+            if (file_->error() != QFileDevice::NoError)
+                RaiseFileError(*file_);
+            if (!file_->commit())
+                RaiseCommitError(*file_);
+            file_.reset();
+            device_ = nullptr;
+        });
+    } catch (...) {
+        // The temporary file goes at once: on Windows it has a name beside the target.
         file_.reset();
         device_ = nullptr;
-    });
+        throw;
+    }
 }
 
 void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, const QString& rootName)

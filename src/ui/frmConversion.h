@@ -84,7 +84,8 @@ private:
     Subscription logevts_;
     bool running_ = false;
     bool closeAfterRun_ = false;
-    QString lastFolder_; // of the last run, for "Convertir à nouveau"
+    QString lastFolder_;  // of the last run, for "Convertir à nouveau"
+    QString currentFile_; // the file under way in a run
 };
 
 } // namespace pivaro

@@ -290,6 +290,9 @@ TEST_F(ConverterTest, RenameOntoAnExistingFileKeepsTheXmlAndTheCsvName)
 // name releve.xml: the second file must not replace the first one's PES file.
 TEST_F(ConverterTest, SecondStatementOfTheSameXmlNameIsRefusedAndOverwritesNothing)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names ignore letter case: releve.CSV and releve.csv cannot both exist";
+#endif
     Write(QStringLiteral("releve.CSV"), AmexStatement({QStringLiteral("F1")}));
     Write(QStringLiteral("releve.csv"), BnpStatement(QStringLiteral("K1")));
     converter->Convert(csvDir);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,6 +30,21 @@ protected:
         ASSERT_TRUE(QDir().mkpath(csvDir));
     }
 
+    // Windows gives the program one command line, where a "/" starts a
+    // switch: a folder goes there with backslashes, as a user types it.
+    static QStringList NativeFolders(QStringList arguments)
+    {
+#ifdef _WIN32
+        static const QRegularExpression drivePath(QStringLiteral("^((?:/[cC]=)?\"?)([A-Za-z]:[/\\\\].*)$"));
+        for (QString& a : arguments) {
+            const QRegularExpressionMatch m = drivePath.match(a);
+            if (m.hasMatch())
+                a = m.captured(1) + QDir::toNativeSeparators(m.captured(2));
+        }
+#endif
+        return arguments;
+    }
+
     // The program under `confinement`: its command line and environment.
     struct Command
     {
@@ -48,7 +64,7 @@ protected:
         if (!confinement.prefix.isEmpty())
             program = RunnableCopy(program);
         QStringList command = confinement.prefix;
-        command << program << arguments;
+        command << program << NativeFolders(arguments);
         c.program = command.first();
         c.arguments = command.mid(1);
         return c;
@@ -60,7 +76,7 @@ protected:
         const Command c = CommandFor(arguments, Confinement());
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(c.environment);
-        process->start(c.program, c.arguments);
+        StartProgram(*process, c.program, c.arguments);
         process->closeWriteChannel();
         return process;
     }

@@ -1,6 +1,7 @@
 // Where a copy of the real program keeps its data: PIVARO_HOME, the folder
 // beside it when that holds a reference database, else the user's data folder,
-// made with a new database at the first start.
+// made with a new database at the first start. On Windows that folder is
+// %APPDATA%\Pivaro: a copy installed in Program Files writes nothing beside itself.
 #include "app/ConversionFixtures.h"
 #include "app/ProgramRun.h"
 #include "store/Schema.h"
@@ -17,10 +18,14 @@ using namespace pivaro::testing;
 
 namespace {
 
-#ifndef _WIN32
+#ifdef _WIN32
+const QString kProgram = QStringLiteral("pivaro.exe");
+#else
+const QString kProgram = QStringLiteral("pivaro");
+#endif
 
-// A copy of the program alone in a folder, as a package installs it, a home
-// folder of its own and a folder of statements.
+// A copy of the program alone in a folder, as a package or the installer
+// puts it, a user of its own and a folder of statements.
 class ProgramFolderTest : public ::testing::Test
 {
 protected:
@@ -29,12 +34,18 @@ protected:
         ASSERT_TRUE(root.isValid());
         bin = root.filePath(QStringLiteral("bin"));
         home = root.filePath(QStringLiteral("home"));
-        dataFolder = home + QStringLiteral("/.local/share/pivaro");
+#ifdef _WIN32
+        dataRoot = root.filePath(QStringLiteral("AppData"));
+        dataFolder = dataRoot + QStringLiteral("/Pivaro");
+#else
+        dataRoot = home + QStringLiteral("/.local");
+        dataFolder = dataRoot + QStringLiteral("/share/pivaro");
+#endif
         csvDir = root.filePath(QStringLiteral("Relevés"));
         for (const QString& folder : {bin, home, csvDir})
             ASSERT_TRUE(QDir().mkpath(folder));
-        program = bin + QStringLiteral("/pivaro");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), program));
+        program = bin + QLatin1Char('/') + kProgram;
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PIVARO_BINARY_DIR "/") + kProgram, program));
     }
 
     Outcome Pivaro(const QString& pivaroHome = QString()) const
@@ -45,13 +56,18 @@ protected:
         if (!pivaroHome.isEmpty())
             env.insert(QStringLiteral("PIVARO_HOME"), pivaroHome);
         env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("APPDATA"), QDir::toNativeSeparators(dataRoot));
         env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
-        return RunProgram(program, {QStringLiteral("/c"), csvDir}, env);
+        // Windows reads a "/" as the start of a switch: paths go with the system's separators.
+        Outcome run = RunProgram(program, {QStringLiteral("/c"), QDir::toNativeSeparators(csvDir)}, env);
+        run.err = QDir::fromNativeSeparators(run.err);
+        return run;
     }
 
     QTemporaryDir root;
     QString bin;
     QString home;
+    QString dataRoot; // made only for the user's data folder
     QString dataFolder;
     QString csvDir;
     QString program;
@@ -62,7 +78,7 @@ TEST_F(ProgramFolderTest, FirstStartMakesTheUsersDataFolderWithANewDatabaseThatL
     const Outcome first = Pivaro();
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << first.out.toStdString();
-    EXPECT_EQ(FileNames(bin), QStringList({QStringLiteral("pivaro")})); // nothing beside the program
+    EXPECT_EQ(FileNames(bin), QStringList({kProgram})); // nothing beside the program
 
     // The new database holds the country table.
     Connection::Shared().Connect(dataFolder + QStringLiteral("/pivaro.mdb"));
@@ -86,7 +102,7 @@ TEST_F(ProgramFolderTest, PortableCopyKeepsItsDataBesideItself)
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(bin + QStringLiteral("/Logs/RAPPORT_"))) << run.out.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.local")));
+    EXPECT_FALSE(QFileInfo::exists(dataRoot));
 }
 
 TEST_F(ProgramFolderTest, PivaroHomeWinsAndIsNeverGivenANewDatabase)
@@ -99,13 +115,13 @@ TEST_F(ProgramFolderTest, PivaroHomeWinsAndIsNeverGivenANewDatabase)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("    Program.Main (line 90)\n"))) << run.err.toStdString();
     EXPECT_EQ(FileNames(shared), QStringList());
-    EXPECT_EQ(FileNames(bin), QStringList({QStringLiteral("pivaro"), QStringLiteral("pivaro.mdb")}));
-    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.local")));
+    EXPECT_EQ(FileNames(bin), QStringList({kProgram, QStringLiteral("pivaro.mdb")}));
+    EXPECT_FALSE(QFileInfo::exists(dataRoot));
 }
 
 TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
 {
-    WriteFile(home + QStringLiteral("/.local"), "un fichier à la place du dossier");
+    WriteFile(dataRoot, "un fichier à la place du dossier");
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Impossible de créer le référentiel ") + dataFolder
@@ -116,7 +132,5 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
         << run.err.toStdString();
     EXPECT_EQ(run.out, QString());
 }
-
-#endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the real program as a separate process and collects what it wrote.
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -15,6 +16,19 @@ struct Outcome
     QString err;
 };
 
+// Starts `program` on `arguments`. Windows gives a program one command line:
+// there the arguments go as a user types them, joined by blanks, unquoted.
+inline void StartProgram(QProcess& process, const QString& program, const QStringList& arguments)
+{
+#ifdef _WIN32
+    process.setProgram(program);
+    process.setNativeArguments(arguments.join(QLatin1Char(' ')));
+    process.start();
+#else
+    process.start(program, arguments);
+#endif
+}
+
 // `workingFolder` empty: the test's own.
 inline Outcome RunProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
                           const QString& workingFolder = QString())
@@ -23,7 +37,7 @@ inline Outcome RunProgram(const QString& program, const QStringList& arguments, 
     process.setProcessEnvironment(env);
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
-    process.start(program, arguments);
+    StartProgram(process, program, arguments);
     process.closeWriteChannel();
     Outcome run;
     if (!process.waitForFinished(120000)) {
@@ -34,8 +48,10 @@ inline Outcome RunProgram(const QString& program, const QStringList& arguments, 
     }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     run.exitCode = process.exitCode();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    // Redirected, the program writes UTF-8 on every system.
+    // Standard output holds the report's path: with "/", like the tests' paths.
+    run.out = QDir::fromNativeSeparators(QString::fromUtf8(process.readAllStandardOutput()));
+    run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
 

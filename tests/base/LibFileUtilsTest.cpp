@@ -83,6 +83,29 @@ TEST_P(PathWith, SplitFilePathCutsAtTheLastSeparator)
     }
 }
 
+TEST(SplitFilePath, TheBackslashSeparatorAlsoCutsAtSlashesButNotTheOtherWay)
+{
+    const struct
+    {
+        char sep;
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {{'\\', "C:/users/compta/releve.csv", "C:/users/compta", "releve.csv"},
+                 {'\\', "C:\\in/sub\\releve.csv", "C:\\in/sub", "releve.csv"},
+                 {'\\', "C:\\in\\sub/releve.csv", "C:\\in\\sub", "releve.csv"},
+                 {'/', "/srv/in\\releve.csv", "/srv", "in\\releve.csv"},
+                 {'/', "a\\b.csv", "", "a\\b.csv"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString folder;
+        QString name;
+        LibFileUtils::SplitFilePath(QString::fromUtf8(c.path), folder, name, QLatin1Char(c.sep));
+        EXPECT_EQ(folder, QString::fromUtf8(c.folder));
+        EXPECT_EQ(name, QString::fromUtf8(c.name));
+    }
+}
+
 TEST(Unquote, DropsOneQuoteAtEachEndIndependently)
 {
     const struct
@@ -142,11 +165,21 @@ TEST_P(CreateDirWith, LeavesAnExistingFolderOrFileAlone)
 
 TEST(CreateDir, NeverCreatesTheFirstPiece)
 {
+    // A path of one piece, relative to the build folder: nothing is made.
+    const QString single = QStringLiteral("pivaro-one-piece");
+    for (const QChar sep : {QLatin1Char('\\'), QLatin1Char('/')}) {
+        LibFileUtils::CreateDir(single, sep);
+        EXPECT_FALSE(QFileInfo::exists(single)) << "separator " << sep.toLatin1();
+    }
+}
+
+// Windows takes '/' too, and Qt gives its paths so: the Logs and Xml folders
+// of a run are named that way.
+TEST(CreateDir, WithTheBackslashAlsoCutsAtSlashes)
+{
     QTemporaryDir tmp;
-    const QString single = tmp.path() + QStringLiteral("/single");
-    // With a backslash as separator this path is one piece: nothing is made.
-    LibFileUtils::CreateDir(single, QLatin1Char('\\'));
-    EXPECT_FALSE(QFileInfo::exists(single));
+    LibFileUtils::CreateDir(tmp.path() + QStringLiteral("/Logs/2024"), QLatin1Char('\\'));
+    EXPECT_TRUE(QFileInfo(tmp.path() + QStringLiteral("/Logs/2024")).isDir());
 }
 
 TEST(CreateDir, FailsAtStep80WhenAFolderCannotBeMade)

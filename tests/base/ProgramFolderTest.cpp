@@ -100,6 +100,19 @@ TEST(UserDataFolder, IsPivaroInTheHomesDataFolder)
         qputenv("XDG_DATA_HOME", oldDataHome);
     EXPECT_EQ(folder, home.path() + QStringLiteral("/.local/share/pivaro"));
 }
+#else
+// An installed copy (Program Files) keeps its data in the user's roaming profile.
+TEST(UserDataFolder, IsPivaroInTheUsersAppData)
+{
+    const QByteArray oldAppData = qgetenv("APPDATA");
+    qputenv("APPDATA", "C:/Users/compta/AppData/Roaming/");
+    const QString folder = Platform::UserDataFolder();
+    qunsetenv("APPDATA");
+    const QString none = Platform::UserDataFolder();
+    qputenv("APPDATA", oldAppData);
+    EXPECT_EQ(folder, QStringLiteral("C:\\Users\\compta\\AppData\\Roaming\\Pivaro"));
+    EXPECT_EQ(none, QString());
+}
 #endif
 
 } // namespace

@@ -106,6 +106,7 @@ inline Confinement SmallFileSystem(const QString& mountPoint, int kib, const QSt
 {
     Confinement c;
 #ifdef _WIN32
+    (void)mountPoint, (void)kib, (void)listing;
     c.unavailable = QStringLiteral("no small file system can be mounted on this system");
 #else
     if (!IsRoot()) {
@@ -160,7 +161,7 @@ inline ChildRun RunConfined(const Confinement& c, const QString& program, const 
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.output = QString::fromLocal8Bit(process.readAll());
+    run.output = QString::fromUtf8(process.readAll());
     return run;
 }
 

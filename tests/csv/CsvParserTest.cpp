@@ -336,9 +336,13 @@ TEST_F(CsvParserTest, ASilencedParserStillParses)
     ASSERT_TRUE(parser_.LogEvts());
 }
 
-// Descriptors open in this process (Linux); -1 elsewhere.
+// Descriptors open in this process (Linux); -1 elsewhere. Under Wine the
+// folder exists but counts Wine's own descriptors, not the program's handles.
 int OpenDescriptors()
 {
+#ifdef _WIN32
+    return -1;
+#endif
     const QDir fds(QStringLiteral("/proc/self/fd"));
     return fds.exists() ? static_cast<int>(fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size())
                         : -1;
@@ -347,7 +351,7 @@ int OpenDescriptors()
 TEST_F(CsvParserTest, ClosesTheFileOnEveryPath)
 {
     if (OpenDescriptors() < 0)
-        GTEST_SKIP() << "no /proc/self/fd here";
+        GTEST_SKIP() << "open descriptors are counted in Linux's /proc/self/fd only";
     const QString path = Write("a\r\nb\r\n");
     const std::vector<std::function<void(CsvParser&, qint32)>> endings = {
         nullptr,

@@ -50,6 +50,9 @@ TEST_F(DatabaseError, LockedPastTheBusyTimeoutSaysAnotherProgramUsesTheDatabase)
 // SQLite refuses to write a file that was moved away under the connection.
 TEST_F(DatabaseError, ReadOnlyDatabaseIsSaidSo)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows does not let a file open in SQLite be moved away";
+#endif
     connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Dupont")));
     ASSERT_TRUE(QFile::rename(db.File(), db.File() + QStringLiteral(".deplace")));
 

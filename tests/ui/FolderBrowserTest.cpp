@@ -76,7 +76,8 @@ TEST_F(FolderBrowserTest, ChoosingAnotherFolderRaisesOneChangeAndKeepsTheFocus)
     QSignalSpy changes(browser, &FolderBrowser::Change);
     answer = QStringLiteral("/srv/compta/mars");
     QTest::mouseClick(Button(), Qt::LeftButton);
-    EXPECT_EQ(browser->text(), QStringLiteral("/srv/compta/mars"));
+    // The dialog's answer is shown with the system's separators.
+    EXPECT_EQ(browser->text(), QDir::toNativeSeparators(QStringLiteral("/srv/compta/mars")));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_TRUE(Text()->hasFocus());
 
@@ -190,7 +191,7 @@ TEST_F(FolderBrowserTest, AltDownOpensTheDialog)
     Text()->setFocus();
     QTest::keyClick(Text(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(browser->text(), QStringLiteral("/"));
+    EXPECT_EQ(browser->text(), QDir::toNativeSeparators(QStringLiteral("/")));
     QTest::keyClick(Text(), Qt::Key_Down);
     EXPECT_EQ(dialogs, 1);
 }

@@ -84,6 +84,9 @@ TEST_F(QtUserInterfaceTest, ProgressWindowOfABatchRunOffersToStopIt)
 
 TEST_F(QtUserInterfaceTest, BatchRunShowsTheProgressWindowAndClosesItAlsoWhenTheRunCannotStart)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in viewer is the POSIX program true";
+#endif
     const QString csv = Home() + QStringLiteral("/Releves");
     ASSERT_TRUE(QDir().mkpath(csv));
     Connection::Shared().SetParam(QStringLiteral("LogViewer"), QStringLiteral("true"));
@@ -99,6 +102,9 @@ TEST_F(QtUserInterfaceTest, BatchRunShowsTheProgressWindowAndClosesItAlsoWhenThe
 
 TEST_F(QtUserInterfaceTest, ViewerGetsTheFileAsOneArgumentWithoutAShell)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in viewer is a shell script";
+#endif
     const QString viewer = Home() + QStringLiteral("/viewer.sh");
     const QString out = Home() + QStringLiteral("/arguments");
     WriteFile(viewer, ("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + out + "'\n").toUtf8());
@@ -114,6 +120,9 @@ TEST_F(QtUserInterfaceTest, ViewerGetsTheFileAsOneArgumentWithoutAShell)
 
 TEST_F(QtUserInterfaceTest, AViewerWrittenBetweenDoubleQuotesIsTheProgramItself)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the stand-in viewer is a shell script";
+#endif
     const QString folder = Home() + QStringLiteral("/Mes programmes");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString viewer = folder + QStringLiteral("/viewer.sh");

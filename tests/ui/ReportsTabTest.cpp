@@ -98,7 +98,7 @@ TEST_F(ReportsTabTest, ViewingStartsTheStoredViewerOnEachSelectedReport)
     Field(QStringLiteral("fldParamViewer"))->setText(QStringLiteral("pas celui-ci"));
     Select({2, 0});
     Tool(ReportsTab::kVisualiser);
-    const QString prefix = QStringLiteral("mousepad|") + logs + QLatin1Char('/');
+    const QString prefix = QStringLiteral("mousepad|") + QDir::toNativeSeparators(logs + QLatin1Char('/'));
     EXPECT_EQ(ui.viewerStarts, QStringList({prefix + QStringLiteral("RAPPORT_2024-03-01_001.LOG"),
                                             prefix + QStringLiteral("RAPPORT_2024-03-01_003.LOG")}));
 

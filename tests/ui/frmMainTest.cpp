@@ -8,6 +8,7 @@
 #include "model/Tiers.h"
 #include "store/Connection.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -201,7 +202,7 @@ TEST_F(MainMenuTest, HelpOpensTheGuideBesideTheProgramAndAMissingGuideShowsNothi
 
     const QString guide = Home() + QStringLiteral("/pivaro.html");
     WriteFile(guide, "<html></html>");
-    EXPECT_EQ(frmMain::HelpFile(), guide);
+    EXPECT_EQ(frmMain::HelpFile(), QDir::toNativeSeparators(guide));
     QTest::mouseClick(Button("butHelp"), Qt::LeftButton);
     ASSERT_EQ(files.urls.size(), 1);
     EXPECT_EQ(files.urls.first(), QUrl::fromLocalFile(guide));
