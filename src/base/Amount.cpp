@@ -8,7 +8,7 @@ namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
-constexpr QChar kNoBreakSpace(0x00A0);
+constexpr char kNoBreakSpaceUtf8[] = "\xC2\xA0";
 
 // magnitude * 10 + digit, false when it leaves the range.
 bool Shift(qint64& magnitude, int digit)
@@ -71,24 +71,36 @@ Amount& Amount::operator+=(const Amount& other)
     return *this;
 }
 
-QString Amount::French() const
+void Amount::AppendFrench(QByteArray& out) const
 {
     if (!inRange_)
-        return QString();
+        return;
     // The magnitude of the smallest value does not fit a qint64: unsigned.
     const quint64 magnitude = cents_ < 0 ? 0 - static_cast<quint64>(cents_) : static_cast<quint64>(cents_);
-    const QString whole = QString::number(magnitude / 100);
-    QString text;
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* begin = end;
+    for (quint64 whole = magnitude / 100; begin == end || whole != 0; whole /= 10)
+        *--begin = static_cast<char>('0' + whole % 10);
     if (cents_ < 0)
-        text += QLatin1Char('-');
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            text += kNoBreakSpace;
-        text += whole.at(i);
+        out += '-';
+    for (const char* digit = begin; digit < end; ++digit) {
+        if (digit > begin && (end - digit) % 3 == 0)
+            out += kNoBreakSpaceUtf8;
+        out += *digit;
     }
-    text += QLatin1Char(',') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0')) + kNoBreakSpace
-            + QChar(0x20AC);
-    return text;
+    out += ',';
+    out += static_cast<char>('0' + magnitude % 100 / 10);
+    out += static_cast<char>('0' + magnitude % 10);
+    out += kNoBreakSpaceUtf8;
+    out += "\xE2\x82\xAC"; // the euro sign
+}
+
+QString Amount::French() const
+{
+    QByteArray text;
+    AppendFrench(text);
+    return QString::fromUtf8(text);
 }
 
 } // namespace pivaro

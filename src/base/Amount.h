@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
@@ -27,6 +28,8 @@ public:
     // "1 196,00 €", "-10,80 €", with no-break spaces so that an amount never
     // wraps; the empty text when out of range.
     QString French() const;
+    // The same as UTF-8, at the end of `out`.
+    void AppendFrench(QByteArray& out) const;
 
 private:
     qint64 cents_ = 0;

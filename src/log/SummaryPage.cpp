@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
 
 namespace pivaro {
 
@@ -52,38 +53,102 @@ tfoot th, tfoot td { font-weight: bold; border-top: 2px solid #333; background: 
 }
 )";
 
-// Text from a statement, the database or the file system, made inert: the
-// markup characters become references and controls become blanks.
-QString Html(const QString& text)
+// Text from a statement, the database or the file system, made inert, as
+// UTF-8 at the end of `out`: the markup characters become references and
+// controls become blanks. Written byte by byte: a page holds a row per invoice.
+void AppendHtml(QByteArray& out, QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case u'&': out += QStringLiteral("&amp;"); break;
-            case u'<': out += QStringLiteral("&lt;"); break;
-            case u'>': out += QStringLiteral("&gt;"); break;
-            case u'"': out += QStringLiteral("&quot;"); break;
-            case u'\'': out += QStringLiteral("&#39;"); break;
-            default:
-                if ((c.unicode() < 0x20 && c != u'\t') || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-                    out += QLatin1Char(' ');
-                else
-                    out += c;
+    // At most six bytes for each UTF-16 unit ("&quot;"); written in place, then cut to size.
+    const qsizetype start = out.size();
+    out.resize(start + 6 * text.size());
+    char* p = out.data() + start;
+    const auto put = [&p](const char* bytes, int size) {
+        for (int k = 0; k < size; ++k)
+            *p++ = bytes[k];
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            switch (c) {
+                case u'&': put("&amp;", 5); break;
+                case u'<': put("&lt;", 4); break;
+                case u'>': put("&gt;", 4); break;
+                case u'"': put("&quot;", 6); break;
+                case u'\'': put("&#39;", 5); break;
+                default: *p++ = (c < 0x20 && c != u'\t') || c == 0x7F ? ' ' : static_cast<char>(c);
+            }
+        } else if (c < 0xA0) {
+            *p++ = ' ';
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            const char32_t u = QChar::surrogateToUcs4(c, text[++i].unicode());
+            *p++ = static_cast<char>(0xF0 | (u >> 18));
+            *p++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            const char16_t u = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c; // half of a pair
+            *p++ = static_cast<char>(0xE0 | (u >> 12));
+            *p++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (u & 0x3F));
         }
     }
-    return out;
+    out.resize(p - out.constData());
+}
+
+QString Html(const QString& text)
+{
+    QByteArray out;
+    AppendHtml(out, text);
+    return QString::fromUtf8(out);
+}
+
+// dd/mm/yyyy, or the words for a date not set.
+void AppendDay(QByteArray& out, const QDate& date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999) {
+        out += "non renseign\xC3\xA9"
+               "e";
+        return;
+    }
+    const auto two = [&out](int value) {
+        out += static_cast<char>('0' + value / 10);
+        out += static_cast<char>('0' + value % 10);
+    };
+    two(day);
+    out += '/';
+    two(month);
+    out += '/';
+    two(year / 100);
+    two(year % 100);
 }
 
 QString Day(const QDate& date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("non renseignée");
+    QByteArray out;
+    AppendDay(out, date);
+    return QString::fromUtf8(out);
+}
+
+void AppendAmountCell(QByteArray& out, const Amount& amount)
+{
+    out += "<td class=\"amount\">";
+    if (amount.InRange())
+        amount.AppendFrench(out);
+    else
+        out += "hors limites";
+    out += "</td>";
 }
 
 QString AmountCell(const Amount& amount)
 {
-    return QStringLiteral("<td class=\"amount\">")
-           + (amount.InRange() ? amount.French() : QStringLiteral("hors limites")) + QStringLiteral("</td>");
+    QByteArray out;
+    AppendAmountCell(out, amount);
+    return QString::fromUtf8(out);
 }
 
 // "1 relevé", "2 relevés": `singular` and `plural` follow the number.
@@ -108,44 +173,45 @@ class Spool
 public:
     explicit Spool(QString place) : place_(std::move(place)) {}
 
-    void Append(const QString& text) { Append(text.toUtf8()); }
+    qint64 Size() const { return fileSize_ + buffer_.size(); }
     void Append(const QByteArray& bytes)
     {
         buffer_ += bytes;
         if (buffer_.size() >= kSpoolLimit)
             Spill();
     }
-    void Append(Spool& other)
+    // Drops what follows the first `size` bytes.
+    void Truncate(qint64 size)
     {
-        other.ForEachChunk([this](const QByteArray& chunk) { Append(chunk); });
-    }
-    void CopyTo(QIODevice& out)
-    {
-        ForEachChunk([&out](const QByteArray& chunk) { Put(out, chunk); });
-    }
-    void Clear()
-    {
+        if (size >= fileSize_) {
+            buffer_.truncate(size - fileSize_);
+            return;
+        }
         buffer_.clear();
-        if (file_ && !(file_->seek(0) && file_->resize(0)))
+        if (!file_->resize(size))
             RaiseFileError(*file_);
+        fileSize_ = size;
+    }
+    // Writes the bytes from `from` up to `to` into `out`.
+    void CopyTo(QIODevice& out, qint64 from, qint64 to)
+    {
+        if (from < fileSize_) {
+            if (!file_->seek(from))
+                RaiseFileError(*file_);
+            for (qint64 left = std::min(to, fileSize_) - from; left > 0;) {
+                const QByteArray chunk = file_->read(std::min<qint64>(left, kSpoolLimit));
+                if (chunk.isEmpty())
+                    RaiseFileError(*file_);
+                Put(out, chunk);
+                left -= chunk.size();
+            }
+        }
+        const qint64 start = std::max(from, fileSize_) - fileSize_;
+        if (to - fileSize_ > start)
+            Put(out, buffer_.mid(start, to - fileSize_ - start));
     }
 
 private:
-    // Everything held, in order.
-    template <class Sink> void ForEachChunk(Sink sink)
-    {
-        if (file_) {
-            if (!file_->seek(0))
-                RaiseFileError(*file_);
-            while (!file_->atEnd()) {
-                const QByteArray chunk = file_->read(kSpoolLimit);
-                if (chunk.isEmpty())
-                    RaiseFileError(*file_);
-                sink(chunk);
-            }
-        }
-        sink(buffer_);
-    }
     void Spill()
     {
         if (!file_) {
@@ -154,20 +220,22 @@ private:
             if (!file_->open())
                 RaiseFileError(place_, FileAccess::Write);
         }
-        if (!file_->seek(file_->size()))
+        if (!file_->seek(fileSize_))
             RaiseFileError(*file_);
         Put(*file_, buffer_);
-        buffer_.clear();
+        fileSize_ += buffer_.size();
+        buffer_.resize(0); // keeps its room for the next bytes
     }
 
     QString place_;
     QByteArray buffer_;
     std::unique_ptr<QTemporaryFile> file_;
+    qint64 fileSize_ = 0;
 };
 
 SummaryPage::SummaryPage(const QString& reportPath)
     : reportPath_(reportPath), path_(ReportFiles::SummaryOf(reportPath)), started_(QDateTime::currentDateTime()),
-      rows_(std::make_unique<Spool>(path_)), sections_(std::make_unique<Spool>(path_))
+      rows_(std::make_unique<Spool>(path_))
 {
     Step step("SummaryPage.SummaryPage");
     WithTrace(step, [&] {
@@ -197,7 +265,8 @@ template <class Body> void SummaryPage::Keeping(Body body)
 void SummaryPage::BeginStatement()
 {
     totals_ = Totals();
-    Keeping([&] { rows_->Clear(); });
+    // The rows of a statement that was not converted go.
+    Keeping([&] { rows_->Truncate(sections_.isEmpty() ? 0 : sections_.last().to); });
 }
 
 void SummaryPage::AddInvoice(const Invoice& invoice)
@@ -207,22 +276,30 @@ void SummaryPage::AddInvoice(const Invoice& invoice)
     totals_.ht += invoice.MtTotalHT;
     totals_.tva += invoice.MtTotalTVA;
     totals_.ttc += invoice.MtTotalTTC;
-    QString number = Html(invoice.NumFacture);
+    QByteArray& row = row_;
+    row.resize(0);
+    row += invoice.Avoir ? "<tr class=\"credit\"><td>" : "<tr><td>";
+    AppendDay(row, invoice.DateEmission);
+    row += "</td><td>";
+    AppendHtml(row, invoice.NumFacture);
     if (invoice.Avoir) {
         ++totals_.avoirs;
-        number += QStringLiteral(" <span class=\"credit\">Avoir</span>");
+        row += " <span class=\"credit\">Avoir</span>";
     }
-    const QString row = (invoice.Avoir ? QStringLiteral("<tr class=\"credit\">") : QStringLiteral("<tr>"))
-                        + QStringLiteral("<td>") + Day(invoice.DateEmission) + QStringLiteral("</td><td>") + number
-                        + QStringLiteral("</td><td>") + Html(invoice.Fournisseur) + QStringLiteral("</td><td>")
-                        + Html(invoice.Cfi) + QStringLiteral("</td>") + AmountCell(invoice.MtTotalHT)
-                        + AmountCell(invoice.MtTotalTVA) + AmountCell(invoice.MtTotalTTC) + QStringLiteral("</tr>\n");
+    row += "</td><td>";
+    AppendHtml(row, invoice.Fournisseur);
+    row += "</td><td>";
+    AppendHtml(row, invoice.Cfi);
+    row += "</td>";
+    AppendAmountCell(row, invoice.MtTotalHT);
+    AppendAmountCell(row, invoice.MtTotalTVA);
+    AppendAmountCell(row, invoice.MtTotalTTC);
+    row += "</tr>\n";
     Keeping([&] { rows_->Append(row); });
 }
 
 void SummaryPage::StatementConverted(const Statement& statement)
 {
-    ++converted_;
     const Totals& t = totals_;
     QString invoices = Count(t.invoices, "facture", "factures");
     if (t.avoirs > 0)
@@ -246,12 +323,8 @@ void SummaryPage::StatementConverted(const Statement& statement)
     const QString foot = QStringLiteral("</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"4\">Total du relevé</th>")
                          + AmountCell(t.ht) + AmountCell(t.tva) + AmountCell(t.ttc)
                          + QStringLiteral("</tr></tfoot>\n</table>\n</section>\n");
-    Keeping([&] {
-        sections_->Append(head + empty);
-        sections_->Append(*rows_);
-        sections_->Append(foot);
-        rows_->Clear();
-    });
+    const qint64 from = sections_.isEmpty() ? 0 : sections_.last().to;
+    sections_.append({(head + empty).toUtf8(), foot.toUtf8(), from, rows_->Size()});
 }
 
 void SummaryPage::StatementFailed(const QString& csvName, const QString& firstError)
@@ -266,7 +339,7 @@ void SummaryPage::Write()
         step = 10;
         if (error_)
             throw *error_;
-        if (converted_ == 0)
+        if (sections_.isEmpty())
             return;
         step = 20; QSaveFile file(path_);
         LibFileUtils::OpenFile(file, QIODevice::WriteOnly);
@@ -280,7 +353,7 @@ void SummaryPage::Write()
 void SummaryPage::WritePage(QIODevice& out)
 {
     const QString report = Html(QFileInfo(reportPath_).fileName());
-    const qsizetype listed = converted_ + failures_.size();
+    const qsizetype listed = sections_.size() + failures_.size();
     QString top = QStringLiteral("<!DOCTYPE html>\n<html lang=\"fr\">\n<head>\n<meta charset=\"utf-8\"/>\n"
                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
                                  "<title>Récapitulatif de la conversion – ")
@@ -288,7 +361,7 @@ void SummaryPage::WritePage(QIODevice& out)
                   + QStringLiteral("</style>\n</head>\n<body>\n<header>\n<h1>Récapitulatif de la conversion</h1>\n<p>")
                   + QStringLiteral("Conversion du ") + started_.toString(QStringLiteral("dd/MM/yyyy 'à' hh:mm"))
                   + QStringLiteral(", rapport ") + report + QStringLiteral("</p>\n<p class=\"outcome\">")
-                  + Count(converted_, "relevé converti", "relevés convertis") + QStringLiteral(" sur ")
+                  + Count(sections_.size(), "relevé converti", "relevés convertis") + QStringLiteral(" sur ")
                   + QString::number(listed) + QStringLiteral(".</p>\n</header>\n");
     if (!failures_.isEmpty()) {
         top += QStringLiteral("<section class=\"failures\">\n<h2>Relevés non convertis</h2>\n<ul>\n");
@@ -298,7 +371,11 @@ void SummaryPage::WritePage(QIODevice& out)
         top += QStringLiteral("</ul>\n</section>\n");
     }
     Put(out, top.toUtf8());
-    sections_->CopyTo(out);
+    for (const Section& section : std::as_const(sections_)) {
+        Put(out, section.head);
+        rows_->CopyTo(out, section.from, section.to);
+        Put(out, section.foot);
+    }
     Put(out, QByteArrayLiteral("</body>\n</html>\n"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "base/Amount.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -59,7 +60,7 @@ public:
     qsizetype StatementFactures() const { return totals_.invoices; }
     Amount StatementTotalTTC() const { return totals_.ttc; }
 
-    qsizetype ConvertedCount() const { return converted_; }
+    qsizetype ConvertedCount() const { return sections_.size(); }
     // Writes the page, whole or not at all, when a statement was converted.
     // Fails with the file error, also one met earlier while keeping the rows.
     void Write();
@@ -85,11 +86,19 @@ private:
     QString reportPath_;
     QString path_;
     QDateTime started_;
-    std::unique_ptr<Spool> rows_;     // the table rows of the statement under way
-    std::unique_ptr<Spool> sections_; // the sections of the statements converted
+    // A converted statement: its head and foot, and where its rows lie in the spool.
+    struct Section
+    {
+        QByteArray head;
+        QByteArray foot;
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    std::unique_ptr<Spool> rows_; // the table rows of every converted statement, then of the one under way
+    QList<Section> sections_;
+    QByteArray row_; // the row being made, its room kept from one invoice to the next
     Totals totals_;
     QList<Failure> failures_;
-    qsizetype converted_ = 0;
     std::unique_ptr<PivaroError> error_; // the first failure to keep the rows
 };
 

@@ -5,8 +5,10 @@
 #include "common/TestServer.h"
 #include "store/PgDatabase.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <chrono>
 #include <memory>
 
@@ -47,7 +49,8 @@ protected:
         }
         // Runs the desk's batch conversion; its exit code and report messages.
         std::pair<int, QStringList> Convert() const { return Finish(*Start()); }
-        static std::pair<int, QStringList> Finish(QProcess& process)
+        // `reportPath`, when given, receives the report's path.
+        static std::pair<int, QStringList> Finish(QProcess& process, QString* reportPath = nullptr)
         {
             if (!process.waitForFinished(120000)) {
                 ADD_FAILURE() << "pivaro did not end";
@@ -56,6 +59,8 @@ protected:
                 return {-1, {}};
             }
             const QString report = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+            if (reportPath)
+                *reportPath = report;
             return {process.exitCode(), ReportMessages(report)};
         }
     };
@@ -69,6 +74,21 @@ protected:
         // The desks' programs open the server themselves.
         first.connection.Disconnect();
         second.connection.Disconnect();
+    }
+
+    // Ends the session of the desk that waits for a lock, once it waits, as a
+    // server restart or a network failure would; then `holder` lets go.
+    void EndWaitingSession(PgDatabase& holder) const
+    {
+        const QString waiting = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '") + server.Name()
+                                + QStringLiteral("' AND wait_event_type = 'Lock'");
+        QElapsedTimer clock;
+        clock.start();
+        while (server.Value(waiting) == QStringLiteral("<none>") && clock.elapsed() < 30000)
+            QThread::msleep(10);
+        EXPECT_TRUE(server.Exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM (") + waiting
+                                + QStringLiteral(") AS desk")));
+        holder.Rollback();
     }
 
     QString Count(const QString& where) const
@@ -173,6 +193,75 @@ TEST_F(TwoDesks, BusyServerFailsTheFileWhichStaysToConvert)
     const auto [again, againReport] = first.Convert();
     EXPECT_EQ(again, 0) << againReport.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(FileNames(first.csvDir), QStringList{QStringLiteral("releve_conv.csv")});
+}
+
+// The server ends the desk's session while a file reads the reference
+// (restart, network): that file waits for the next run, whole; the next file
+// of the run opens a new session.
+TEST_F(TwoDesks, ConnectionLostDuringAFileFailsItAndTheNextRunConvertsIt)
+{
+    first.Write(QStringLiteral("a.csv"), AmexStatement({QStringLiteral("F1"), QStringLiteral("F2")}));
+    first.Write(QStringLiteral("b.csv"), AmexStatement({QStringLiteral("F3")}));
+    // The desk's first read of TIERS waits for this lock, long enough to end its session there.
+    PgDatabase holder(server.Connexion(), std::chrono::seconds(5));
+    holder.Begin();
+    holder.ExecuteScript("LOCK TABLE tiers IN ACCESS EXCLUSIVE MODE");
+    const auto run = first.Start();
+    EndWaitingSession(holder);
+
+    QString reportPath;
+    const auto [exitCode, report] = Desk::Finish(*run, &reportPath);
+    const std::string shown = report.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exitCode, 1) << shown;
+    EXPECT_EQ(report.filter(QStringLiteral("La connexion au serveur de la base de données de référence a été perdue."))
+                  .size(),
+              1)
+        << shown;
+    const QStringList traces = ReportTraces(reportPath);
+    EXPECT_FALSE(traces.filter(QStringLiteral("Connection.")).isEmpty())
+        << traces.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FileNames(first.csvDir), (QStringList{QStringLiteral("a.csv"), QStringLiteral("b_conv.csv")})) << shown;
+    EXPECT_EQ(FileNames(first.Home() + QStringLiteral("/Xml")), QStringList{QStringLiteral("b.xml")});
+
+    const auto [again, againReport] = first.Convert();
+    EXPECT_EQ(again, 0) << againReport.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FileNames(first.csvDir), (QStringList{QStringLiteral("a_conv.csv"), QStringLiteral("b_conv.csv")}));
+    EXPECT_TRUE(ReadFile(first.Home() + QStringLiteral("/Xml/a.xml")).contains("F2"));
+}
+
+// Lost while a file adds its new suppliers: those added before stay, once.
+TEST_F(TwoDesks, ConnectionLostWhileAddingSuppliersKeepsThoseAddedOnce)
+{
+    QStringList lines{kAmexHeader};
+    for (int i = 0; i < 5; ++i)
+        lines.append(AmexLine()
+                         .Set(AmexColumn::Numero, "AX0042")
+                         .Set(AmexColumn::Fournisseur, QStringLiteral("Nouveau %1").arg(i))
+                         .Set(AmexColumn::NumFacture, QStringLiteral("F%1").arg(i))
+                         .Set(AmexColumn::Siret, "41235678900027")
+                         .Text());
+    first.Write(QStringLiteral("a.csv"), CsvBytes(lines));
+    // Another desk adding the third one: the desk's insert of it waits for that transaction.
+    PgDatabase holder(server.Connexion(), std::chrono::seconds(5));
+    holder.Begin();
+    holder.ExecuteScript("INSERT INTO tiers (ts_type, ts_nom) VALUES (24, 'Nouveau 2')");
+    const auto run = first.Start();
+    EndWaitingSession(holder);
+    const auto [exitCode, report] = Desk::Finish(*run);
+    const std::string shown = report.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(exitCode, 1) << shown;
+    EXPECT_TRUE(report.contains(QStringLiteral("[ERREUR] La connexion au serveur de la base de données de référence "
+                                               "a été perdue. (Ligne dans Csv: 4) (10)")))
+        << shown;
+    EXPECT_EQ(FileNames(first.csvDir), QStringList{QStringLiteral("a.csv")});
+    EXPECT_TRUE(FileNames(first.Home() + QStringLiteral("/Xml")).isEmpty());
+    const QString suppliers = QStringLiteral("SELECT string_agg(ts_nom, ', ' ORDER BY ts_nom) FROM tiers "
+                                             "WHERE ts_type = 24 AND ts_nom LIKE 'Nouveau %'");
+    EXPECT_EQ(server.Value(suppliers), QStringLiteral("Nouveau 0, Nouveau 1"));
+
+    const auto [again, againReport] = first.Convert();
+    EXPECT_EQ(againReport.count(kAdded), 3) << againReport.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(server.Value(suppliers), QStringLiteral("Nouveau 0, Nouveau 1, Nouveau 2, Nouveau 3, Nouveau 4"));
 }
 
 struct StartCase

@@ -1,5 +1,6 @@
 // What Ok stores, all of it or nothing, and the ways out of the window.
 #include "common/SqliteTool.h"
+#include "common/TestServer.h"
 #include "ui/AdministrationSupport.h"
 
 #include <QAccessible>
@@ -100,6 +101,55 @@ TEST_F(AdministrationSaveTest, OkAfterARefusalStoresEverythingOnce)
               QStringList({QStringLiteral("Librairie des écoles"), QStringLiteral("Librairie du port")}));
     EXPECT_EQ(connection.GetEmetteur()->Adresse().Ville, QStringLiteral("Vannes"));
     EXPECT_EQ(Param(QStringLiteral("CsvSuffix")), QStringLiteral("_vu"));
+}
+
+// On a shared reference, another desk may take the name of a new supplier
+// while the window is open: the window learns it only from the server.
+TEST_F(AdministrationSaveTest, NameTakenByAnotherDeskMeanwhileRefusesOkUntilCorrected)
+{
+    Connection::Shared().Disconnect();
+    const ServerDatabase server;
+    const ServerDesk desk(server);
+    qputenv("PIVARO_HOME", desk.Folder().toLocal8Bit());
+    StoreEmetteurEtCollectivite(Connection::Shared());
+    Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
+    const auto tables = [&] {
+        return server.Psql(QStringLiteral("SELECT * FROM tiers ORDER BY ts_id")) + QLatin1Char('\n')
+               + server.Psql(QStringLiteral("SELECT * FROM parametre ORDER BY pe_cle"));
+    };
+    Open();
+    // The suppliers' list is read when its tab is first shown.
+    ShowTab(frmAdministration::TabFournisseurs);
+    Connection other;
+    const ServerDesk otherDesk(server, other);
+    other.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("LIBRAIRIE DU PORT")));
+
+    ShowTab(frmAdministration::TabEmetteur);
+    Type(Field(QStringLiteral("fldVilleEmetteur")), QStringLiteral("Vannes"));
+    ShowTab(frmAdministration::TabFournisseurs);
+    Click(Button(QStringLiteral("butAjouterFournisseur")));
+    FillParty(QStringLiteral("Fournisseur"), Complete(QStringLiteral("librairie du port")));
+    ShowTab(frmAdministration::TabParametres);
+    Type(Field(QStringLiteral("fldParamSuffix")), QStringLiteral("_vu"));
+    const QString before = tables();
+    Ok();
+    EXPECT_EQ(Shown(),
+              QStringList{QStringLiteral("Un fournisseur portant le même nom (librairie du port) est déjà "
+                                         "présent dans le référentiel. Vous ne pouvez en ajouter un second.")});
+    EXPECT_TRUE(IsOpen());
+    EXPECT_EQ(tables(), before);
+    EXPECT_TRUE(ui.questions.isEmpty());
+
+    ui.shown.clear();
+    Type(Field(QStringLiteral("fldNomFournisseur")), QStringLiteral("Librairie du quai"));
+    Ok();
+    EXPECT_TRUE(ui.shown.empty()) << Shown().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(Names(other.GetFournisseurs()),
+              QStringList({QStringLiteral("LIBRAIRIE DU PORT"), QStringLiteral("Librairie du quai")}));
+    EXPECT_EQ(other.GetEmetteur()->Adresse().Ville, QStringLiteral("Vannes"));
+    EXPECT_EQ(other.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_vu"));
+    window.reset();
 }
 
 TEST_F(AdministrationSaveTest, PartyWithoutNameIsNeverStored)
