@@ -8,6 +8,7 @@
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
 #include "log/ReportFiles.h"
+#include "log/SummaryPage.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
 
@@ -134,6 +135,36 @@ bool Insert(QSet<QString>& set, const QString& value)
     return set.size() != before;
 }
 
+// A CFI by its name, with its number when the name does not hold it.
+QString CfiText(const Tiers& cfi)
+{
+    if (cfi.Siret.isEmpty() || cfi.Nom.contains(cfi.Siret))
+        return cfi.Nom;
+    return cfi.Nom + QStringLiteral(" (") + cfi.Siret + QLatin1Char(')');
+}
+
+// What the summary shows of an invoice that the writer has just written.
+SummaryPage::Invoice SummaryRow(const Facture& facture, const PesXmlElements::WrittenTotals& totals)
+{
+    SummaryPage::Invoice row;
+    row.DateEmission = facture.DateEmission.date();
+    row.NumFacture = facture.NumFacture;
+    for (const TiersPtr& tiers : facture.Tiers()) {
+        if (!tiers)
+            continue;
+        if (tiers->typTiers == TypTiersFournisseur && row.Fournisseur.isEmpty())
+            row.Fournisseur = tiers->Nom;
+        else if (tiers->typTiers == TypTiersCFI && row.Cfi.isEmpty())
+            row.Cfi = CfiText(*tiers);
+    }
+    row.Lignes = facture.Lignes().size();
+    row.Avoir = facture.Avoir;
+    row.MtTotalHT = totals.MtTotalHT;
+    row.MtTotalTVA = totals.MtTotalTVA;
+    row.MtTotalTTC = totals.MtTotalTTC;
+    return row;
+}
+
 } // namespace
 
 PivaroConverter::PivaroConverter()
@@ -141,6 +172,8 @@ PivaroConverter::PivaroConverter()
       logEvts_(std::make_shared<LogEvents>())
 {
 }
+
+PivaroConverter::~PivaroConverter() = default;
 
 void PivaroConverter::LogInfo(const QString& message) { logEvts_->raise_LogInfo(QString(), message); }
 
@@ -208,6 +241,7 @@ void PivaroConverter::Convert(const QString& csvPath)
         step = 70; logger = std::make_unique<TextFileLogger>();
         logger->SetFilename(logFilename_);
         step = 80; logger->SetEvents(logEvts_);
+        step = 85; summary_ = std::make_unique<SummaryPage>(logFilename_);
     });
 
     try {
@@ -221,13 +255,17 @@ void PivaroConverter::Convert(const QString& csvPath)
             step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
             // Case-folded: the names one run writes.
             step = 230; QSet<QString> xmlNames;
-            for (const ListedFile& listed : files)
-                outcome_.Files.append({listed.name, false, QString()});
+            for (const ListedFile& listed : files) {
+                FileOutcome file;
+                file.Name = listed.name;
+                outcome_.Files.append(file);
+            }
             for (qsizetype i = 0; i < files.size(); ++i) {
                 const QString& name = files[i].name;
                 const ListedFile& listed = files[i];
                 FileOutcome& outcome = outcome_.Files[i];
                 firstError_.file = &outcome;
+                summary_->BeginStatement();
                 try {
                     step = 250;
                     if (stop_.IsRequested())
@@ -238,9 +276,13 @@ void PivaroConverter::Convert(const QString& csvPath)
                     const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
                     if (!Insert(xmlNames, xmlName.toCaseFolded()))
                         RaiseXmlNameTaken(xmlName, name);
+                    if (FileStarted)
+                        FileStarted(name);
                     step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
                     step = 280; ++converted_;
                     outcome.Converted = true;
+                    outcome.Factures = summary_->StatementFactures();
+                    outcome.TotalTTC = summary_->StatementTotalTTC();
                 } catch (...) {
                     const qint32 number = CurrentError().Number;
                     // 513: the parse already wrote its cause to the report.
@@ -257,6 +299,14 @@ void PivaroConverter::Convert(const QString& csvPath)
                 }
             }
             firstError_.file = nullptr;
+            // The statements not converted, stopped ones and those the stop left out too.
+            step = 295;
+            for (const FileOutcome& file : std::as_const(outcome_.Files))
+                if (!file.Converted)
+                    summary_->StatementFailed(file.Name, file.Reason);
+            summary_->Write();
+            if (summary_->ConvertedCount() > 0)
+                outcome_.SummaryFile = ReportFiles::SummaryOf(logFilename_);
             step = 300;
             if (converted_ == listed_) {
                 step = 310; LogInfo(kAllConverted.arg(converted_));
@@ -275,6 +325,7 @@ void PivaroConverter::Convert(const QString& csvPath)
             PropagateError(step);
         }
     }
+    summary_.reset(); // its scratch files with it
 }
 
 void PivaroConverter::AddParties(const PartiesToComplete& parties) noexcept
@@ -345,6 +396,10 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         // The PES file is written as the invoices complete, under a temporary
         // name: a failure of the parse or of the file leaves no trace of it.
         EarlierPesFile earlier(xmlFilename);
+        const Subscription written =
+            producer.OnFactureWritten([this](const Facture& facture, const PesXmlElements::WrittenTotals& totals) {
+                summary_->AddInvoice(SummaryRow(facture, totals));
+            });
         producer.BeginReleveFile(xmlFilename);
         builder->SetFactureListener(&producer);
         step = 110;
@@ -371,6 +426,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         }
         step = 190; Rename(file, Join(folder, base + CsvSuffix + kCsvExtension));
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
+        summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()});
     } catch (...) {
         PropagateError(step);
     }

@@ -6,9 +6,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace pivaro {
+
+class SummaryPage;
 
 // Converts every CSV statement of a folder that does not carry the suffix
 // yet, one PES file each, and writes the run's report.
@@ -16,13 +19,18 @@ class PivaroConverter
 {
 public:
     PivaroConverter();
+    ~PivaroConverter();
 
     QString CsvSuffix;
+    // Told the name of each file as its conversion begins, on the run's thread.
+    std::function<void(const QString& name)> FileStarted;
     // As the XmlFolder parameter: empty means the default folder, a relative one is in the program folder.
     QString XmlFolder;
 
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
+    // The summary page beside it; empty when the last run converted nothing.
+    QString SummaryFilename() const { return outcome_.SummaryFile; }
     ProgressEvent& ProgressEvt() { return progressEvt_; }
     // May be requested from any thread while a run goes on: the file under way
     // stops before its next line, is left as it was, and no other file follows.
@@ -76,7 +84,8 @@ private:
     qint16 ProgressPerFile = 0;
     qint16 ProgressDone = 0;
     QString logFilename_;
-    QString xmlFolder_; // the run's output folder, from XmlFolder
+    std::unique_ptr<SummaryPage> summary_; // the run's, while it runs
+    QString xmlFolder_;                    // the run's output folder, from XmlFolder
     ProgressEvent progressEvt_;
     StopRequest stop_;
     std::shared_ptr<LogEvents> logEvts_;

@@ -89,6 +89,31 @@ const QString& Field(const QStringList& fields, qsizetype index)
     return fields.at(index);
 }
 
+QString SearchKey(const QString& text)
+{
+    QString key;
+    key.reserve(text.size());
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c == QChar(0x0153) || c == QChar(0x0152))
+            key += QStringLiteral("oe");
+        else if (c == QChar(0x00E6) || c == QChar(0x00C6))
+            key += QStringLiteral("ae");
+        else if (c == QChar(0x2019)) // the typographic apostrophe, as typed
+            key += QLatin1Char('\'');
+        else
+            key += c;
+    }
+    return key.toCaseFolded();
+}
+
+bool FrenchLess(const QString& a, const QString& b)
+{
+    const int byKey = QString::compare(SearchKey(a), SearchKey(b));
+    return byKey != 0 ? byKey < 0 : a < b;
+}
+
 QString TrimBlanks(const QString& text)
 {
     const QChar blank = QLatin1Char(' ');

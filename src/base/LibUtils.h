@@ -21,4 +21,11 @@ const QString& Field(const QStringList& fields, qsizetype index);
 // `text` without the blanks at its ends: spaces only, not tabs nor other white space.
 QString TrimBlanks(const QString& text);
 
+// The form of `text` that names are sorted and searched by: letter case and
+// accents ignored ("Électricité" and "electricite" are one), the ligatures
+// of French written out (œ as oe, æ as ae), the typographic apostrophe as typed.
+QString SearchKey(const QString& text);
+// True when `a` comes before `b` in French order: by their search keys, then as written.
+bool FrenchLess(const QString& a, const QString& b);
+
 } // namespace pivaro::LibUtils

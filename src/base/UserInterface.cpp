@@ -28,6 +28,7 @@ public:
     void BeginProgress(ProgressEvent&, StopRequest*) override {}
     void EndProgress() override {}
     void StartViewer(const QString&, const QString& file) override { Write(file); }
+    void OpenDocument(const QString& file) override { Write(file); }
     void OpenFolder(const QString& folder) override { Write(folder); }
     bool ShowWindow(Window) override { return false; }
 

@@ -35,6 +35,9 @@ public:
     virtual void EndProgress() = 0;
     // Opens a report in the viewer, without waiting; fails with a PivaroError.
     virtual void StartViewer(const QString& viewer, const QString& file) = 0;
+    // Opens a document (a summary page) with the system's program for it, the
+    // browser for a page, without waiting; fails with a PivaroError.
+    virtual void OpenDocument(const QString& file) = 0;
     // Shows a folder in the system's file manager, without waiting; fails with a PivaroError.
     virtual void OpenFolder(const QString& folder) = 0;
     // Opens `window` modeless; false when this interface has no windows.

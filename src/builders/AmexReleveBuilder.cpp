@@ -196,6 +196,7 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
         step = 920; const TotalFacturePtr total = totaux_.Make();
         facture->TotalAPayer = total;
         step = 930; const bool avoir = EstAvoir(lineContent);
+        facture->Avoir = avoir;
         total->MontantHT = Signed(Number(lineContent, ColTotalHT), avoir);
         total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), avoir);
         total->MontantTTC = Signed(Number(lineContent, ColTotalTTC), avoir);

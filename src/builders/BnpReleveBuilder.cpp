@@ -199,7 +199,8 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
 
         step = 610; const TotalFacturePtr total = totaux_.Make();
         facture->TotalAPayer = total;
-        step = 620; total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), EstAvoir(lineContent));
+        step = 620; facture->Avoir = EstAvoir(lineContent);
+        total->MontantTVA = Signed(Number(lineContent, ColTotalTVA), facture->Avoir);
         step = 670; total->MontantTTC = Number(lineContent, ColTotalTTC);
         step = 680; total->MontantHT = total->MontantTTC - total->MontantTVA;
         step = 690; facture->TauxRemise = Number(lineContent, ColTauxRemise);

@@ -94,10 +94,9 @@ void ConsoleUserInterface::EndProgress()
 
 bool ConsoleUserInterface::ShowWindow(Window) { return false; }
 
-void ConsoleUserInterface::StartViewer(const QString&, const QString& file)
-{
-    Platform::WriteText(out_, file + QLatin1Char('\n'));
-}
+void ConsoleUserInterface::StartViewer(const QString&, const QString& file) { OpenDocument(file); }
+
+void ConsoleUserInterface::OpenDocument(const QString& file) { Platform::WriteText(out_, file + QLatin1Char('\n')); }
 
 void ConsoleUserInterface::OpenFolder(const QString& folder) { Platform::WriteText(out_, folder + QLatin1Char('\n')); }
 

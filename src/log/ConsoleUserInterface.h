@@ -23,6 +23,8 @@ public:
     void BeginProgress(ProgressEvent& progress, StopRequest* stop = nullptr) override;
     void EndProgress() override;
     void StartViewer(const QString& viewer, const QString& file) override;
+    // The document's path on stdout, as for a report.
+    void OpenDocument(const QString& file) override;
     // The folder's path on stdout, as the report's.
     void OpenFolder(const QString& folder) override;
     bool ShowWindow(Window window) override;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -41,6 +42,13 @@ QStringList ReportFiles::List(const QString& folder)
 QString ReportFiles::FileName(const QDate& day, int runNumber)
 {
     return kPrefix + day.toString(kDateFormat) + QStringLiteral("_%1.LOG").arg(runNumber, 3, 10, QLatin1Char('0'));
+}
+
+QString ReportFiles::SummaryOf(const QString& reportPath)
+{
+    const QFileInfo report(reportPath);
+    return QDir::toNativeSeparators(report.path() + QLatin1Char('/') + report.completeBaseName()
+                                    + QStringLiteral(".html"));
 }
 
 int ReportFiles::RunNumber(const QString& fileName, const QDate& day)

@@ -22,6 +22,8 @@ public:
     static QStringList List(const QString& folder);
     // "RAPPORT_yyyy-mm-dd_NNN.LOG"
     static QString FileName(const QDate& day, int runNumber);
+    // The summary page beside the report `reportPath`: its name with ".html".
+    static QString SummaryOf(const QString& reportPath);
     // The run number that `fileName` carries as a report of `day`; 0 when it is none.
     static int RunNumber(const QString& fileName, const QDate& day);
 

@@ -32,6 +32,8 @@ public:
     QString ModalitesReglement;
     QString TexteGenerateur;
     QString ConditionsGen;
+    // The statement marks it as a credit; the PES file tells it by the signs of its amounts only.
+    bool Avoir = false;
 
     QList<ReferencePiecePtr>& References() { return references_; }
     const QList<ReferencePiecePtr>& References() const { return references_; }

@@ -205,11 +205,11 @@ void PESXmlProducer::WriteHeaderOnce(const Releve& releve)
 
 void PESXmlProducer::WriteOneFacture(const Facture& facture)
 {
-    writer_.WriteFacture(piece_, facture, "FactureIndiv");
+    const PesXmlElements::WrittenTotals totals = writer_.WriteFacture(piece_, facture, "FactureIndiv");
     piece_.Raw("\n");
     ++facturesWritten_;
     for (const FactureWrittenHandler& handler : written_.Snapshot())
-        handler(facture);
+        handler(facture, totals);
 }
 
 void PESXmlProducer::Flush(bool all)

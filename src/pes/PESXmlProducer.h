@@ -34,8 +34,9 @@ public:
     ProgressEvent& ProgressEvt() { return progressEvt_; }
 
     // Called with each invoice once its text is in the file's pieces, in the
-    // file's order, until the subscription goes.
-    using FactureWrittenHandler = std::function<void(const Facture& facture)>;
+    // file's order, with its totals as written, until the subscription goes.
+    using FactureWrittenHandler =
+        std::function<void(const Facture& facture, const PesXmlElements::WrittenTotals& totals)>;
     Subscription OnFactureWritten(FactureWrittenHandler handler);
 
     // Writes the file at exactly `xmlFilename`, replacing an existing one.

@@ -71,10 +71,10 @@ void Writer::WriteReleveHeader(XmlText& out, const Releve& releve)
     });
 }
 
-void Writer::WriteFacture(XmlText& out, const Facture& facture, QByteArrayView elementName)
+WrittenTotals Writer::WriteFacture(XmlText& out, const Facture& facture, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildFactureXML");
-    WithTrace(step, [&] {
+    return WithTrace(step, [&] {
         out.Start(elementName);
         step = 10;
         if (facture.TypeFact != -1)
@@ -126,7 +126,7 @@ void Writer::WriteFacture(XmlText& out, const Facture& facture, QByteArrayView e
             WriteDetailTva(out, Required(detail), "DetailTVA");
             out.Raw("\n");
         }
-        step = 160; WriteTotalFacture(out, Required(facture.TotalAPayer), "TotalAPayer");
+        step = 160; const WrittenTotals totals = WriteTotalFacture(out, Required(facture.TotalAPayer), "TotalAPayer");
         out.Raw("\n");
         step = 170; out.Value("ModalitesReglement", Cut(facture.ModalitesReglement, 250));
         step = 180;
@@ -136,6 +136,7 @@ void Writer::WriteFacture(XmlText& out, const Facture& facture, QByteArrayView e
         if (!facture.ConditionsGen.isEmpty())
             out.Value("ConditionsGen", Cut(facture.ConditionsGen, 250));
         out.End(elementName);
+        return totals;
     });
 }
 
@@ -169,15 +170,20 @@ void Writer::WriteDetailTva(XmlText& out, const DetailTva& detail, QByteArrayVie
     });
 }
 
-void Writer::WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName)
+WrittenTotals Writer::WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName)
 {
     Step step("PESXmlProducer.BuildTotalFactureXML");
-    WithTrace(step, [&] {
+    return WithTrace(step, [&] {
+        // Read back from the digits written, so that what is told cannot differ from the file.
+        WrittenTotals written;
         out.Start(elementName);
-        step = 10; out.Number("MtTotalHT", total.MontantHT, kPattern0_00);
-        step = 20; out.Number("MtTotalTVA", total.MontantTVA, kPattern0_00);
-        step = 30; out.Number("MtTotalTTC", total.MontantTTC, kPattern0_00);
+        step = 10; written.MtTotalHT = Amount::FromDecimalText(out.Number("MtTotalHT", total.MontantHT, kPattern0_00));
+        step = 20;
+        written.MtTotalTVA = Amount::FromDecimalText(out.Number("MtTotalTVA", total.MontantTVA, kPattern0_00));
+        step = 30;
+        written.MtTotalTTC = Amount::FromDecimalText(out.Number("MtTotalTTC", total.MontantTTC, kPattern0_00));
         out.End(elementName);
+        return written;
     });
 }
 

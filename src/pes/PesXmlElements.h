@@ -3,6 +3,7 @@
 // Each writes its element into an XmlText, without a line break after the end
 // tag, and passes a failure on under its routine name. The Build forms give
 // the same text as a string, for the checks of one element at a time.
+#include "base/Amount.h"
 #include "model/Releve.h"
 #include "pes/PesXmlText.h"
 
@@ -13,6 +14,14 @@
 #include <vector>
 
 namespace pivaro::PesXmlElements {
+
+// The totals of an invoice as its TotalAPayer element holds them.
+struct WrittenTotals
+{
+    Amount MtTotalHT;
+    Amount MtTotalTVA;
+    Amount MtTotalTTC;
+};
 
 // Writes the elements of one document. A party that recurs (one object on
 // many invoices, as the builders share them) is written once, then copied:
@@ -25,10 +34,11 @@ class Writer
 public:
     // The children of the root before the invoices, without start and end tags.
     void WriteReleveHeader(XmlText& out, const Releve& releve);
-    void WriteFacture(XmlText& out, const Facture& facture, QByteArrayView elementName);
+    // Gives the invoice's totals as written.
+    WrittenTotals WriteFacture(XmlText& out, const Facture& facture, QByteArrayView elementName);
     void WriteReference(XmlText& out, const ReferencePiece& reference, QByteArrayView elementName);
     void WriteDetailTva(XmlText& out, const DetailTva& detail, QByteArrayView elementName);
-    void WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName);
+    WrittenTotals WriteTotalFacture(XmlText& out, const TotalFacture& total, QByteArrayView elementName);
     void WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArrayView elementName);
     void WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName);
     // The same, from the text kept for that party and name when there is one.

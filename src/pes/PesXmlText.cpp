@@ -333,11 +333,16 @@ void XmlText::Value(QByteArrayView element, QStringView value, QByteArrayView li
     ValueElement(element, lineEnd, 6 * value.size(), [&](char* p) { return WriteEscaped(value, p); });
 }
 
-void XmlText::Number(QByteArrayView element, double value, NumPattern pattern)
+QByteArrayView XmlText::Number(QByteArrayView element, double value, NumPattern pattern)
 {
     const NumberDigits digits(value, pattern);
     const QByteArrayView text = digits.Text();
-    ValueElement(element, kLf, text.size(), [&](char* p) { return CopyBytes(text, p); });
+    const char* written = nullptr;
+    ValueElement(element, kLf, text.size(), [&](char* p) {
+        written = p;
+        return CopyBytes(text, p);
+    });
+    return QByteArrayView(written, text.size());
 }
 
 void XmlText::Integer(QByteArrayView element, qint64 value)

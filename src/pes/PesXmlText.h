@@ -37,7 +37,8 @@ public:
     void Tag(QByteArrayView element, QByteArrayView attribute, QStringView value);
     // The value element <element V="value"/>, then `lineEnd`.
     void Value(QByteArrayView element, QStringView value, QByteArrayView lineEnd = "\n");
-    void Number(QByteArrayView element, double value, NumPattern pattern);
+    // Returns the digits as written, valid until the next write.
+    QByteArrayView Number(QByteArrayView element, double value, NumPattern pattern);
     // The "####" pattern: decimal digits, nothing for 0.
     void Integer(QByteArrayView element, qint64 value);
     // The integer in decimal, "0" included.

@@ -9,6 +9,7 @@ struct CountryRow
 {
     const char* alpha3;
     int insee3;
+    const char* name; // French, UTF-8
 };
 
 const std::vector<CountryRow>& CountryTable();

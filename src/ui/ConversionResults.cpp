@@ -109,6 +109,13 @@ QString ConversionResults::CompleteText(const PartyToComplete& party)
     return QStringLiteral("Compléter ") + kind + name + QChar(0x2026);
 }
 
+QString ConversionResults::TotalsText(const FileOutcome& file)
+{
+    return QString::number(file.Factures)
+           + (file.Factures > 1 ? QStringLiteral(" factures, ") : QStringLiteral(" facture, ")) + file.TotalTTC.French()
+           + QStringLiteral(" TTC");
+}
+
 QString ConversionResults::RowText(const FileOutcome& file)
 {
     if (file.Converted)
@@ -130,15 +137,39 @@ void ConversionResults::Show(const ConversionOutcome& outcome, const QString& pe
     Clear();
     pesFolder_ = pesFolder;
     reportsFolder_ = reportsFolder;
-    const int textWidth = width() - kIconSize - 24;
+    summaryFile_ = outcome.SummaryFile;
     for (const FileOutcome& file : outcome.Files) {
         auto* row = new QWidget(rowsBox_);
         row->setObjectName(QStringLiteral("rowFichier"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
+        auto* lines = new QVBoxLayout(row);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        auto* line = new QHBoxLayout;
         line->setSpacing(6);
+        lines->addLayout(line);
         line->addWidget(IconLabel(file.Converted ? UiIcons::Succeeded() : UiIcons::Failed(),
                                   file.Converted ? QStringLiteral("Converti") : QStringLiteral("Non converti"), row));
+        // The summary's link keeps its room on the line; the file's text takes what is left,
+        // and the totals of a converted file go on a line of their own beneath.
+        int textWidth = width() - kIconSize - 24;
+        QLabel* totals = nullptr;
+        LinkLabel* summary = nullptr;
+        if (file.Converted) {
+            totals = new QLabel(TotalsText(file), row);
+            totals->setObjectName(QStringLiteral("lblTotaux"));
+            totals->setTextFormat(Qt::PlainText);
+            totals->setAccessibleName(totals->text());
+            totals->setContentsMargins(kIconSize + line->spacing(), 0, 0, 0);
+            if (!summaryFile_.isEmpty()) {
+                summary = new LinkLabel(QStringLiteral("Récapitulatif"), row);
+                summary->setObjectName(QStringLiteral("lblRecapitulatif"));
+                summary->setAccessibleName(QStringLiteral("Récapitulatif de ") + file.Name);
+                summary->setToolTip(QStringLiteral("Ouvre dans le navigateur les factures et les totaux des fichiers "
+                                                   "PES de cette conversion"));
+                connect(summary, &LinkLabel::Clicked, this, [this] { lblRecapitulatif_Click(); });
+                textWidth -= summary->sizeHint().width() + line->spacing();
+            }
+        }
         const QString full = RowText(file);
         auto* text = new QLabel(row);
         text->setObjectName(QStringLiteral("lblFichier"));
@@ -149,6 +180,10 @@ void ConversionResults::Show(const ConversionOutcome& outcome, const QString& pe
         text->setToolTip(shown == full ? QString() : full);
         text->setAccessibleName(full);
         line->addWidget(text, 1);
+        if (summary)
+            line->addWidget(summary);
+        if (totals)
+            lines->addWidget(totals);
         rowsLayout_->addWidget(row);
     }
     for (const PartyToComplete& party : outcome.Parties) {
@@ -171,11 +206,22 @@ void ConversionResults::OfferConvertAgain()
 
 void ConversionResults::Relayout()
 {
-    const int rowHeight = qMax(kIconSize, fontMetrics().height()) + rowsLayout_->spacing();
-    rows_->setFixedHeight(qMin<int>(rowsLayout_->count(), kVisibleRows) * rowHeight);
+    // The first rows whole; a converted file's row holds a second line, its totals.
+    int height = 0;
+    for (int i = 0; i < qMin(rowsLayout_->count(), kVisibleRows); ++i)
+        height += rowsLayout_->itemAt(i)->sizeHint().height() + rowsLayout_->spacing();
+    rows_->setFixedHeight(height);
     layout()->activate();
     resize(width(), sizeHint().height());
     emit Resized();
+}
+
+void ConversionResults::lblRecapitulatif_Click()
+{
+    Step step("frmConversion.lblRecapitulatif_Click");
+    ShowingError(step, [&] {
+        step = 10; UserInterface::Installed().OpenDocument(summaryFile_);
+    });
 }
 
 void ConversionResults::OpenFolder(const QString& routine, const QString& folder)

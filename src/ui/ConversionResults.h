@@ -15,7 +15,8 @@ namespace pivaro {
 class LinkLabel;
 
 // Under the summary of a run: one row per statement (an icon and its text,
-// the reason of a failure), a link to complete each party that made a
+// the reason of a failure; for a converted one its invoices, their total and
+// a link to the run's summary page), a link to complete each party that made a
 // statement fail, the links to the PES and report folders, and "Convertir à
 // nouveau" once the parties were completed.
 class ConversionResults : public QWidget
@@ -35,6 +36,8 @@ public:
     static QString CompleteText(const PartyToComplete& party);
     // One statement's row: "releve.csv : converti", "releve.csv : non converti. <reason>".
     static QString RowText(const FileOutcome& file);
+    // What a converted statement's PES file holds: "4 factures, 1 623,61 € TTC".
+    static QString TotalsText(const FileOutcome& file);
 
 signals:
     void CompleteParty(const PartyToComplete& party);
@@ -44,6 +47,7 @@ signals:
 
 private:
     void OpenFolder(const QString& routine, const QString& folder);
+    void lblRecapitulatif_Click();
     void Relayout();
 
     QScrollArea* rows_;
@@ -56,6 +60,7 @@ private:
     QPushButton* butConvertAgain_;
     QString pesFolder_;
     QString reportsFolder_;
+    QString summaryFile_;
 };
 
 } // namespace pivaro

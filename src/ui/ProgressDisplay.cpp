@@ -37,6 +37,9 @@ void ProgressDisplay::ReportProgress(const QString& title, double progress)
         title_->setText(title);
         bar_->setValue(static_cast<int>(DecimalRounding::RoundHalfEven(progress)));
         percent_->setText(PercentText(progress));
+        // Their names say what they are; assistive tools read what they show here.
+        title_->setAccessibleDescription(title);
+        percent_->setAccessibleDescription(percent_->text());
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     } catch (...) {
     }
@@ -46,7 +49,9 @@ void ProgressDisplay::Reset()
 {
     bar_->setValue(0);
     percent_->setText(PercentText(0));
+    percent_->setAccessibleDescription(percent_->text());
     title_->clear();
+    title_->setAccessibleDescription(QString());
 }
 
 } // namespace pivaro

@@ -115,6 +115,16 @@ void QtUserInterface::StartViewer(const QString& viewer, const QString& file)
                                                            + QLatin1Char('.'));
 }
 
+void QtUserInterface::OpenDocument(const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        throw PivaroError(PlatformError::FileNotFound,
+                          QStringLiteral("Le fichier ") + file + QStringLiteral(" n'existe pas."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        throw PivaroError(PlatformError::PathFileAccessError,
+                          QStringLiteral("Aucun programme n'a pu ouvrir le fichier ") + file + QLatin1Char('.'));
+}
+
 void QtUserInterface::OpenFolder(const QString& folder)
 {
     if (!QFileInfo(folder).isDir())

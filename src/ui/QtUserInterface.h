@@ -24,6 +24,9 @@ public:
     // Starts `viewer` with the file as its one argument, no shell in between;
     // fails with error 53 when it cannot start.
     void StartViewer(const QString& viewer, const QString& file) override;
+    // The desktop's own program for the file, no shell in between; fails with
+    // error 53 when the file is not there, 75 when nothing opens it.
+    void OpenDocument(const QString& file) override;
     // The file manager through the desktop's own association, no shell in between;
     // fails with error 76 when the folder is not there, 75 when nothing opens it.
     void OpenFolder(const QString& folder) override;

@@ -19,6 +19,7 @@ namespace pivaro {
 const QString ReportsTab::kVisualiser = QStringLiteral("$visualiser");
 const QString ReportsTab::kSupprimer = QStringLiteral("$supprimer");
 const QString ReportsTab::kPurge = QStringLiteral("$purge");
+const QString ReportsTab::kRecapitulatif = QStringLiteral("$recapitulatif");
 
 namespace {
 
@@ -31,6 +32,16 @@ void DeleteFile(const QString& path)
     QFile file(path);
     if (!file.remove())
         RaiseFileError(file);
+}
+
+// A report goes with its summary page, which would otherwise pass for the page of
+// the next report given the same number.
+void DeleteReport(const QString& path)
+{
+    DeleteFile(path);
+    const QString summary = ReportFiles::SummaryOf(path);
+    if (QFileInfo::exists(summary))
+        DeleteFile(summary);
 }
 
 } // namespace
@@ -48,7 +59,8 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
         QStyle::StandardPixmap icon;
     } buttons[] = {{"Visualiser", kVisualiser, QStyle::SP_FileDialogContentsView},
                    {"Supprimer", kSupprimer, QStyle::SP_TrashIcon},
-                   {"Supprimer tout", kPurge, QStyle::SP_DialogDiscardButton}};
+                   {"Supprimer tout", kPurge, QStyle::SP_DialogDiscardButton},
+                   {"Récapitulatif", kRecapitulatif, QStyle::SP_FileDialogDetailedView}};
     for (const auto& b : buttons) {
         QAction* action = toolbar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
         action->setData(b.key);
@@ -64,6 +76,26 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setTextElideMode(Qt::ElideNone);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { lstRapports_DblClick(); });
+    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { UpdateSummaryButton(); });
+    QWidget* summaryButton = toolbar_->findChild<QWidget*>(kRecapitulatif);
+    summaryButton->setToolTip(QStringLiteral("Ouvre dans le navigateur le récapitulatif des fichiers PES du rapport "
+                                             "choisi : factures et totaux de chaque relevé converti."));
+    UpdateSummaryButton();
+}
+
+QString ReportsTab::SummaryOf(int row) const
+{
+    const QString summary =
+        ReportFiles::SummaryOf(ReportFiles::PathOf(list_->item(row)->data(kFileNameRole).toString()));
+    return QFileInfo::exists(summary) ? summary : QString();
+}
+
+void ReportsTab::UpdateSummaryButton()
+{
+    bool offered = false;
+    for (int i = 0; i < list_->count() && !offered; ++i)
+        offered = list_->item(i)->isSelected() && !SummaryOf(i).isEmpty();
+    toolbar_->findChild<QWidget*>(kRecapitulatif)->setEnabled(offered);
 }
 
 void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
@@ -120,6 +152,19 @@ void ReportsTab::ShowSelectedReports()
     });
 }
 
+void ReportsTab::ShowSelectedSummaries()
+{
+    Step step("frmAdministration.ShowSelectedSummaries");
+    WithTrace(step, [&] {
+        for (int i = 0; i < list_->count(); ++i) {
+            step = 10; const QString summary = list_->item(i)->isSelected() ? SummaryOf(i) : QString();
+            step = 20;
+            if (!summary.isEmpty())
+                UserInterface::Installed().OpenDocument(summary);
+        }
+    });
+}
+
 void ReportsTab::RemoveSelectedReports()
 {
     Step step("frmAdministration.RemoveSelectedReports");
@@ -138,7 +183,7 @@ void ReportsTab::RemoveSelectedReports()
         for (int i = list_->count() - 1; i >= 0; --i) {
             if (!list_->item(i)->isSelected())
                 continue;
-            step = 30; DeleteFile(ReportFiles::PathOf(list_->item(i)->data(kFileNameRole).toString()));
+            step = 30; DeleteReport(ReportFiles::PathOf(list_->item(i)->data(kFileNameRole).toString()));
             step = 40; delete list_->takeItem(i);
         }
     });
@@ -157,7 +202,7 @@ void ReportsTab::RemoveAllReports()
         if (names.isEmpty())
             RaisePlatformError(PlatformError::FileNotFound);
         for (const QString& name : names) {
-            step = 30; DeleteFile(ReportFiles::PathOf(name));
+            step = 30; DeleteReport(ReportFiles::PathOf(name));
             // What is gone leaves the list at once, should a later file resist.
             step = 40;
             for (int i = list_->count() - 1; i >= 0; --i)
@@ -177,6 +222,8 @@ void ReportsTab::tbRapports_ButtonClick(const QString& key)
             step = 20; ShowSelectedReports();
         } else if (key == kSupprimer) {
             step = 30; RemoveSelectedReports();
+        } else if (key == kRecapitulatif) {
+            step = 50; ShowSelectedSummaries();
         } else {
             step = 40; RemoveAllReports();
         }

@@ -22,11 +22,14 @@ public:
     static const QString kVisualiser;
     static const QString kSupprimer;
     static const QString kPurge;
+    static const QString kRecapitulatif;
 
     void LoadReportList();
     void ShowSelectedReports();
     void RemoveSelectedReports();
     void RemoveAllReports();
+    // Opens the summary page of each selected report that has one.
+    void ShowSelectedSummaries();
 
     // Places the controls where the window's design has them on the tab
     // control, whose page starts at `pageOrigin`.
@@ -39,6 +42,9 @@ private:
     QString GetReportStatus(const QString& fileName);
     void tbRapports_ButtonClick(const QString& key);
     void lstRapports_DblClick();
+    // "Récapitulatif" is offered while a selected report has its summary page.
+    void UpdateSummaryButton();
+    QString SummaryOf(int row) const;
 
     QToolBar* toolbar_;
     QListWidget* list_;

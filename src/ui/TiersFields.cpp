@@ -2,7 +2,10 @@
 
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
+#include "ui/CountryNames.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,33 +24,6 @@ const QColor kRequiredInFrance(0xFF, 0x00, 0xFF);
 const QString kMissing = QStringLiteral("Information obligatoire à compléter");
 
 enum class Mark { None, Required, RequiredInFrance };
-
-// Keeps the digits, the full stop and Backspace; every other typed character is discarded.
-// Keys that type nothing (arrows, Tab, Delete) and shortcuts such as Ctrl+V pass.
-class CountryKeys : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        const QString text = key->text();
-        if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab
-            || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Return
-            || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
-            return false;
-        for (const QChar c : text)
-            if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char('.'))
-                return true;
-        return false;
-    }
-};
 
 QLabel* ColouredLabel(const QString& text, const QColor& colour, bool bold, QWidget* parent)
 {
@@ -74,6 +50,25 @@ qint16 ToInt16(const QString& text)
     if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
         RaisePlatformError(PlatformError::Overflow);
     return static_cast<qint16>(value);
+}
+
+// Long enough for every name of the table.
+constexpr int kCountryLength = 60;
+
+// A blank country is -1 (France), a whole number is the code, a name is its code.
+qint16 CountryCode(const QString& pays)
+{
+    const QString text = LibUtils::TrimBlanks(pays);
+    if (text.isEmpty())
+        return -1;
+    if (text.front().isDigit() || text.front() == QLatin1Char('-'))
+        return ToInt16(text);
+    if (const std::optional<qint16> code = CountryNames::Shared().CodeOf(text))
+        return *code;
+    throw PivaroError(PlatformError::TypeMismatch,
+                      QStringLiteral("Le pays « ") + text
+                          + QStringLiteral(" » n'est pas dans la liste : choisissez-le parmi les pays proposés ou "
+                                           "saisissez son code Insee."));
 }
 
 } // namespace
@@ -169,14 +164,19 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     addRow(QStringLiteral("Adr3"), QString(), 38, wide, Mark::None, adr3_);
     addRow(kind.postalCodeName, QStringLiteral("Code Postal :"), 5, 60, Mark::Required, cp_);
     addRow(QStringLiteral("Ville"), QStringLiteral("Ville :"), 38, wide, Mark::Required, ville_);
+    // A country is chosen by its name, or typed as its INSEE code.
     const auto [paysLabel, paysLine] =
-        addRow(QStringLiteral("Pays"), QStringLiteral("Pays :"), 3, 45, Mark::None, pays_);
+        addRow(QStringLiteral("Pays"), QStringLiteral("Pays :"), kCountryLength, 120, Mark::None, pays_);
+    auto* countries = new QCompleter(CountryNames::Shared().Names(), pays_.edit);
+    countries->setCaseSensitivity(Qt::CaseInsensitive);
+    countries->popup()->setAccessibleName(QStringLiteral("Pays proposés"));
+    pays_.edit->setCompleter(countries);
+    pays_.edit->setToolTip(QStringLiteral("Le nom du pays, ou son code Insee"));
     (void)paysLabel;
     auto* abroad = new QLabel(QStringLiteral("(à renseigner seulement s'il s'agit d'un pays étranger)"), this);
     abroad->setObjectName(QStringLiteral("lblPaysEtranger") + kind.suffix);
     abroad->setAccessibleName(abroad->text());
     paysLine->insertWidget(1, abroad);
-    pays_.edit->installEventFilter(new CountryKeys(pays_.edit));
     auto* insee = new QLabel(QStringLiteral("(Code Insee)"), this);
     insee->setObjectName(QStringLiteral("lblCodeInsee") + kind.suffix);
     insee->setAccessibleName(insee->text());
@@ -253,14 +253,14 @@ void TiersFields::Fill(const Tiers& t)
     SetText(adr3_, a.Adr3);
     SetText(cp_, a.CP);
     SetText(ville_, a.Ville);
-    SetText(pays_, a.CodePays == -1 ? QString() : QString::number(a.CodePays));
+    const QString country = CountryNames::Shared().NameOf(a.CodePays);
+    SetText(pays_, a.CodePays == -1 ? QString() : country.isEmpty() ? QString::number(a.CodePays) : country);
 }
 
 void TiersFields::Read(Tiers& t) const
 {
     // Converted first, so that a bad country leaves the party as it was.
-    const QString pays = pays_.edit->text();
-    const qint16 codePays = LibUtils::TrimBlanks(pays).isEmpty() ? qint16(-1) : ToInt16(pays);
+    const qint16 codePays = CountryCode(pays_.edit->text());
     Adresse& a = t.Adresse();
     t.Nom = nom_.edit->text();
     t.Siret = siret_.edit->text();

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -39,10 +40,16 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     supprimer_->setToolTip(IsCfi() ? QStringLiteral("Supprimer le centre financier sélectionné.")
                                    : QStringLiteral("Supprimer le fournisseur sélectionné."));
     supprimer_->setAccessibleName(supprimer_->toolTip());
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("fldRecherche") + singular_);
+    search_->setPlaceholderText(QStringLiteral("Rechercher"));
+    search_->setAccessibleName(QStringLiteral("Rechercher"));
+    search_->setFixedWidth(210);
     list_ = new QListWidget(this);
     list_->setObjectName(listName_);
     list_->setAccessibleName(IsCfi() ? QStringLiteral("Centres financiers") : QStringLiteral("Fournisseurs"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setIconSize(QSize(16, 16));
     list_->setFixedWidth(210);
     box_ = new QWidget(this);
     box_->setObjectName(QStringLiteral("box") + singular_);
@@ -61,6 +68,7 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     auto* left = new QVBoxLayout;
     left->setSpacing(12);
     left->addLayout(buttons);
+    left->addWidget(search_);
     left->addWidget(list_);
     auto* right = new QVBoxLayout;
     right->setSpacing(6);
@@ -91,6 +99,7 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     connect(list_, &QListWidget::currentRowChanged, this, [this] { List_Click(); });
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { List_SelectionChanged(); });
     connect(fields_, &TiersFields::Changed, this, [this] { MarkSelectedAsDirty(); });
+    connect(search_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
 }
 
 TiersPtr TiersListTab::Select(const QString& nom, const QString& numero)
@@ -118,6 +127,9 @@ void TiersListTab::Load()
     Step step(Routine(IsCfi() ? QStringLiteral("LoadCFIs") : QStringLiteral("LoadFournisseurs")));
     WithTrace(step, [&] {
         step = 10; liste_ = IsCfi() ? Connection::Shared().GetCFIs() : Connection::Shared().GetFournisseurs();
+        // By name, in French order; a party added later stays at the end until the next opening.
+        std::stable_sort(liste_->begin(), liste_->end(),
+                         [](const TiersPtr& a, const TiersPtr& b) { return LibUtils::FrenchLess(a->Nom, b->Nom); });
         loaded_.clear();
         for (const TiersPtr& t : *liste_)
             loaded_.insert(t.get(), *t);
@@ -130,6 +142,9 @@ void TiersListTab::Load()
             for (const TiersPtr& t : *liste_)
                 list_->addItem(t->Nom);
             list_->setCurrentRow(-1);
+            for (int row = 0; row < list_->count(); ++row)
+                UpdateMark(row);
+            ApplyFilter();
         }
         step = 30; supprimer_->setEnabled(!liste_->isEmpty());
         if (!liste_->isEmpty()) {
@@ -165,6 +180,7 @@ void TiersListTab::List_Click()
             if (indexCourant_ != -1) {
                 step = 40; Read(*liste_->at(indexCourant_));
                 step = 50; list_->item(indexCourant_)->setText(liste_->at(indexCourant_)->Nom);
+                UpdateMark(indexCourant_);
             }
             step = 60;
             if (selected != -1) {
@@ -226,6 +242,7 @@ void TiersListTab::Ajouter_Click()
         t->Tag = kDirty;
         liste_->append(t);
         step = 20; list_->addItem(QStringLiteral("Nouveau"));
+        UpdateMark(list_->count() - 1);
         list_->setCurrentRow(list_->count() - 1);
         step = 30; supprimer_->setEnabled(true);
     } catch (...) {
@@ -264,6 +281,36 @@ void TiersListTab::Supprimer_Click()
         suppressionEnCours_ = false;
         ShowError(step);
     }
+}
+
+void TiersListTab::ApplyFilter()
+{
+    const QString wanted = LibUtils::SearchKey(search_->text().trimmed());
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* item = list_->item(row);
+        const bool shown = wanted.isEmpty() || LibUtils::SearchKey(item->text()).contains(wanted)
+                           || (IsCfi() && liste_ && row < liste_->size()
+                               && LibUtils::SearchKey(liste_->at(row)->Siret).contains(wanted));
+        item->setHidden(!shown);
+    }
+}
+
+void TiersListTab::UpdateMark(int row)
+{
+    if (!liste_ || row < 0 || row >= liste_->size())
+        return;
+    QListWidgetItem* item = list_->item(row);
+    QStringList missing;
+    if (liste_->at(row)->ControleInformationsRequises(missing)) {
+        item->setIcon(QIcon());
+        item->setToolTip(QString());
+        item->setData(Qt::AccessibleDescriptionRole, QString());
+        return;
+    }
+    const QString told = QStringLiteral("Informations obligatoires manquantes : ") + missing.join(QStringLiteral(", "));
+    item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    item->setToolTip(told);
+    item->setData(Qt::AccessibleDescriptionRole, told);
 }
 
 void TiersListTab::CheckNumber(const Tiers& cfi)

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <optional>
 
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -66,12 +67,18 @@ private:
     void MarkSelectedAsDirty();
     // The number of a marked CFI must not be another stored CFI's.
     void CheckNumber(const Tiers& cfi);
+    // Shows only the lines whose name (or CFI number) holds what "Rechercher" holds,
+    // letter case and accents ignored.
+    void ApplyFilter();
+    // The mark of an incomplete party on its line, the same check as before saving.
+    void UpdateMark(int row);
 
     Party party_;
     QString singular_; // "CFI", "Fournisseur": in the control and routine names
     QString listName_; // "lstCFI", "lstFournisseurs"
     QPushButton* ajouter_;
     QPushButton* supprimer_;
+    QLineEdit* search_;
     QListWidget* list_;
     QWidget* box_;
     TiersFields* fields_;

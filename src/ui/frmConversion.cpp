@@ -112,8 +112,16 @@ void frmConversion::Form_Load()
         step = 30; converter_ = std::make_unique<PivaroConverter>();
         step = 40;
         progressEvt_ = converter_->ProgressEvt().Connect([this](const QString& title, double progress) {
-            OnWindowThread([this, title, progress] { display_.ReportProgress(title, progress); });
+            OnWindowThread([this, title, progress] {
+                // The file under way beside what is done of it.
+                display_.ReportProgress(
+                    title.isEmpty() || currentFile_.isEmpty() ? title : title + QStringLiteral(" : ") + currentFile_,
+                    progress);
+            });
         });
+        converter_->FileStarted = [this](const QString& name) {
+            OnWindowThread([this, name] { currentFile_ = name; });
+        };
         step = 50; logevts_ = converter_->LogEvts()->Attach(this);
         step = 60; const Parameters parameters;
         fbCsvFolder->setText(parameters.LastCsvDir());
@@ -242,6 +250,7 @@ void frmConversion::Convert(const QString& folder)
         worker->start();
         untilTheRunEnds.exec();
         worker->wait();
+        currentFile_.clear();
         if (failure)
             std::rethrow_exception(failure);
         lastFolder_ = folder;

@@ -84,8 +84,9 @@ private:
     Subscription logevts_;
     bool running_ = false;
     bool closeAfterRun_ = false;
-    int logGrown_ = 0;   // pixels the run's last message takes beyond its one line
-    QString lastFolder_; // of the last run, for "Convertir à nouveau"
+    int logGrown_ = 0;    // pixels the run's last message takes beyond its one line
+    QString lastFolder_;  // of the last run, for "Convertir à nouveau"
+    QString currentFile_; // the file under way in a run
 };
 
 } // namespace pivaro

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -206,47 +207,65 @@ TEST_F(EndToEndTest, ParametersChooseTheOutputFolderAndTheSuffix)
 #ifndef _WIN32
 namespace {
 
-// A statement long enough to be under way when the request arrives.
-QByteArray LargeStatement(int invoices)
-{
-    QStringList numbers;
-    numbers.reserve(invoices);
-    for (int i = 0; i < invoices; ++i)
-        numbers.append(QStringLiteral("F%1").arg(i));
-    return AmexStatement(numbers);
-}
-
 TEST_F(EndToEndTest, TerminationRequestsStopTheRunBetweenTwoLinesAndExitWithOne)
 {
+    // Many statements, so that the request comes while the run is under way whatever the machine's speed.
+    constexpr int kFiles = 60;
+    QStringList invoices;
+    for (int i = 0; i < 2000; ++i)
+        invoices.append(QStringLiteral("F%1").arg(i));
+    const QByteArray statement = AmexStatement(invoices);
+    const auto name = [](int i, const char* extension) {
+        return QStringLiteral("r%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(QLatin1String(extension));
+    };
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
-        const QString report = TodayReport(signalNumber == SIGTERM ? 1 : 2);
-        Write(QStringLiteral("gros.csv"), LargeStatement(300000));
+        QDir(csvDir).removeRecursively();
+        QDir(home + QStringLiteral("/Xml")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(csvDir));
         ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Xml")));
-        WriteFile(home + QStringLiteral("/Xml/gros.xml"), "PES d'une conversion précédente");
+        for (int i = 0; i < kFiles; ++i)
+            Write(name(i, "csv"), statement);
+        const QString earlier = home + QStringLiteral("/Xml/") + name(kFiles - 1, "xml");
+        WriteFile(earlier, "PES d'une conversion précédente");
+        const QString report = TodayReport(signalNumber == SIGTERM ? 1 : 2);
         const std::unique_ptr<QProcess> run = Start({QStringLiteral("/c"), csvDir});
-        // The request comes while the statement is being read.
+        // The request comes once the first statement is converted.
         QElapsedTimer clock;
         clock.start();
-        while (!ReadFile(report).contains("Analyse du fichier...") && clock.elapsed() < 30000)
-            QThread::msleep(5);
+        while (!ReadFile(report).contains("r000.csv converti.") && clock.elapsed() < 30000)
+            QThread::msleep(2);
         ASSERT_EQ(::kill(static_cast<pid_t>(run->processId()), signalNumber), 0);
         ASSERT_TRUE(run->waitForFinished(60000));
         if (today.Changed())
             GTEST_SKIP() << kCrossedMidnight;
         EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run->exitCode(), 1);
-        // The statement keeps its name, the earlier PES file stays as it was, nothing is left beside it.
-        EXPECT_EQ(FileNames(csvDir), QStringList(QStringLiteral("gros.csv")));
-        EXPECT_EQ(FileNames(home + QStringLiteral("/Xml")), QStringList(QStringLiteral("gros.xml")));
-        EXPECT_EQ(ReadFile(home + QStringLiteral("/Xml/gros.xml")), QByteArray("PES d'une conversion précédente"));
+        // Each statement is converted whole, with its PES file, or left as it was; the last one's
+        // earlier PES file stays.
+        int converted = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            const bool renamed =
+                QFileInfo::exists(csvDir + QStringLiteral("/r%1_conv.csv").arg(i, 3, 10, QLatin1Char('0')));
+            EXPECT_NE(renamed, QFileInfo::exists(csvDir + QLatin1Char('/') + name(i, "csv"))) << i;
+            if (i < kFiles - 1) {
+                EXPECT_EQ(renamed, QFileInfo::exists(home + QStringLiteral("/Xml/") + name(i, "xml"))) << i;
+            }
+            converted += renamed ? 1 : 0;
+        }
+        EXPECT_GE(converted, 1);
+        EXPECT_LT(converted, kFiles);
+        EXPECT_EQ(ReadFile(earlier), QByteArray("PES d'une conversion précédente"));
+        EXPECT_EQ(QDir(home + QStringLiteral("/Xml")).entryList(QDir::Files).size(), converted + 1);
         const QStringList messages = ReportMessages(report);
         EXPECT_TRUE(messages.contains(
             QStringLiteral("[ERREUR] La conversion a été arrêtée à la demande de l'utilisateur. (519)")))
             << messages.join('\n').toStdString();
-        EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Aucun fichier n'a été converti avant l'arrêt.")));
+        EXPECT_EQ(messages.filter(QStringLiteral("[INFO] Fichiers convertis avant l'arrêt : r000.csv")).size(), 1);
         EXPECT_EQ(messages.last(),
-                  QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+                  QStringLiteral("[ATTENTION] Des erreurs sont survenues. %1 fichier(s) converti(s) sur %2.")
+                      .arg(converted)
+                      .arg(kFiles));
     }
 }
 

@@ -75,6 +75,7 @@ public:
     {
         viewerStarts.append(viewer + QLatin1Char('|') + file);
     }
+    void OpenDocument(const QString& file) override { documentsOpened.append(file); }
 
     void OpenFolder(const QString& folder) override { foldersOpened.append(folder); }
 
@@ -92,6 +93,7 @@ public:
     QStringList captions;
     std::vector<double> progressValues;
     QStringList viewerStarts;
+    QStringList documentsOpened;
     QStringList foldersOpened;
     bool progressBegun = false;
     StopRequest* stopOffered = nullptr;

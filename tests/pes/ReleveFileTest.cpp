@@ -294,8 +294,8 @@ TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
     Releve rest = *whole;
     rest.Factures().Clear();
     QStringList told;
-    const Subscription onWritten =
-        producer.OnFactureWritten([&](const Facture& facture) { told.append(facture.NumFacture); });
+    const Subscription onWritten = producer.OnFactureWritten(
+        [&](const Facture& facture, const PesXmlElements::WrittenTotals&) { told.append(facture.NumFacture); });
     const QString path = PathOf(QStringLiteral("streamed.xml"));
     producer.BeginReleveFile(path);
     QStringList expected;

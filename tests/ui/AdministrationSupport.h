@@ -7,7 +7,9 @@
 #include "ui/UiTestSupport.h"
 #include "ui/frmAdministration.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>

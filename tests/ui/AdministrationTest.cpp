@@ -242,7 +242,7 @@ TEST_F(AdministrationTest, SupplierNamedLikeAStoredOneIsRefused)
 TEST_F(AdministrationTest, ErrorsOtherThanDuplicatesAreShownWithTheirTrace)
 {
     Open();
-    // Pasted, since typing a letter there does nothing.
+    // A code that is not a whole number.
     Field(QStringLiteral("fldPaysEmetteur"))->setText(QStringLiteral("1a"));
     Ok();
     ASSERT_EQ(ui.shown.size(), 1u);
@@ -263,7 +263,7 @@ TEST_F(AdministrationTest, FieldsHaveTheirMaximumLengths)
     {
         const char* member;
         int length;
-    } lengths[] = {{"Nom", 40}, {"Rcs", 30}, {"Adr1", 38}, {"Adr2", 38}, {"Adr3", 38}, {"Ville", 38}, {"Pays", 3}};
+    } lengths[] = {{"Nom", 40}, {"Rcs", 30}, {"Adr1", 38}, {"Adr2", 38}, {"Adr3", 38}, {"Ville", 38}, {"Pays", 60}};
     for (const char* suffix : {"Emetteur", "Debiteur", "CFI", "Fournisseur"}) {
         SCOPED_TRACE(suffix);
         const QString s = QString::fromUtf8(suffix);
@@ -365,27 +365,52 @@ TEST_F(AdministrationTest, StoredValuesLongerThanTheFieldsAreKeptWhole)
     EXPECT_EQ(Names(Connection::Shared().GetFournisseurs()), QStringList{longName});
 }
 
-TEST_F(AdministrationTest, CountryIsMinusOneWhenBlankAndItsNumberOtherwise)
+TEST_F(AdministrationTest, CountryChosenByNameOrTypedAsItsCodeStoresTheCode)
 {
     db.AddEmetteurEtCollectivite();
     Open();
+    // Typing the start of a name offers it; the one chosen fills the field.
     QLineEdit* pays = Field(QStringLiteral("fldPaysEmetteur"));
     pays->setFocus();
-    QTest::keyClicks(pays, QStringLiteral("1x0-9"));
-    EXPECT_EQ(pays->text(), QStringLiteral("109"));
-    QTest::keyClick(pays, Qt::Key_Backspace);
-    QTest::keyClicks(pays, QStringLiteral(".a"));
-    EXPECT_EQ(pays->text(), QStringLiteral("10."));
-    pays->setText(QStringLiteral("109"));
-    Field(QStringLiteral("fldPaysDebiteur"))->setText(QStringLiteral("   "));
-    Ok();
-    EXPECT_FALSE(IsOpen());
-    EXPECT_EQ(Connection::Shared().GetEmetteur()->Adresse().CodePays, 109);
-    EXPECT_EQ(Connection::Shared().GetCollectivite()->Adresse().CodePays, -1);
+    QTest::keyClicks(pays, QStringLiteral("Alle"));
+    QCompleter* offered = pays->completer();
+    ASSERT_TRUE(offered->popup()->isVisible());
+    EXPECT_EQ(offered->currentCompletion(), QStringLiteral("Allemagne"));
+    QTest::keyClick(offered->popup(), Qt::Key_Down);
+    QTest::keyClick(offered->popup(), Qt::Key_Return);
+    EXPECT_EQ(pays->text(), QStringLiteral("Allemagne"));
 
-    Open();
-    EXPECT_EQ(Field(QStringLiteral("fldPaysEmetteur"))->text(), QStringLiteral("109"));
-    EXPECT_TRUE(Field(QStringLiteral("fldPaysDebiteur"))->text().isEmpty());
+    const struct
+    {
+        const char* typed;
+        qint16 stored;
+        const char* shown; // when the window opens again
+    } cases[] = {{"Allemagne", 109, "Allemagne"},
+                 {"  allemagne ", 109, "Allemagne"},
+                 {"cote d'ivoire", 326, "Côte d’Ivoire"},
+                 {"109", 109, "Allemagne"},
+                 {"999", 999, "999"},
+                 {"   ", -1, ""},
+                 {"", -1, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (!IsOpen())
+            Open();
+        Field(QStringLiteral("fldPaysEmetteur"))->setText(QString::fromUtf8(c.typed));
+        Ok();
+        ASSERT_FALSE(IsOpen()) << Shown().join('\n').toStdString();
+        EXPECT_EQ(Connection::Shared().GetEmetteur()->Adresse().CodePays, c.stored);
+        Open();
+        EXPECT_EQ(Field(QStringLiteral("fldPaysEmetteur"))->text(), QString::fromUtf8(c.shown));
+    }
+
+    // A name the list does not hold is refused with what to do, and nothing is saved.
+    Field(QStringLiteral("fldPaysEmetteur"))->setText(QStringLiteral("Atlantide"));
+    Ok();
+    EXPECT_TRUE(IsOpen());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.shown[0].message.startsWith(QStringLiteral("Le pays « Atlantide » n'est pas dans la liste")))
+        << ui.shown[0].message.toStdString();
 }
 
 TEST_F(AdministrationTest, DatabaseWithoutCfisShowsAnEmptyListThenAjouterAddsNouveau)
@@ -783,3 +808,94 @@ TEST_F(AdministrationTest, NoTextIsClippedAndControlsStayInsideTheirTab)
 
 } // namespace
 } // namespace pivaro::testing
+
+namespace {
+
+using namespace pivaro;
+using pivaro::testing::AdministrationTest;
+
+QStringList ShownRows(QListWidget* list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row)
+        if (!list->item(row)->isHidden())
+            rows.append(list->item(row)->text());
+    return rows;
+}
+
+TEST_F(AdministrationTest, SupplierAndCfiListsSortedInFrenchOrderNarrowedBySearchAndIncompleteOnesMarked)
+{
+    const QString complete = QStringLiteral("12345678900011");
+    for (const char* nom :
+         {"zinguerie Roux", "Électricité Martin", "eau du Bassin", "Ébénisterie", "Œuvres sociales", "Atelier"})
+        db.Add(TypTiersFournisseur, QString::fromUtf8(nom), complete, QStringLiteral("B 1"));
+    db.Add(TypTiersFournisseur, QStringLiteral("Garage sans adresse"), complete, QStringLiteral("B 1"), false);
+    db.Add(TypTiersCFI, QStringLiteral("Régie des eaux"), QStringLiteral("240017"), QString());
+    db.Add(TypTiersCFI, QStringLiteral("centre technique"), QStringLiteral("310042"), QString());
+    Open();
+    ShowTab(frmAdministration::TabFournisseurs);
+    QListWidget* list = List(QStringLiteral("lstFournisseurs"));
+    // Letter case and accents ignored; the ligature read as its letters.
+    const QStringList sorted = {QStringLiteral("Atelier"),
+                                QStringLiteral("eau du Bassin"),
+                                QStringLiteral("Ébénisterie"),
+                                QStringLiteral("Électricité Martin"),
+                                QStringLiteral("Garage sans adresse"),
+                                QStringLiteral("Œuvres sociales"),
+                                QStringLiteral("zinguerie Roux")};
+    EXPECT_EQ(ShownRows(list), sorted);
+    // The fields shown are those of the party on the line.
+    EXPECT_EQ(Field(QStringLiteral("fldNomFournisseur"))->text(), QStringLiteral("Atelier"));
+
+    QLineEdit* search = Field(QStringLiteral("fldRechercheFournisseur"));
+    EXPECT_EQ(search->accessibleName(), QStringLiteral("Rechercher"));
+    const struct
+    {
+        const char* typed;
+        QStringList shown;
+    } searches[] = {{"ele", {QStringLiteral("Électricité Martin")}},
+                    {"E",
+                     {QStringLiteral("Atelier"), QStringLiteral("eau du Bassin"), QStringLiteral("Ébénisterie"),
+                      QStringLiteral("Électricité Martin"), QStringLiteral("Garage sans adresse"),
+                      QStringLiteral("Œuvres sociales"), QStringLiteral("zinguerie Roux")}},
+                    {"OEUV", {QStringLiteral("Œuvres sociales")}},
+                    {"électricité m", {QStringLiteral("Électricité Martin")}},
+                    {"personne", {}},
+                    {"", sorted}};
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.typed);
+        // Typed as the user does; QTest types no accented letter, which is set instead.
+        const QString typed = QString::fromUtf8(s.typed);
+        if (typed.toLatin1() == QByteArray(s.typed))
+            Type(search, typed);
+        else
+            search->setText(typed);
+        EXPECT_EQ(ShownRows(list), s.shown);
+    }
+
+    // The incomplete supplier carries the mark, which says what it lacks.
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem* item = list->item(row);
+        SCOPED_TRACE(item->text().toStdString());
+        const bool incomplete = item->text() == QStringLiteral("Garage sans adresse");
+        EXPECT_EQ(!item->icon().isNull(), incomplete);
+        EXPECT_EQ(item->data(Qt::AccessibleDescriptionRole).toString(),
+                  incomplete ? QStringLiteral("Informations obligatoires manquantes : Adresse") : QString());
+    }
+    // Completed on screen, its mark goes when the selection moves on.
+    ClickRow(list, 4);
+    Field(QStringLiteral("fldAdr1Fournisseur"))->setText(QStringLiteral("1 rue Neuve"));
+    Field(QStringLiteral("fldCpFournisseur"))->setText(QStringLiteral("35000"));
+    Field(QStringLiteral("fldVilleFournisseur"))->setText(QStringLiteral("Rennes"));
+    ClickRow(list, 0);
+    EXPECT_TRUE(list->item(4)->icon().isNull());
+
+    // The CFIs alike, found by their number too.
+    ShowTab(frmAdministration::TabCFI);
+    QListWidget* cfis = List(QStringLiteral("lstCFI"));
+    EXPECT_EQ(ShownRows(cfis), QStringList({QStringLiteral("centre technique"), QStringLiteral("Régie des eaux")}));
+    Type(Field(QStringLiteral("fldRechercheCFI")), QStringLiteral("2400"));
+    EXPECT_EQ(ShownRows(cfis), QStringList(QStringLiteral("Régie des eaux")));
+}
+
+} // namespace

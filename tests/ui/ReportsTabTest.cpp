@@ -221,5 +221,43 @@ TEST_F(ReportsTabTest, ToolbarHasItsThreeButtons)
         EXPECT_EQ(Find<QToolButton>(keys.at(i))->text(), captions.at(i));
 }
 
+TEST_F(ReportsTabTest, SummaryIsOfferedForAReportThatHasOneAndGoesWithIt)
+{
+    AddReports(3);
+    AddReport(QStringLiteral("RAPPORT_2024-03-01_001.html"), QStringLiteral("<p>récapitulatif 1</p>"));
+    AddReport(QStringLiteral("RAPPORT_2024-03-01_003.html"), QStringLiteral("<p>récapitulatif 3</p>"));
+    Open();
+    auto* button = Find<QToolButton>(ReportsTab::kRecapitulatif);
+    EXPECT_EQ(button->text(), QStringLiteral("Récapitulatif"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("Récapitulatif"));
+    const struct
+    {
+        std::initializer_list<int> rows;
+        bool offered;
+    } selections[] = {{{}, false}, {{1}, false}, {{0}, true}, {{1, 2}, true}};
+    for (const auto& selection : selections) {
+        Select(selection.rows);
+        EXPECT_EQ(button->isEnabled(), selection.offered) << selection.rows.size();
+    }
+
+    Select({0, 1, 2});
+    Tool(ReportsTab::kRecapitulatif);
+    EXPECT_EQ(ui.documentsOpened, QStringList({logs + QStringLiteral("/RAPPORT_2024-03-01_001.html"),
+                                               logs + QStringLiteral("/RAPPORT_2024-03-01_003.html")}));
+    EXPECT_TRUE(ui.shown.empty());
+
+    // A deleted report takes its page along: a later report of its number must not show it.
+    Select({0});
+    ui.answers = {true};
+    Tool(ReportsTab::kSupprimer);
+    EXPECT_EQ(ReportFiles(),
+              QStringList({QStringLiteral("RAPPORT_2024-03-01_002.LOG"), QStringLiteral("RAPPORT_2024-03-01_003.LOG"),
+                           QStringLiteral("RAPPORT_2024-03-01_003.html")}));
+    EXPECT_FALSE(button->isEnabled());
+    ui.answers = {true};
+    Tool(ReportsTab::kPurge);
+    EXPECT_EQ(ReportFiles(), QStringList());
+}
+
 } // namespace
 } // namespace pivaro::testing

@@ -25,6 +25,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <string_view>
 
 using namespace pivaro;
 using namespace pivaro::testing;
@@ -54,7 +55,11 @@ protected:
         Folder()->setText(folder);
         QTest::mouseClick(Button("butConvert"), Qt::LeftButton);
     }
-    QStringList Reports() const { return QDir(Home() + QStringLiteral("/Logs")).entryList(QDir::Files); }
+    // The run reports; their summary pages lie beside them.
+    QStringList Reports() const
+    {
+        return QDir(Home() + QStringLiteral("/Logs")).entryList({QStringLiteral("*.LOG")}, QDir::Files);
+    }
 
     // The demo's reference data, loaded the way a user loads it with sqlite3.
     void LoadSampleReference()
@@ -231,12 +236,14 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     bool inputEnabledDuringRun = false;
     bool closedDuringRun = false;
     QStringList buttonDuringRun;
+    QStringList titles;
     int reports = 0;
     const Subscription watching = window->Converter().ProgressEvt().Connect([&](const QString&, double) {
         QMetaObject::invokeMethod(
             window.get(),
             [&] {
                 percents.append(Text("lblPercent"));
+                titles.append(Text("lblTitle"));
                 linkShownDuringRun |= ReportLink()->isVisible();
                 inputEnabledDuringRun |= Folder()->isEnabled() || Button("butClose")->isEnabled();
                 buttonDuringRun.append(Button("butConvert")->text());
@@ -261,6 +268,9 @@ TEST_F(ConversionWindowTest, ConvertsTheSamplesFollowingTheRunAndOpensItsReport)
     EXPECT_EQ(ui.questions,
               QStringList(QStringLiteral("Une conversion est en cours. Voulez-vous l'arrêter et fermer la fenêtre ?")));
     EXPECT_EQ(buttonDuringRun.filter(QStringLiteral("Arrêter")).size(), buttonDuringRun.size());
+    // The file under way is named beside what is being done.
+    EXPECT_TRUE(titles.contains(QStringLiteral("Analyse fichier CSV : BNP_releve_2024-03.csv")))
+        << titles.join('\n').toStdString();
     EXPECT_EQ(Button("butConvert")->text(), QStringLiteral("Convertir !"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Button("butConvert")->isEnabled());
@@ -432,6 +442,40 @@ TEST_F(ConversionWindowTest, OutcomeWiderThanTheWindowWrapsAndShowsWhole)
     Convert(csv);
     EXPECT_LT(log->height(), grown);
     EXPECT_LE(log->geometry().bottom(), ReportLink()->y());
+}
+
+TEST_F(ConversionWindowTest, ConvertedRowsShowWhatTheirPesFilesHoldAndOpenTheSummary)
+{
+    LoadSampleReference();
+    const QString folder = CopySamples();
+    Open();
+    Convert(folder);
+
+    QStringList rows;
+    for (QWidget* row : window->findChildren<QWidget*>(QStringLiteral("rowFichier"))) {
+        QStringList texts;
+        // A long reason is cut on screen and told whole to assistive tools.
+        for (const char* name : {"lblFichier", "lblTotaux", "lblRecapitulatif"})
+            if (auto* label = row->findChild<QLabel*>(QLatin1String(name)); label && label->isVisible())
+                texts.append(name == std::string_view("lblFichier") ? label->accessibleName() : label->text());
+        rows.append(texts.join(QStringLiteral(" | ")));
+    }
+    // Amounts as the summary writes them, with no-break spaces.
+    const auto euros = [](const char* amount) { return QString::fromUtf8(amount).replace(u' ', QChar(0x00A0)); };
+    EXPECT_EQ(rows, QStringList({QStringLiteral("AMEX_releve_2024-03.csv : converti | 4 factures, ")
+                                     + euros("1 623,61 €") + QStringLiteral(" TTC | Récapitulatif"),
+                                 QStringLiteral("AMEX_releve_2024-04.csv : non converti. Fournisseur Quincaillerie "
+                                                "Moderne manquant."),
+                                 QStringLiteral("BNP_releve_2024-03.csv : converti | 5 factures, ") + euros("503,40 €")
+                                     + QStringLiteral(" TTC | Récapitulatif")}));
+
+    auto* link = window->findChild<LinkLabel*>(QStringLiteral("lblRecapitulatif"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->accessibleName(), QStringLiteral("Récapitulatif de AMEX_releve_2024-03.csv"));
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(ui.documentsOpened, QStringList(window->Converter().SummaryFilename()));
+    EXPECT_TRUE(QFile::exists(window->Converter().SummaryFilename()));
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(ConversionWindowTest, FolderDroppedOnTheWindowReplacesTheField)

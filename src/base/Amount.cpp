@@ -1,0 +1,106 @@
+#include "base/Amount.h"
+
+#include <limits>
+
+namespace pivaro {
+
+namespace {
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+constexpr char kNoBreakSpaceUtf8[] = "\xC2\xA0";
+
+// magnitude * 10 + digit, false when it leaves the range.
+bool Shift(qint64& magnitude, int digit)
+{
+    if (magnitude > (kMax - digit) / 10)
+        return false;
+    magnitude = magnitude * 10 + digit;
+    return true;
+}
+
+} // namespace
+
+Amount Amount::FromCents(qint64 cents)
+{
+    Amount amount;
+    amount.cents_ = cents;
+    return amount;
+}
+
+Amount Amount::FromDecimalText(QByteArrayView text)
+{
+    Amount invalid;
+    invalid.inRange_ = false;
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.front() == '-';
+    if (negative)
+        ++i;
+    qint64 magnitude = 0;
+    qsizetype wholeDigits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++wholeDigits)
+        if (!Shift(magnitude, text[i] - '0'))
+            return invalid;
+    if (wholeDigits == 0)
+        return invalid;
+    int decimals = 0;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++decimals)
+            if (decimals == 2 || !Shift(magnitude, text[i] - '0'))
+                return invalid;
+        if (decimals == 0)
+            return invalid;
+    }
+    if (i != text.size())
+        return invalid;
+    for (; decimals < 2; ++decimals)
+        if (!Shift(magnitude, 0))
+            return invalid;
+    return FromCents(negative ? -magnitude : magnitude);
+}
+
+Amount& Amount::operator+=(const Amount& other)
+{
+    const qint64 b = other.cents_;
+    if (!inRange_ || !other.inRange_ || (b > 0 && cents_ > kMax - b) || (b < 0 && cents_ < kMin - b)) {
+        inRange_ = false;
+        cents_ = 0;
+        return *this;
+    }
+    cents_ += b;
+    return *this;
+}
+
+void Amount::AppendFrench(QByteArray& out) const
+{
+    if (!inRange_)
+        return;
+    // The magnitude of the smallest value does not fit a qint64: unsigned.
+    const quint64 magnitude = cents_ < 0 ? 0 - static_cast<quint64>(cents_) : static_cast<quint64>(cents_);
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* begin = end;
+    for (quint64 whole = magnitude / 100; begin == end || whole != 0; whole /= 10)
+        *--begin = static_cast<char>('0' + whole % 10);
+    if (cents_ < 0)
+        out += '-';
+    for (const char* digit = begin; digit < end; ++digit) {
+        if (digit > begin && (end - digit) % 3 == 0)
+            out += kNoBreakSpaceUtf8;
+        out += *digit;
+    }
+    out += ',';
+    out += static_cast<char>('0' + magnitude % 100 / 10);
+    out += static_cast<char>('0' + magnitude % 10);
+    out += kNoBreakSpaceUtf8;
+    out += "\xE2\x82\xAC"; // the euro sign
+}
+
+QString Amount::French() const
+{
+    QByteArray text;
+    AppendFrench(text);
+    return QString::fromUtf8(text);
+}
+
+} // namespace pivaro
