@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <memory>
 
@@ -34,7 +35,15 @@ int main(int argc, char** argv)
     int exitCode = pivaro::Program::ExitShownMessage;
 
     // Without a display (or with PIVARO_CONSOLE=1), a batch run on the console.
-    if (pivaro::Platform::IsConsoleMode()) {
+    // A display named but gone (a job started from a session that has ended)
+    // would make Qt abort: it is tried first in a child process.
+    bool console = pivaro::Platform::IsConsoleMode();
+    if (!console && !pivaro::Platform::SucceedsInChildProcess([&] { QGuiApplication probe(argc, argv); })) {
+        console = true;
+        pivaro::Platform::WriteText(stderr, QStringLiteral("Aucun affichage ne peut être ouvert : pivaro travaille en "
+                                                           "mode console.\n"));
+    }
+    if (console) {
         QCoreApplication app(argc, argv);
         pivaro::ConsoleUserInterface console;
         pivaro::UserInterface::Install(&console);

@@ -13,11 +13,15 @@
 #include "pes/PESXmlProducer.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
+#include <algorithm>
 #include <filesystem>
 
 namespace pivaro {
@@ -77,6 +81,8 @@ std::filesystem::path FsPath(const QString& path) { return std::filesystem::path
 // The PES file that an earlier conversion left under the name about to be
 // written, kept aside until the new one is known to be good, and put back
 // as it was when the new one must go.
+const QString kKeptSuffix = QStringLiteral(".precedent");
+
 class EarlierPesFile
 {
 public:
@@ -84,13 +90,19 @@ public:
     {
         if (!QFileInfo::exists(path))
             return;
-        kept_ = path + QStringLiteral(".precedent");
+        // Claimed before it gets its second name, which then names a claimed
+        // file: a run that tidies the folder meanwhile leaves it alone.
+        claim_.TryClaim(path);
+        kept_ = path + kKeptSuffix;
         std::error_code error;
         std::filesystem::remove(FsPath(kept_), error);
         // A second name for the same bytes costs nothing; a copy where links are not supported.
         std::filesystem::create_hard_link(FsPath(path), FsPath(kept_), error);
-        if (error && !QFile::copy(path, kept_))
-            RaiseFileError(kept_, FileAccess::Write);
+        if (error) {
+            if (!QFile::copy(path, kept_))
+                RaiseFileError(kept_, FileAccess::Write);
+            claim_.TryClaim(kept_);
+        }
     }
     ~EarlierPesFile()
     {
@@ -114,6 +126,7 @@ public:
 private:
     QString path_;
     QString kept_;
+    Platform::FileClaim claim_;
 };
 
 // Fails with 58 when `to` exists: the other file is never replaced.
@@ -245,6 +258,7 @@ void PivaroConverter::Convert(const QString& csvPath)
     });
 
     try {
+        step = 95; PutBackInterruptedPesFiles();
         step = 100; LogInfo(QStringLiteral("Recherche des fichiers CSV du dossier %1 à convertir.").arg(csvPath));
         step = 110; const QList<ListedFile> files = ListFilesToConvert(csvPath);
         listed_ = static_cast<int>(files.size());
@@ -273,6 +287,15 @@ void PivaroConverter::Convert(const QString& csvPath)
                     step = 260;
                     if (listed.nameNotUtf8)
                         RaiseNameNotUtf8(name);
+                    // Held until the file is renamed: another run on this folder leaves it alone.
+                    step = 265; Platform::FileClaim claim;
+                    if (!Claim(claim, csvPath, name)) {
+                        --listed_;
+                        continue;
+                    }
+                    step = 267;
+                    if (!WaitUntilSettled(Join(csvPath, name), name))
+                        continue;
                     const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
                     if (!Insert(xmlNames, xmlName.toCaseFolded()))
                         RaiseXmlNameTaken(xmlName, name);
@@ -368,6 +391,92 @@ QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QSt
     for (const QString& name : Platform::UndecodableFileNames(csvPath))
         add(name, true);
     return files;
+}
+
+bool PivaroConverter::WaitUntilSettled(const QString& file, const QString& name)
+{
+    using std::chrono::milliseconds;
+    const auto state = [&file] {
+        const QFileInfo info(file);
+        return std::pair(info.size(), info.lastModified());
+    };
+    auto seen = state();
+    const qint64 age = seen.second.msecsTo(QDateTime::currentDateTime());
+    if (age >= QuietTime.count())
+        return true;
+    LogInfo(QStringLiteral("Le fichier %1 vient d'être modifié : attente de la fin de son écriture.").arg(name));
+    const QString title = QStringLiteral("Attente de la fin de l'écriture de %1").arg(name);
+    const milliseconds poll = std::clamp(QuietTime / 10, milliseconds(10), milliseconds(200));
+    QElapsedTimer watched;
+    watched.start();
+    qint64 quietSince = 0;
+    for (;;) {
+        progressEvt_.ReportProgress(title, ProgressDone); // the window tells what the run waits for
+        if (stop_.IsRequested())
+            RaiseProgramError(ErrorNumber::ConversionStopped);
+        QThread::msleep(static_cast<unsigned long>(poll.count()));
+        const auto now = state();
+        if (now != seen) {
+            seen = now;
+            quietSince = watched.elapsed();
+        } else if (watched.elapsed() - quietSince >= QuietTime.count()) {
+            return true;
+        }
+        if (watched.elapsed() >= SettleLimit.count()) {
+            LogWarning(
+                QStringLiteral("Le fichier %1 est encore en cours d'écriture : il sera converti au prochain passage.")
+                    .arg(name));
+            return false;
+        }
+    }
+}
+
+void PivaroConverter::PutBackInterruptedPesFiles()
+{
+    Step step("PivaroConverter.PutBackInterruptedPesFiles");
+    step = 10;
+    const QStringList kept =
+        QDir(xmlFolder_).entryList({QLatin1Char('*') + kKeptSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : kept) {
+        const QString keptPath = Join(xmlFolder_, name);
+        const QString path = keptPath.chopped(kKeptSuffix.size());
+        try {
+            // A run still converting that file keeps it claimed.
+            step = 20; Platform::FileClaim claim;
+            if (claim.TryClaim(keptPath) != Platform::FileClaim::Result::Claimed)
+                continue;
+            // The run stopped once its new file was complete, or before it replaced the earlier one.
+            step = 30;
+            if (QFileInfo::exists(path)) {
+                if (!QFile::remove(keptPath))
+                    RaiseFileError(keptPath, FileAccess::Rename);
+                continue;
+            }
+            step = 40; Rename(keptPath, path);
+            LogInfo(QStringLiteral("Le fichier PES %1, mis de côté par une conversion interrompue, est remis en place.")
+                        .arg(QFileInfo(path).fileName()));
+        } catch (...) {
+            // Tidying up must not stop the run: the report tells what is left.
+            LogCurrentError(*logEvts_, step, QString());
+        }
+    }
+}
+
+bool PivaroConverter::Claim(Platform::FileClaim& claim, const QString& csvPath, const QString& name)
+{
+    switch (claim.TryClaim(Join(csvPath, name))) {
+        case Platform::FileClaim::Result::Claimed: return true;
+        case Platform::FileClaim::Result::HeldElsewhere:
+            LogInfo(QStringLiteral("Le fichier %1 est en cours de conversion par une autre exécution de pivaro : "
+                                   "il lui est laissé.")
+                        .arg(name));
+            return false;
+        case Platform::FileClaim::Result::Missing: break;
+    }
+    if (!QFileInfo::exists(Join(csvPath, WithoutCsvExtension(name) + CsvSuffix + kCsvExtension)))
+        RaisePlatformError(PlatformError::FileNotFound);
+    LogInfo(QStringLiteral("Le fichier %1 a été converti entre-temps par une autre exécution de pivaro.").arg(name));
+    return false;
 }
 
 void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename)

@@ -1,11 +1,13 @@
 #pragma once
 #include "app/ConversionOutcome.h"
 #include "base/LogEvents.h"
+#include "base/Platform.h"
 #include "base/ProgressEvent.h"
 #include "base/StopRequest.h"
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -26,6 +28,11 @@ public:
     std::function<void(const QString& name)> FileStarted;
     // As the XmlFolder parameter: empty means the default folder, a relative one is in the program folder.
     QString XmlFolder;
+    // A statement modified less than QuietTime ago may still be being copied: it
+    // is converted once its size and time have stayed the same for QuietTime,
+    // or left for the next run when it still changes after SettleLimit.
+    std::chrono::milliseconds QuietTime{2000};
+    std::chrono::milliseconds SettleLimit{60000};
 
     // The report of the last run; empty before the first one.
     QString LogFilename() const { return logFilename_; }
@@ -54,7 +61,13 @@ private:
         bool nameNotUtf8 = false; // shown as well as it can be; it cannot be opened
     };
 
+    // False when the statement still changes after SettleLimit.
+    bool WaitUntilSettled(const QString& file, const QString& name);
+    // The earlier PES files that a run stopped on its way (killed) left aside.
+    void PutBackInterruptedPesFiles();
     QList<ListedFile> ListFilesToConvert(const QString& csvPath) const;
+    // False when the statement is another run's: being converted there, or converted already.
+    bool Claim(Platform::FileClaim& claim, const QString& csvPath, const QString& name);
     void ConvertCsv(const QString& file, const QString& xmlFilename);
     QString GetNewLogFilename();
     void LogInfo(const QString& message);

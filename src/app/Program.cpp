@@ -46,16 +46,21 @@ int OpenWindow(Window window, const QString& name)
 void PrepareUserDataFolder()
 {
     Step step("Program.PrepareUserDataFolder");
-    QString file;
+    step = 10; const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
+    if (folder.Origin != Platform::ProgramFolderOrigin::UserDataFolder)
+        return;
+    // A job started without a home (HOME unset) must not make a stray database at the root.
+    step = 15;
+    if (folder.Path.isEmpty())
+        RaiseError(step, PlatformError::PathNotFound,
+                   QStringLiteral("Aucun dossier personnel n'est défini (variable HOME) : pivaro ne sait pas où "
+                                  "ranger son référentiel. Définissez HOME, ou PIVARO_HOME pour le dossier du "
+                                  "programme, puis relancez."));
+    const QString file = folder.Path + Platform::PathSeparator() + Platform::DatabaseFileName();
     try {
-        step = 10; const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
-        file = folder.Path + Platform::PathSeparator() + Platform::DatabaseFileName();
-        if (folder.Origin != Platform::ProgramFolderOrigin::UserDataFolder || QFileInfo::exists(file))
+        if (QFileInfo::exists(file))
             return;
-        step = 20;
-        if (folder.Path.isEmpty())
-            RaisePlatformError(PlatformError::PathNotFound);
-        LibFileUtils::CreateDir(folder.Path);
+        step = 20; LibFileUtils::CreateDir(folder.Path);
         step = 30; Schema::CreateDatabase(file);
     } catch (...) {
         const PivaroError e = CurrentError();

@@ -19,7 +19,9 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -155,6 +157,41 @@ bool IsConsoleMode()
 #endif
 }
 
+bool SucceedsInChildProcess(const std::function<void()>& probe)
+{
+#ifdef _WIN32
+    (void)probe;
+    return true;
+#else
+    const pid_t child = ::fork();
+    if (child < 0)
+        return true; // no probe: the caller goes on as it would have
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        probe();
+        ::_exit(0);
+    }
+    // A probe that does not answer (a display on a host gone away) fails
+    // rather than hold a scheduled run for ever.
+    constexpr int kPolls = 1000;
+    for (int poll = 0; poll < kPolls; ++poll) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (ended < 0 && errno != EINTR)
+            return true; // not ours to wait for: go on as without a probe
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+#endif
+}
+
 QString DefaultLogViewer()
 {
 #ifdef _WIN32
@@ -198,6 +235,11 @@ QString UserDataFolder()
         return QString();
     return QDir::toNativeSeparators(QDir::cleanPath(appData)) + QStringLiteral("\\Pivaro");
 #else
+    // Without a home, Qt would answer a folder under the root.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(dataHome) && (!QDir::isAbsolutePath(home) || !QFileInfo(home).isDir()))
+        return QString();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 #endif
 }
@@ -250,6 +292,113 @@ QStringList UndecodableFileNames(const QString& folder)
 #endif
     return names;
 }
+
+#ifdef _WIN32
+
+namespace {
+
+// Far beyond the end of any statement: Windows locks are mandatory, and the
+// bytes that the parser reads must stay free.
+constexpr DWORD kClaimOffsetLow = 0xFFFFFFFEu;
+constexpr DWORD kClaimOffsetHigh = 0x7FFFFFFFu;
+
+HANDLE OpenShared(const QString& path)
+{
+    return CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool SameFile(HANDLE a, HANDLE b)
+{
+    BY_HANDLE_FILE_INFORMATION x;
+    BY_HANDLE_FILE_INFORMATION y;
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y)
+           && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh
+           && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+} // namespace
+
+FileClaim::Result FileClaim::TryClaim(const QString& path)
+{
+    Release();
+    const HANDLE file = OpenShared(path);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+            return Result::Missing;
+        RaiseFileError(path, FileAccess::Read);
+    }
+    handle_ = reinterpret_cast<qintptr>(file);
+    OVERLAPPED where = {};
+    where.Offset = kClaimOffsetLow;
+    where.OffsetHigh = kClaimOffsetHigh;
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &where)) {
+        Release();
+        return Result::HeldElsewhere;
+    }
+    const HANDLE now = OpenShared(path);
+    const bool same = now != INVALID_HANDLE_VALUE && SameFile(file, now);
+    if (now != INVALID_HANDLE_VALUE)
+        CloseHandle(now);
+    if (!same) {
+        Release();
+        return Result::Missing;
+    }
+    return Result::Claimed;
+}
+
+void FileClaim::Release()
+{
+    if (handle_ != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(handle_)); // closing drops the lock
+    handle_ = -1;
+}
+
+#else
+
+FileClaim::Result FileClaim::TryClaim(const QString& path)
+{
+    Release();
+    const QByteArray native = QFile::encodeName(path);
+    // Over NFS an exclusive lock needs a file open for writing; a read-only file still gets a local one.
+    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT)
+            return Result::Missing;
+        RaiseFileError(path, e);
+    }
+    handle_ = fd;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        Release();
+        if (e == EWOULDBLOCK)
+            return Result::HeldElsewhere;
+        RaiseFileError(path, e);
+    }
+    // The run that held it may have renamed the file before letting it go.
+    struct stat locked;
+    struct stat named;
+    if (::fstat(fd, &locked) != 0 || ::stat(native.constData(), &named) != 0 || locked.st_dev != named.st_dev
+        || locked.st_ino != named.st_ino) {
+        Release();
+        return Result::Missing;
+    }
+    return Result::Claimed;
+}
+
+void FileClaim::Release()
+{
+    if (handle_ != -1)
+        ::close(static_cast<int>(handle_)); // closing drops the lock
+    handle_ = -1;
+}
+
+#endif
 
 #ifdef _WIN32
 QString RawCommandLine() { return QString::fromWCharArray(GetCommandLineW()); }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
 
 namespace pivaro {
 
@@ -21,6 +22,11 @@ bool IsTerminal(std::FILE* stream);
 void WriteText(std::FILE* stream, const QString& text);
 // True when no display can be used (or PIVARO_CONSOLE=1).
 bool IsConsoleMode();
+// True when `probe` returns within ten seconds in a child process of its own,
+// which it may crash or abort without harm (its messages are dropped). On
+// Windows, where a display does not go away, the probe runs nowhere and the
+// answer is true.
+bool SucceedsInChildProcess(const std::function<void()>& probe);
 // The viewer used when the parameter "LogViewer" is not set.
 QString DefaultLogViewer();
 // The reference database's file name, in the program folder.
@@ -46,7 +52,8 @@ QString ProgramFolder();
 // `name` in the program folder.
 QString InProgramFolder(const QString& name);
 // The user's data folder of the program: ~/.local/share/pivaro on Linux,
-// %APPDATA%\Pivaro on Windows (empty when APPDATA is not set).
+// %APPDATA%\Pivaro on Windows; empty when the user has no home folder (no
+// usable HOME on Linux, no APPDATA on Windows).
 QString UserDataFolder();
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
@@ -56,6 +63,30 @@ bool CreateNewFile(const QString& path);
 // Unicode): the folder listing leaves them out, and they cannot be opened by
 // name. Each is shown as its bytes read in Windows-1252, the likeliest origin.
 QStringList UndecodableFileNames(const QString& folder);
+
+// An exclusive lock on an existing file, seen by every run of the program on
+// any machine that shares the file, held until the object goes. The system
+// drops it when the process ends, whatever way, so a crashed run leaves none.
+// It is advisory: the file can still be read, written and renamed.
+class FileClaim
+{
+public:
+    enum class Result { Claimed, HeldElsewhere, Missing };
+
+    FileClaim() = default;
+    ~FileClaim() { Release(); }
+    FileClaim(const FileClaim&) = delete;
+    FileClaim& operator=(const FileClaim&) = delete;
+
+    // One attempt, without waiting. Missing: no file of that name, or the file
+    // locked is no longer the one of that name (renamed meanwhile).
+    Result TryClaim(const QString& path);
+    void Release();
+
+private:
+    qintptr handle_ = -1;
+};
+
 // Starts writing to disk the `length` bytes of `file` from `offset` without
 // waiting (Linux), so that the final sync of a large file does not wait for
 // all of it; elsewhere, and when it cannot, nothing.

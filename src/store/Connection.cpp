@@ -51,8 +51,10 @@ constexpr const char* kClearNameKey = "UPDATE TIERS SET TS_NOM_CLE = NULL WHERE 
 constexpr const char* kSetNameKey = "UPDATE TIERS SET TS_NOM_CLE = ?2 WHERE TS_ID = ?1";
 constexpr const char* kDataVersion = "PRAGMA data_version";
 constexpr const char* kSelectParam = "SELECT PE_VALEUR FROM PARAMETRE WHERE PE_CLE = ?1 COLLATE NOCASE";
-constexpr const char* kUpdateParam = "UPDATE PARAMETRE SET PE_VALEUR = ?2 WHERE PE_CLE = ?1 COLLATE NOCASE";
-constexpr const char* kInsertParam = "INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES (?1, ?2)";
+// One statement: two runs that store a parameter at once never both insert it.
+// The key's NOCASE rule is the primary key's, so the conflict ignores letter case.
+constexpr const char* kUpsertParam = "INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES (?1, ?2) "
+                                     "ON CONFLICT (PE_CLE) DO UPDATE SET PE_VALEUR = excluded.PE_VALEUR";
 constexpr const char* kSelectCountry = "SELECT PS_INSEE3 FROM REFERENTIELPAYS WHERE PS_ALPHA3 = ?1 COLLATE NOCASE";
 constexpr const char* kCountPivaroTables = "SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                            "AND name COLLATE NOCASE IN ('TIERS', 'PARAMETRE', 'REFERENTIELPAYS')";
@@ -527,20 +529,10 @@ void Connection::SetParam(const QString& paramKey, const QString& paramValue)
     WithTrace(step, [&] {
         if (server_)
             return ServerSetParam(step, paramKey, paramValue);
-        step = 10; sqlite3* db = Db();
-        {
-            SqliteStatement update(db, kUpdateParam, *statements_);
-            update.Bind(1, paramKey);
-            update.Bind(2, paramValue);
-            step = 20; update.Next();
-        }
-        step = 30;
-        if (sqlite3_changes(db) > 0)
-            return;
-        step = 40; SqliteStatement insert(db, kInsertParam, *statements_);
-        insert.Bind(1, paramKey);
-        insert.Bind(2, paramValue);
-        step = 50; insert.Next();
+        step = 10; SqliteStatement upsert(Db(), kUpsertParam, *statements_);
+        upsert.Bind(1, paramKey);
+        upsert.Bind(2, paramValue);
+        step = 20; upsert.Next();
     });
 }
 

@@ -12,7 +12,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace pivaro;
@@ -48,7 +51,10 @@ protected:
     }
     void TearDown() override { qunsetenv("PIVARO_HOME"); }
 
-    void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        WriteSettledFile(csvDir + QLatin1Char('/') + name, bytes);
+    }
     QStringList Messages() const { return ReportMessages(converter->LogFilename()); }
     QString LogsDir() const { return db.Folder() + QStringLiteral("/Logs"); }
     QString TodayPrefix() const { return today.ReportPrefix(); }
@@ -286,28 +292,53 @@ TEST_F(ConverterTest, RenameOntoAnExistingFileKeepsTheXmlAndTheCsvName)
     EXPECT_EQ(FileNames(xmlDir), QStringList({QStringLiteral("releve.xml")}));
 }
 
-// On a file system that tells letter case apart, releve.CSV and releve.csv both
-// name releve.xml: the second file must not replace the first one's PES file.
-TEST_F(ConverterTest, SecondStatementOfTheSameXmlNameIsRefusedAndOverwritesNothing)
+// Two statements whose PES names differ only in letter case: on a share that
+// ignores it (where the PES files often go) the second would replace the first
+// one's PES file, so it is refused whatever the file system of the test.
+struct XmlNameCase
+{
+    const char* name;
+    const char* first; // converted first: the listing is sorted
+    const char* second;
+};
+
+class SameXmlNameTest : public ConverterTest, public ::testing::WithParamInterface<XmlNameCase>
+{};
+
+TEST_P(SameXmlNameTest, SecondStatementIsRefusedAndOverwritesNothing)
 {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows names ignore letter case: releve.CSV and releve.csv cannot both exist";
+    GTEST_SKIP() << "Windows names ignore letter case: the two statements cannot both exist";
 #endif
-    Write(QStringLiteral("releve.CSV"), AmexStatement({QStringLiteral("F1")}));
-    Write(QStringLiteral("releve.csv"), BnpStatement(QStringLiteral("K1")));
+    const QString first = QString::fromUtf8(GetParam().first);
+    const QString second = QString::fromUtf8(GetParam().second);
+    Write(first, AmexStatement({QStringLiteral("F1")}));
+    Write(second, BnpStatement(QStringLiteral("K1")));
     converter->Convert(csvDir);
 
+    const QString firstXml = first.chopped(4) + QStringLiteral(".xml");
     const QStringList messages = Messages();
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Le fichier releve.xml vient d'être écrit pour un autre "
-                                                 "relevé de ce dossier : releve.csv n'est pas converti. Renommez-le, "
-                                                 "puis relancez la conversion. (58)")))
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Le fichier %1 vient d'être écrit pour un autre "
+                                                 "relevé de ce dossier : %2 n'est pas converti. Renommez-le, "
+                                                 "puis relancez la conversion. (58)")
+                                      .arg(second.chopped(4) + QStringLiteral(".xml"), second)))
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
-    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv"), QStringLiteral("releve_conv.csv")}));
-    EXPECT_TRUE(ReadFile(xmlDir + QStringLiteral("/releve.xml"))
+    QStringList expected({first.chopped(4) + QStringLiteral("_conv.csv"), second});
+    expected.sort();
+    EXPECT_EQ(FileNames(csvDir), expected);
+    EXPECT_EQ(AllFilesIn(xmlDir), QStringList({firstXml}));
+    EXPECT_TRUE(ReadFile(xmlDir + QLatin1Char('/') + firstXml)
                     .contains("<NumeroReleve V=\"AX0042")); // still the AMEX statement
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, SameXmlNameTest,
+                         ::testing::Values(XmlNameCase{"ExtensionCase", "releve.CSV", "releve.csv"},
+                                           XmlNameCase{"NameCase", "Releve.csv", "releve.csv"}),
+                         [](const ::testing::TestParamInfo<XmlNameCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A folder the user may not list is a failure of the run, not "nothing new".
 TEST_F(ConverterTest, FolderThatCannotBeReadEndsTheRunOnAFatalError)
@@ -601,6 +632,47 @@ INSTANTIATE_TEST_SUITE_P(
                                "PivaroConverter.Convert (line 250)\r\nPivaro",
                                1}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A statement that keeps growing past the limit is left for the next run; one
+// that stops growing is converted whole. The times are shortened for the test.
+TEST_F(ConverterTest, StatementStillWrittenPastTheLimitIsLeftForTheNextRun)
+{
+    converter->QuietTime = std::chrono::milliseconds(300);
+    converter->SettleLimit = std::chrono::milliseconds(1500);
+    Write(QStringLiteral("fini.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString growing = csvDir + QStringLiteral("/encours.csv");
+    WriteFile(growing, AmexStatement({QStringLiteral("F2")}));
+    std::atomic<bool> stop = false;
+    std::thread copy([&] {
+        const QByteArray line = AmexStatement({QStringLiteral("F3")}).split('\n').at(1) + '\n';
+        QFile file(growing);
+        if (!file.open(QIODevice::Append))
+            return;
+        while (!stop) {
+            file.write(line);
+            file.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    converter->Convert(csvDir);
+    stop = true;
+    copy.join();
+
+    const QStringList messages = Messages();
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("[INFO] Le fichier encours.csv vient d'être modifié : attente de la fin de son écriture.")));
+    EXPECT_TRUE(messages.contains(QStringLiteral(
+        "[ATTENTION] Le fichier encours.csv est encore en cours d'écriture : il sera converti au prochain passage.")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("encours.csv"), QStringLiteral("fini_conv.csv")}));
+    EXPECT_EQ(AllFilesIn(xmlDir), QStringList({QStringLiteral("fini.xml")}));
+}
 
 } // namespace
 

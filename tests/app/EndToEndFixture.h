@@ -87,7 +87,10 @@ protected:
         return RunProgram(c.program, c.arguments, c.environment, workingFolder.path());
     }
 
-    void Write(const QString& name, const QByteArray& bytes) { WriteFile(csvDir + QLatin1Char('/') + name, bytes); }
+    void Write(const QString& name, const QByteArray& bytes)
+    {
+        WriteSettledFile(csvDir + QLatin1Char('/') + name, bytes);
+    }
     QString ReportOf(const Outcome& run) const { return run.out.trimmed(); }
     QString Param(const QString& key)
     {

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -86,6 +88,32 @@ TEST_F(FaultScenario, FullDiskFailsTheFileWithoutLeavingAPartialXml)
     EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a-petit.xml\n"));
 }
 
+// A PES file smaller than one piece meets the full disk at its single write,
+// just before it is committed.
+TEST_F(FaultScenario, SmallPesFileOnAFullDiskFailsTheFileWithoutAShortXml)
+{
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    const QString listing = home + QStringLiteral("/left-on-the-disk.txt");
+    const Confinement small = SmallFileSystem(xmlDir, 12, listing);
+    if (!small.unavailable.isEmpty())
+        GTEST_SKIP() << small.unavailable.toStdString();
+    // About 8 KB of PES each: the second finds one free page.
+    Write(QStringLiteral("a.csv"), AmexStatement(Invoices(5)));
+    Write(QStringLiteral("b.csv"), AmexStatement(Invoices(5)));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, small);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier a.csv converti.")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Disque plein (61)"))) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a_conv.csv"), QStringLiteral("b.csv")}));
+    EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a.xml\n"));
+}
+
 TEST_F(FaultScenario, DatabaseLockedPastTheBusyTimeoutStopsBeforeAnyFile)
 {
     Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
@@ -146,6 +174,64 @@ TEST_F(FaultScenario, KilledInTheMiddleOfARunLeavesNoPartialXmlNorACsvRenamedWit
 }
 #endif
 
+// What a run killed while it wrote a PES file over an earlier one leaves: the
+// earlier file kept aside, and the new one complete or not yet in place.
+struct KeptAsideCase
+{
+    const char* name;
+    bool newFileInPlace;
+};
+
+class KeptAside : public EndToEndTest, public ::testing::WithParamInterface<KeptAsideCase>
+{};
+
+TEST_P(KeptAside, NextRunLeavesNoFileAsideInTheXmlFolder)
+{
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    WriteFile(xmlDir + QStringLiteral("/mars.xml.precedent"), "earlier");
+    if (GetParam().newFileInPlace)
+        WriteFile(xmlDir + QStringLiteral("/mars.xml"), "new");
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(AllFiles(xmlDir), QStringList({QStringLiteral("mars.xml")}));
+    EXPECT_EQ(ReadFile(xmlDir + QStringLiteral("/mars.xml")), GetParam().newFileInPlace ? "new" : "earlier");
+    EXPECT_EQ(
+        ReportMessages(ReportOf(run))
+            .contains(QStringLiteral(
+                "[INFO] Le fichier PES mars.xml, mis de côté par une conversion interrompue, est remis en place.")),
+        !GetParam().newFileInPlace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptAside, ::testing::Values(KeptAsideCase{"NewFileInPlace", true}, KeptAsideCase{"EarlierFileOnly", false}),
+    [](const ::testing::TestParamInfo<KeptAsideCase>& info) { return std::string(info.param.name); });
+
+#ifdef PIVARO_FAILING_READ
+// The disk fails in the middle of a statement: the rest is not taken for its end.
+TEST_F(FaultScenario, ReadErrorInTheMiddleOfAStatementFailsTheFile)
+{
+    Write(QStringLiteral("abime.csv"), AmexStatement(Invoices(1000)));
+    Write(QStringLiteral("bon.csv"), AmexStatement({QStringLiteral("F1")}));
+    ASSERT_GT(QFileInfo(csvDir + QStringLiteral("/abime.csv")).size(), 2 * 65536);
+    Confinement failing;
+    failing.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PIVARO_FAILING_READ));
+    failing.environment.insert(QStringLiteral("PIVARO_TEST_FAILING_FILE"), QStringLiteral("abime.csv"));
+    failing.environment.insert(QStringLiteral("PIVARO_TEST_FAILING_AT"), QStringLiteral("65536"));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, failing);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Erreur d'accès chemin/fichier (75)")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("abime.csv"), QStringLiteral("bon_conv.csv")}));
+    EXPECT_EQ(FileNames(home + QStringLiteral("/Xml")), QStringList({QStringLiteral("bon.xml")}));
+}
+#endif
+
 #ifdef PIVARO_RACED_MKDIR
 // Two runs that start at the same moment on a new program folder: the other
 // run makes "Logs" and "Xml" between this run's test and its own mkdir.
@@ -186,6 +272,117 @@ INSTANTIATE_TEST_SUITE_P(Others, ConcurrentStart,
                                            RaceCase{"FileMadeMeanwhile", "file", 2}),
                          [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.name); });
 #endif
+
+// A statement still being copied over a slow share: a third of it, a pause,
+// then the rest, with the run started during the pause.
+TEST_F(FaultScenario, StatementStillBeingCopiedIsConvertedWhole)
+{
+    const QByteArray whole = AmexStatement(Invoices(30));
+    const QString path = csvDir + QStringLiteral("/copie.csv");
+    QFile copy(path);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(whole.left(whole.size() / 3));
+    copy.flush();
+    const std::unique_ptr<QProcess> process = Start({QStringLiteral("/c"), csvDir});
+    QThread::msleep(1500);
+    copy.write(whole.mid(whole.size() / 3));
+    copy.close();
+    ASSERT_TRUE(process->waitForFinished(120000));
+
+    EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    const QString report = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
+    const QStringList messages = ReportMessages(report);
+    EXPECT_TRUE(messages.contains(
+        QStringLiteral("[INFO] Le fichier copie.csv vient d'être modifié : attente de la fin de son écriture.")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("copie_conv.csv")}));
+    const QByteArray xml = ReadFile(home + QStringLiteral("/Xml/copie.xml"));
+    EXPECT_EQ(xml.count("<FactureIndiv>"), 30);
+}
+
+#ifndef _WIN32
+// A scheduled run started from a desktop session that has ended: the display
+// it names is gone, and the run goes on in the console.
+TEST_F(FaultScenario, DisplayThatIsGoneFallsBackToTheConsole)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    Confinement stale;
+    stale.environment.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("0"));
+    stale.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString()); // the system's own choice
+    stale.environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4917"));
+    stale.environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, stale);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("mode console"))) << run.err.toStdString();
+    EXPECT_EQ(ReportMessages(ReportOf(run)).last(),
+              QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+}
+#endif
+
+// Runs started at once on one folder of statements (a scheduled run and a
+// user's, several desks on a share): each statement is converted by exactly
+// one of them, and every run's report says what that run did. A race, so
+// each case is tried several times.
+class RunsAtOnce : public EndToEndTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(RunsAtOnce, ConvertEachStatementExactlyOnce)
+{
+    constexpr int kStatements = 30;
+    constexpr int kTrials = 10;
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const QString folder = csvDir + QStringLiteral("/essai%1").arg(trial);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList bases;
+        for (int i = 0; i < kStatements; ++i) {
+            bases.append(QStringLiteral("e%1-releve%2").arg(trial).arg(i, 2, 10, QLatin1Char('0')));
+            WriteSettledFile(folder + QLatin1Char('/') + bases.last() + QStringLiteral(".csv"),
+                             AmexStatement({bases.last()}));
+        }
+
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (int r = 0; r < GetParam(); ++r)
+            runs.push_back(Start({QStringLiteral("/c"), folder}));
+        QStringList converted; // by every run, as their reports say
+        for (const std::unique_ptr<QProcess>& run : runs) {
+            ASSERT_TRUE(run->waitForFinished(120000));
+            const QString err = QString::fromLocal8Bit(run->readAllStandardError());
+            EXPECT_EQ(run->exitCode(), 0) << err.toStdString();
+            const QStringList messages = ReportMessages(QString::fromLocal8Bit(run->readAllStandardOutput()).trimmed());
+            const QStringList mine =
+                messages.filter(QRegularExpression(QStringLiteral("^\\[INFO\\] Fichier .* converti\\.$")));
+            ASSERT_FALSE(messages.isEmpty());
+            // A run that starts once the others are done finds nothing left.
+            const QString nothingLeft = QStringLiteral("[INFO] Aucun nouveau fichier à convertir. Traitement terminé.");
+            if (!mine.isEmpty() || messages.last() != nothingLeft) {
+                EXPECT_EQ(
+                    messages.last(),
+                    QStringLiteral("[INFO] Conversion terminée avec succès. %1 fichiers convertis.").arg(mine.size()))
+                    << messages.join('\n').toStdString();
+            }
+            converted += mine;
+        }
+        converted.sort();
+        EXPECT_EQ(converted.size(), kStatements) << converted.join('\n').toStdString();
+        EXPECT_EQ(converted.size(), QSet<QString>(converted.begin(), converted.end()).size());
+        for (const QString& base : bases) {
+            EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + base + QStringLiteral("_conv.csv")))
+                << base.toStdString();
+            const QByteArray xml = ReadFile(xmlDir + QLatin1Char('/') + base + QStringLiteral(".xml"));
+            EXPECT_TRUE(xml.contains("\"" + base.toUtf8() + "\"") && xml.endsWith("</PESFacture>"))
+                << base.toStdString() << " has no complete PES file";
+        }
+        EXPECT_EQ(QDir(xmlDir).entryList({QStringLiteral("*.precedent")}, QDir::Files), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunsAtOnce, ::testing::Values(2, 10),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 // Bytes from outside (a supplier's name holding a line feed, as the reader
 // keeps it; a file name holding one) cannot forge a line of the report.

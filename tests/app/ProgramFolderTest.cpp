@@ -55,7 +55,10 @@ protected:
         env.remove(QStringLiteral("XDG_DATA_HOME"));
         if (!pivaroHome.isEmpty())
             env.insert(QStringLiteral("PIVARO_HOME"), pivaroHome);
-        env.insert(QStringLiteral("HOME"), home);
+        if (withHome)
+            env.insert(QStringLiteral("HOME"), home);
+        else
+            env.remove(QStringLiteral("HOME"));
         env.insert(QStringLiteral("APPDATA"), QDir::toNativeSeparators(dataRoot));
         env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
         // Windows reads a "/" as the start of a switch: paths go with the system's separators.
@@ -64,6 +67,7 @@ protected:
         return run;
     }
 
+    bool withHome = true;
     QTemporaryDir root;
     QString bin;
     QString home;
@@ -86,7 +90,7 @@ TEST_F(ProgramFolderTest, FirstStartMakesTheUsersDataFolderWithANewDatabaseThatL
     Connection::Shared().Disconnect();
 
     // The next run works in the same database: the supplier it lacks is added there.
-    WriteFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    WriteSettledFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
     const Outcome second = Pivaro();
     EXPECT_EQ(second.exitCode, 1) << second.err.toStdString();
     EXPECT_TRUE(second.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << second.out.toStdString();
@@ -132,5 +136,24 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
         << run.err.toStdString();
     EXPECT_EQ(run.out, QString());
 }
+
+#ifndef _WIN32
+// A job started without HOME (a service, a bare cron entry): nothing is made at the root.
+TEST_F(ProgramFolderTest, NoHomeFolderStopsWithoutMakingADatabase)
+{
+    const bool strayBefore = QFileInfo::exists(QStringLiteral("/.local/share/pivaro"));
+    WriteSettledFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    withHome = false;
+    const Outcome run = Pivaro();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Aucun dossier personnel n'est défini (variable HOME)")))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(QFileInfo::exists(QStringLiteral("/.local/share/pivaro")), strayBefore);
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_EQ(FileNames(bin), QStringList({QStringLiteral("pivaro")}));
+}
+
+#endif
 
 } // namespace

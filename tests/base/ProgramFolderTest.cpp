@@ -117,3 +117,61 @@ TEST(UserDataFolder, IsPivaroInTheUsersAppData)
 
 } // namespace
 } // namespace pivaro
+
+#ifndef _WIN32
+namespace {
+
+// A variable of the environment set for the scope, as it was afterwards.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    {
+        old_ = qgetenv(name);
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// Console mode: asked for, or no display named at all.
+TEST(ConsoleMode, IsChosenWithoutAnyDisplayOrWhenAskedFor)
+{
+    struct Case
+    {
+        const char* console;
+        const char* display;
+        const char* wayland;
+        bool expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, true},    {nullptr, ":0", nullptr, false}, {nullptr, nullptr, "wayland-0", false},
+        {nullptr, ":0", "wayland-0", false},  {nullptr, "", "", true},         {"1", ":0", "wayland-0", true},
+        {"1", nullptr, nullptr, true},        {"0", ":0", nullptr, false},     {"0", nullptr, nullptr, true},
+        {"yes", nullptr, "wayland-0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("PIVARO_CONSOLE=") + (c.console ? c.console : "(unset)") + " DISPLAY="
+                     + (c.display ? c.display : "(unset)") + " WAYLAND_DISPLAY=" + (c.wayland ? c.wayland : "(unset)"));
+        const ScopedVariable console("PIVARO_CONSOLE", c.console);
+        const ScopedVariable display("DISPLAY", c.display);
+        const ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
+        EXPECT_EQ(pivaro::Platform::IsConsoleMode(), c.expected);
+    }
+}
+
+} // namespace
+#endif

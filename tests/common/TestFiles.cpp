@@ -2,6 +2,7 @@
 #include "base/LibUtils.h"
 #include "base/Windows1252.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,16 @@ QString WriteFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QString WriteSettledFile(const QString& path, const QByteArray& bytes)
+{
+    WriteFile(path, bytes);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)
+        || !file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime))
+        ADD_FAILURE() << "cannot date " << path.toStdString();
     return path;
 }
 

@@ -224,6 +224,35 @@ TEST_F(ReleveFile, FullDiskIsDiskFullAndLeavesNoPartialFile)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
 }
 
+// A file smaller than one piece meets the full disk at its single write, just
+// before it is committed.
+TEST_F(ReleveFile, SmallFileOnAFullDiskKeepsTheEarlierFile)
+{
+    const QString folder = qEnvironmentVariable("PIVARO_TEST_FULL_DIR");
+    if (folder.isEmpty()) {
+        const QTemporaryDir mountPoint;
+        Confinement small = SmallFileSystem(mountPoint.path(), 12);
+        small.environment.insert(QStringLiteral("PIVARO_TEST_FULL_DIR"), mountPoint.path());
+        RanElsewhere(small);
+        return;
+    }
+    const QString path = folder + QStringLiteral("/small.xml");
+    WriteFile(path, QByteArrayLiteral("previous run"));
+    // One page left of the three.
+    WriteFile(folder + QStringLiteral("/filler"), QByteArray(4096, 'x'));
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    Releve releve;
+    for (int i = 0; i < 2; ++i)
+        releve.Factures().AddWithoutKey(fx::FullFacture(fx::Debiteur()));
+
+    const PivaroError e = ErrorOfBuild(releve, path);
+    EXPECT_EQ(e.Number, 61);
+    EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
+                                       "PESXmlProducer.BuildReleveInFile (line 70)\r\nPivaro"));
+    EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+}
+
 TEST_F(ReleveFile, WriteFailureOfTheOutputIsPassedOn)
 {
     PieceRecorder failing(100);

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <atomic>
+#include <barrier>
 #include <chrono>
 #include <thread>
 
@@ -200,6 +202,33 @@ TEST_F(TwoConnections, WriterWaitsForTheOtherProgram)
 
     EXPECT_GE(waited, 300);
     EXPECT_EQ(other.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_conv"));
+}
+
+// Two runs that end at the same moment both store the folder they converted:
+// each round, both store the same new key at once.
+TEST_F(TwoConnections, StoringANewKeyAtOnceNeverFails)
+{
+    constexpr int kRounds = 100;
+    std::barrier together(2);
+    std::atomic<int> failures = 0;
+    const auto store = [&](Connection& c, const QString& value) {
+        for (int i = 0; i < kRounds; ++i) {
+            together.arrive_and_wait();
+            try {
+                c.SetParam(QStringLiteral("Clé %1").arg(i), value);
+            } catch (...) {
+                if (failures++ == 0)
+                    ADD_FAILURE() << CurrentError().Description.toStdString() << " (" << CurrentError().Number << ")";
+            }
+        }
+    };
+    std::thread first([&] { store(connection, QStringLiteral("a")); });
+    store(other, QStringLiteral("b"));
+    first.join();
+
+    EXPECT_EQ(failures, 0);
+    RawDatabase raw(file);
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM PARAMETRE"), QString::number(kRounds));
 }
 
 // A read left open would keep its lock on the file and block every writer.

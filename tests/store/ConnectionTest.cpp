@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "common/SqliteTool.h"
 
 #include <QStringList>
 
@@ -449,6 +450,24 @@ TEST_P(ParamTest, ValuesAreStoredAsGiven)
     connection.SetParam(QStringLiteral("Clé'"), value);
     EXPECT_EQ(connection.GetParam(QStringLiteral("Clé'"), QString()), value);
     EXPECT_EQ(connection.GetParam(QStringLiteral("Clé"), QStringLiteral("absent")), QStringLiteral("absent"));
+}
+
+// A user who completes the parameters with the sqlite3 tool may write the key in any case.
+class ParamOfAnotherTool : public StoreTest
+{};
+
+TEST_F(ParamOfAnotherTool, KeyIsFoundWhateverItsCase)
+{
+    connection.Disconnect();
+    testing::RunSqliteTool(
+        file, QStringLiteral("INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES ('xmlfolder', '/srv/pes');"));
+    connection.Connect(file);
+    EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QStringLiteral("défaut")), QStringLiteral("/srv/pes"));
+
+    connection.SetParam(QStringLiteral("XMLFOLDER"), QStringLiteral("/srv/autre"));
+    RawDatabase raw(file);
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM PARAMETRE"), QStringLiteral("1"));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QString()), QStringLiteral("/srv/autre"));
 }
 
 // ---- One save of several writes ----

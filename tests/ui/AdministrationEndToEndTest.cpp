@@ -25,7 +25,7 @@ protected:
 TEST_F(AdministrationEndToEnd, SupplierCompletedInTheWindowLetsTheNextRunConvertTheFile)
 {
     const QString supplier = QStringLiteral("Quincaillerie Moderne");
-    WriteFile(csvDir + QStringLiteral("/mars.csv"), AmexStatement({QStringLiteral("F1")}, supplier));
+    WriteSettledFile(csvDir + QStringLiteral("/mars.csv"), AmexStatement({QStringLiteral("F1")}, supplier));
     EXPECT_FALSE(Program::Convert(csvDir));
     ASSERT_EQ(ui.viewerStarts.size(), 1);
     const QString firstReport = ui.viewerStarts.first().section(QLatin1Char('|'), 1);

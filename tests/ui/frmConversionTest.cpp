@@ -83,7 +83,7 @@ protected:
         EXPECT_TRUE(QDir().mkpath(folder));
         const QDir samples(QStringLiteral(PIVARO_SOURCE_DIR "/samples"));
         for (const QString& name : samples.entryList({QStringLiteral("*.csv")}, QDir::Files))
-            EXPECT_TRUE(QFile::copy(samples.filePath(name), folder + QLatin1Char('/') + name));
+            WriteSettledFile(folder + QLatin1Char('/') + name, ReadFile(samples.filePath(name)));
         return QDir::toNativeSeparators(folder);
     }
 
