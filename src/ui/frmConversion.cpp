@@ -22,8 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 #include <exception>
-#include <thread>
+#include <memory>
 
 namespace pivaro {
 
@@ -32,6 +33,8 @@ namespace {
 const QString kCaption = QStringLiteral("Convertir");
 // Design places that the results of a run push down.
 constexpr int kLogTop = 1800;
+constexpr int kLogHeight = 255;
+constexpr int kShowReportTop = 2160;
 constexpr int kResultsTop = 2460;
 constexpr int kLine2Top = 2520;
 constexpr int kCloseTop = 2640;
@@ -75,13 +78,13 @@ frmConversion::frmConversion(QWidget* parent)
     Line1 = HorizontalLine(layout, "Line1", 120, 6240, 1080);
     lblLog = layout.Add(new QLabel, "lblLog", QStringLiteral("Dernier message"));
     lblLog->setTextFormat(Qt::PlainText);
-    layout.Place(lblLog, 120, kLogTop, 6120, 255);
+    layout.Place(lblLog, 120, kLogTop, 6120, kLogHeight);
     imgSummary = layout.Add(new QLabel, "imgSummary", QStringLiteral("Résultat"));
     layout.Place(imgSummary, 120, kLogTop, 240, 240);
     imgSummary->hide();
     lblShowReport = layout.Add(new LinkLabel(QStringLiteral("Visualiser le rapport...")), "lblShowReport",
                                QStringLiteral("Visualiser le rapport..."));
-    layout.Place(lblShowReport, 4560, 2160, 1815, 255);
+    layout.Place(lblShowReport, 4560, kShowReportTop, 1815, 255);
     results_ = new ConversionResults(this);
     layout.Place(results_, 120, kResultsTop, 6120, 0);
     results_->hide();
@@ -135,9 +138,11 @@ void frmConversion::ResetDisplay()
     display_.Reset();
     lblLog->clear();
     lblLog->setToolTip(QString());
+    lblLog->setWordWrap(false);
     lblShowReport->hide();
     imgSummary->hide();
-    layout_.Place(lblLog, 120, kLogTop, 6120, 255);
+    layout_.Place(lblLog, 120, kLogTop, 6120, kLogHeight);
+    logGrown_ = 0;
     results_->Clear();
     PlaceBelowResults();
 }
@@ -150,14 +155,22 @@ void frmConversion::ShowOutcome()
     imgSummary->show();
     const QRect log = lblLog->geometry();
     const int shift = imgSummary->width() + 6;
-    lblLog->setGeometry(log.left() + shift, log.top(), layout_.Px(6120) - shift, log.height());
-    ShowLog(lblLog->accessibleDescription());
+    const int width = layout_.Px(6120) - shift;
+    // The outcome shows whole: a text wider than the window (a larger font) wraps, and what is below moves down.
+    lblLog->setText(lblLog->accessibleDescription());
+    lblLog->setToolTip(QString());
+    lblLog->setWordWrap(true);
+    const int height = std::max(log.height(), lblLog->heightForWidth(width));
+    lblLog->setGeometry(log.left() + shift, log.top(), width, height);
+    logGrown_ = height - log.height();
     results_->Show(converter_->Outcome(), Parameters::OutputFolder(converter_->XmlFolder), ReportFiles::Folder());
 }
 
 void frmConversion::PlaceBelowResults()
 {
-    const int grown = results_->isVisible() ? results_->height() + layout_.Px(120) : 0;
+    lblShowReport->move(lblShowReport->x(), layout_.Px(kShowReportTop) + logGrown_);
+    results_->move(results_->x(), layout_.Px(kResultsTop) + logGrown_);
+    const int grown = logGrown_ + (results_->isVisible() ? results_->height() + layout_.Px(120) : 0);
     const QRect line = Line2->geometry();
     Line2->move(line.left(), layout_.Px(kLine2Top) - 1 + grown);
     butClose->move(butClose->x(), layout_.Px(kCloseTop) + grown);
@@ -223,19 +236,22 @@ void frmConversion::Convert(const QString& folder)
     try {
         const Parameters parameters;
         // The run goes on a thread of its own, the window stays responsive; the
-        // database is the run's alone until it ends.
+        // database is the run's alone until it ends. A QThread: mingw's runtime
+        // frees a std::thread's thread_local storage before running their destructors,
+        // and Qt keeps one for its regular expressions.
         std::exception_ptr failure;
         QEventLoop untilTheRunEnds;
-        std::thread worker([&] {
+        const std::unique_ptr<QThread> worker(QThread::create([&] {
             try {
                 ConversionRun(*converter_, parameters, {20, 30, 40, 50, 60}).Run(step, folder);
             } catch (...) {
                 failure = std::current_exception();
             }
             QMetaObject::invokeMethod(&untilTheRunEnds, &QEventLoop::quit, Qt::QueuedConnection);
-        });
+        }));
+        worker->start();
         untilTheRunEnds.exec();
-        worker.join();
+        worker->wait();
         currentFile_.clear();
         if (failure)
             std::rethrow_exception(failure);

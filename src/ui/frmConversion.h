@@ -58,7 +58,7 @@ private:
     void ShowLog(const QString& message);
     // The summary's icon, and what the run did under it.
     void ShowOutcome();
-    // The controls under the results move down as the results grow.
+    // The controls under the last message and under the results move down as they grow.
     void PlaceBelowResults();
 
     void LogInfo(const QString& source, const QString& message) override;
@@ -84,6 +84,7 @@ private:
     Subscription logevts_;
     bool running_ = false;
     bool closeAfterRun_ = false;
+    int logGrown_ = 0;    // pixels the run's last message takes beyond its one line
     QString lastFolder_;  // of the last run, for "Convertir à nouveau"
     QString currentFile_; // the file under way in a run
 };

@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -386,9 +387,6 @@ TEST_F(ConversionWindowTest, RemembersTheLastFiveFoldersConvertedLatestFirst)
 
 TEST_F(ConversionWindowTest, AfterARunTheLinksOpenThePesAndReportFolders)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "ends in a page fault under Wine, not yet understood";
-#endif
     const QString csv = Home() + QStringLiteral("/Releves");
     ASSERT_TRUE(QDir().mkpath(csv));
     Connection::Shared().SetParam(QStringLiteral("XmlFolder"), QStringLiteral("Sortie PES"));
@@ -411,6 +409,39 @@ TEST_F(ConversionWindowTest, AfterARunTheLinksOpenThePesAndReportFolders)
     EXPECT_GT(window->height(), before.height());
     EXPECT_LE(reports->mapTo(window.get(), QPoint(0, reports->height())).y(), Button("butClose")->y());
     EXPECT_EQ(marginBelowClose(), margin);
+}
+
+// A font wider than the window's design (a user's larger text): the run's outcome
+// still shows whole, on more lines, and pushes what is below it down.
+TEST_F(ConversionWindowTest, OutcomeWiderThanTheWindowWrapsAndShowsWhole)
+{
+    const QString csv = Home() + QStringLiteral("/Releves");
+    ASSERT_TRUE(QDir().mkpath(csv));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PIVARO_SOURCE_DIR "/samples/BNP_releve_2024-03.csv"),
+                            csv + QStringLiteral("/bnp.csv")));
+    Open();
+    QLabel* log = Label("lblLog");
+    const QSize designed = window->size();
+    const int oneLine = log->height();
+    const QFont designFont = window->font();
+    QFont large = designFont;
+    large.setPointSizeF(designFont.pointSizeF() * 2);
+    window->setFont(large);
+
+    Convert(csv);
+    EXPECT_EQ(log->text(), QStringLiteral("Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    EXPECT_GE(log->height(), log->heightForWidth(log->width()));
+    EXPECT_GT(log->height(), oneLine);
+    EXPECT_LE(log->geometry().bottom(), ReportLink()->y());
+    EXPECT_LE(ReportLink()->geometry().bottom(), Button("butClose")->y());
+    EXPECT_GT(window->height(), designed.height());
+
+    // Back to the design's font: the next run's outcome takes the room it needs, no more.
+    const int grown = log->height();
+    window->setFont(designFont);
+    Convert(csv);
+    EXPECT_LT(log->height(), grown);
+    EXPECT_LE(log->geometry().bottom(), ReportLink()->y());
 }
 
 TEST_F(ConversionWindowTest, ConvertedRowsShowWhatTheirPesFilesHoldAndOpenTheSummary)
