@@ -16,6 +16,8 @@ const QString kCsvSuffix = QStringLiteral("CsvSuffix");
 const QString kLogViewer = QStringLiteral("LogViewer");
 const QString kLastCsvDir = QStringLiteral("LastCsvDir");
 const QString kRecentCsvDirs = QStringLiteral("RecentCsvDirs");
+// The folders a desk converts are its own, also when the reference is shared.
+constexpr Connection::ParamScope kDesk = Connection::ParamScope::Desk;
 // One folder a line: a line feed is no part of a folder that one types in the field.
 const QChar kRecentSeparator = QLatin1Char('\n');
 // In the order the user is told them.
@@ -55,18 +57,18 @@ QString Parameters::LogViewer() const
 
 void Parameters::SetLogViewer(const QString& viewer) { connection_.SetParam(kLogViewer, viewer); }
 
-QString Parameters::LastCsvDir() const { return connection_.GetParam(kLastCsvDir, QString()); }
+QString Parameters::LastCsvDir() const { return connection_.GetParam(kLastCsvDir, QString(), kDesk); }
 
-void Parameters::SetLastCsvDir(const QString& folder) { connection_.SetParam(kLastCsvDir, folder); }
+void Parameters::SetLastCsvDir(const QString& folder) { connection_.SetParam(kLastCsvDir, folder, kDesk); }
 
 QStringList Parameters::RecentCsvDirs() const
 {
-    return WithRecentCsvDir(connection_.GetParam(kRecentCsvDirs, QString()).split(kRecentSeparator), QString());
+    return WithRecentCsvDir(connection_.GetParam(kRecentCsvDirs, QString(), kDesk).split(kRecentSeparator), QString());
 }
 
 void Parameters::AddRecentCsvDir(const QString& folder)
 {
-    connection_.SetParam(kRecentCsvDirs, WithRecentCsvDir(RecentCsvDirs(), folder).join(kRecentSeparator));
+    connection_.SetParam(kRecentCsvDirs, WithRecentCsvDir(RecentCsvDirs(), folder).join(kRecentSeparator), kDesk);
 }
 
 QStringList Parameters::WithRecentCsvDir(const QStringList& folders, const QString& folder)

@@ -523,12 +523,12 @@ void Connection::DeleteTiers(const Tiers& t)
     });
 }
 
-void Connection::SetParam(const QString& paramKey, const QString& paramValue)
+void Connection::SetParam(const QString& paramKey, const QString& paramValue, ParamScope scope)
 {
     Step step("Connection.SetParam");
     WithTrace(step, [&] {
         if (server_)
-            return ServerSetParam(step, paramKey, paramValue);
+            return ServerSetParam(step, paramKey, paramValue, scope);
         step = 10; SqliteStatement upsert(Db(), kUpsertParam, *statements_);
         upsert.Bind(1, paramKey);
         upsert.Bind(2, paramValue);
@@ -536,12 +536,12 @@ void Connection::SetParam(const QString& paramKey, const QString& paramValue)
     });
 }
 
-QString Connection::GetParam(const QString& paramKey, const QString& defaultValue)
+QString Connection::GetParam(const QString& paramKey, const QString& defaultValue, ParamScope scope)
 {
     Step step("Connection.GetParam");
     return WithTrace(step, [&] {
         if (server_)
-            return ServerGetParam(step, paramKey, defaultValue);
+            return ServerGetParam(step, paramKey, defaultValue, scope);
         step = 10; SqliteStatement stmt(Db(), kSelectParam, *statements_);
         stmt.Bind(1, paramKey);
         step = 20;

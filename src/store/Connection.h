@@ -76,8 +76,11 @@ public:
     qint32 AddTiers(const Tiers& t);
     void UpdateTiers(const Tiers& t);
     void DeleteTiers(const Tiers& t);
-    void SetParam(const QString& paramKey, const QString& paramValue);
-    QString GetParam(const QString& paramKey, const QString& defaultValue);
+    // Where a parameter lives: in the reference, or with the desk (on a shared
+    // server, the desk's own file; with a reference file, the file is the desk's).
+    enum class ParamScope { Shared, Desk };
+    void SetParam(const QString& paramKey, const QString& paramValue, ParamScope scope = ParamScope::Shared);
+    QString GetParam(const QString& paramKey, const QString& defaultValue, ParamScope scope = ParamScope::Shared);
     qint16 GetCodeInsee3FromAlpha3(const QString& alpha3);
 
 private:
@@ -108,8 +111,8 @@ private:
     TiersPtr ServerGetCFIParNum(Step& step, const QString& NumCFI);
     qint32 ServerWriteTiersRow(Step& step, const Tiers& t, bool rewrite);
     void ServerDeleteTiers(Step& step, const Tiers& t);
-    void ServerSetParam(Step& step, const QString& paramKey, const QString& paramValue);
-    QString ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue);
+    void ServerSetParam(Step& step, const QString& paramKey, const QString& paramValue, ParamScope scope);
+    QString ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue, ParamScope scope);
     qint16 ServerGetCodeInsee3FromAlpha3(Step& step, const QString& alpha3);
 
     const std::chrono::milliseconds busyTimeout_;

@@ -42,9 +42,8 @@ constexpr const char* kCountPivaroTables = "SELECT (to_regclass('tiers') IS NOT 
                                            "+ (to_regclass('parametre') IS NOT NULL)::int "
                                            "+ (to_regclass('referentielpays') IS NOT NULL)::int";
 
-// The parameters that belong to each desk, not to the shared reference.
-bool IsDeskParam(const QString& key) { return key.compare(QLatin1String("LastCsvDir"), Qt::CaseInsensitive) == 0; }
-const QString kDeskKey = QStringLiteral("Poste/LastCsvDir");
+// A desk's parameter in its own file.
+QString DeskKey(const QString& paramKey) { return QStringLiteral("Poste/") + paramKey; }
 
 QString DuplicateDescription(const Tiers& t)
 {
@@ -140,12 +139,12 @@ void Connection::ServerDeleteTiers(Step& step, const Tiers& t)
     step = 30; server_->Exec(kDeleteTiers, params);
 }
 
-void Connection::ServerSetParam(Step& step, const QString& paramKey, const QString& paramValue)
+void Connection::ServerSetParam(Step& step, const QString& paramKey, const QString& paramValue, ParamScope scope)
 {
     step = 10;
-    if (IsDeskParam(paramKey)) {
+    if (scope == ParamScope::Desk) {
         QSettings desk(deskFile_, QSettings::IniFormat);
-        desk.setValue(kDeskKey, paramValue);
+        desk.setValue(DeskKey(paramKey), paramValue);
         desk.sync();
         CheckSettings(desk, deskFile_);
         return;
@@ -153,13 +152,13 @@ void Connection::ServerSetParam(Step& step, const QString& paramKey, const QStri
     step = 20; server_->Exec(kUpsertParam, PgParams().Text(paramKey).Text(paramValue));
 }
 
-QString Connection::ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue)
+QString Connection::ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue, ParamScope scope)
 {
     step = 10;
-    if (IsDeskParam(paramKey)) {
+    if (scope == ParamScope::Desk) {
         const QSettings desk(deskFile_, QSettings::IniFormat);
         CheckSettings(desk, deskFile_);
-        return desk.value(kDeskKey, defaultValue).toString();
+        return desk.value(DeskKey(paramKey), defaultValue).toString();
     }
     step = 20; const PgResult result = server_->Exec(kSelectParam, PgParams().Text(paramKey));
     if (result.Rows() == 0)

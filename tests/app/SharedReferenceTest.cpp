@@ -105,6 +105,23 @@ const QString kAdded = QStringLiteral("[ATTENTION] => Le fournisseur a été ajo
 const QString kAddedElsewhere =
     QStringLiteral("[ATTENTION] => Le fournisseur a été ajouté au référentiel par un autre poste.");
 
+// The folders a desk converts are its own: neither the last one nor the recent
+// ones go into the shared reference, where the other desk would be offered them.
+TEST_F(TwoDesks, EachDeskKeepsTheFoldersItConverts)
+{
+    EXPECT_EQ(first.Convert().first, 0);
+    EXPECT_EQ(second.Convert().first, 0);
+
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE WHERE lower(PE_CLE) IN "
+                                          "('lastcsvdir', 'recentcsvdirs')")),
+              QStringLiteral("0"));
+    for (const Desk* desk : {&first, &second}) {
+        const QString settings = QString::fromUtf8(ReadFile(desk->Home() + QStringLiteral("/pivaro-poste.ini")));
+        EXPECT_TRUE(settings.contains(QStringLiteral("LastCsvDir="))) << settings.toStdString();
+        EXPECT_TRUE(settings.contains(QStringLiteral("RecentCsvDirs="))) << settings.toStdString();
+    }
+}
+
 // Both desks' statements name the same new suppliers, one per invoice, so that
 // their inserts interleave.
 TEST_F(TwoDesks, SameNewSuppliersAtTheSameMomentAreAddedOnceAndNeitherRunFails)

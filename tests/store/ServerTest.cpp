@@ -125,16 +125,18 @@ TEST_F(ServerTest, TwoDesksSeeEachOthersRowsAndTheDuplicateRuleHoldsAcrossThem)
     EXPECT_EQ(connection.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_b"));
 }
 
-// The last folder converted belongs to the desk: the other desk keeps its own.
+// A desk parameter (the last folder converted) belongs to the desk: the other desk keeps its own.
 TEST_F(ServerTest, LastCsvDirStaysWithTheDesk)
 {
+    constexpr Connection::ParamScope kDesk = Connection::ParamScope::Desk;
     Connection other;
     ServerDesk otherDesk(server, other);
-    connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés/poste1"));
-    other.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés/poste2"));
+    connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés/poste1"), kDesk);
+    other.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés/poste2"), kDesk);
 
-    EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QString()), QStringLiteral("/srv/relevés/poste1"));
-    EXPECT_EQ(other.GetParam(QStringLiteral("LastCsvDir"), QString()), QStringLiteral("/srv/relevés/poste2"));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QString(), kDesk),
+              QStringLiteral("/srv/relevés/poste1"));
+    EXPECT_EQ(other.GetParam(QStringLiteral("LastCsvDir"), QString(), kDesk), QStringLiteral("/srv/relevés/poste2"));
     EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
 }
 
