@@ -11,10 +11,10 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QListWidget>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace pivaro {
 
@@ -26,8 +26,9 @@ const QString ReportsTab::kRecapitulatif = QStringLiteral("$recapitulatif");
 namespace {
 
 const QString kTitle = QStringLiteral("Supression...");
-// The file name of an item; its text ends with it too, after fifteen tabs, out of sight.
+// The file name of a row, kept apart from its shown text.
 constexpr int kFileNameRole = Qt::UserRole;
+enum Column { ColDate, ColStatus, ColFile };
 
 void DeleteFile(const QString& path)
 {
@@ -75,15 +76,15 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
         button->setFocusPolicy(Qt::StrongFocus);
         connect(action, &QAction::triggered, this, [this, key = b.key] { tbRapports_ButtonClick(key); });
     }
-    list_ = new QListWidget(this);
+    list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("lstRapports"));
     list_->setAccessibleName(QStringLiteral("Rapports de conversion"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // The file names stay out of sight, pushed right by the tabs.
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setTextElideMode(Qt::ElideNone);
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { lstRapports_DblClick(); });
-    connect(list_, &QListWidget::itemSelectionChanged, this, [this] { UpdateSummaryButton(); });
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("État"), QStringLiteral("Fichier")});
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { lstRapports_DblClick(); });
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateSummaryButton(); });
     QWidget* summaryButton = toolbar_->findChild<QWidget*>(kRecapitulatif);
     summaryButton->setToolTip(QStringLiteral("Ouvre dans le navigateur le récapitulatif des fichiers PES du rapport "
                                              "choisi : factures et totaux de chaque relevé converti."));
@@ -91,18 +92,22 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
     list_->installEventFilter(this);
 }
 
+QString ReportsTab::FileNameOf(int row) const
+{
+    return list_->topLevelItem(row)->data(ColFile, kFileNameRole).toString();
+}
+
 QString ReportsTab::SummaryOf(int row) const
 {
-    const QString summary =
-        ReportFiles::SummaryOf(ReportFiles::PathOf(list_->item(row)->data(kFileNameRole).toString()));
+    const QString summary = ReportFiles::SummaryOf(ReportFiles::PathOf(FileNameOf(row)));
     return QFileInfo::exists(summary) ? summary : QString();
 }
 
 void ReportsTab::UpdateSummaryButton()
 {
     bool offered = false;
-    for (int i = 0; i < list_->count() && !offered; ++i)
-        offered = list_->item(i)->isSelected() && !SummaryOf(i).isEmpty();
+    for (int i = 0; i < list_->topLevelItemCount() && !offered; ++i)
+        offered = list_->topLevelItem(i)->isSelected() && !SummaryOf(i).isEmpty();
     toolbar_->findChild<QWidget*>(kRecapitulatif)->setEnabled(offered);
 }
 
@@ -137,21 +142,23 @@ void ReportsTab::LoadReportList()
     WithTrace(step, [&] {
         step = 10; const QString folder = ReportFiles::Folder();
         step = 20; const QStringList names = ReportFiles::List(folder);
-        for (const QString& name : names) {
-            step = 30; const QFileInfo info(ReportFiles::PathOf(name));
-            step = 40; const QString status = GetReportStatus(name);
-            step = 50; AddReportItem(info.lastModified(), name, status);
+        // The names number the runs in order: the newest comes first.
+        for (auto name = names.crbegin(); name != names.crend(); ++name) {
+            step = 30; const QFileInfo info(ReportFiles::PathOf(*name));
+            step = 40; const QString status = GetReportStatus(*name);
+            step = 50; AddReportItem(info.lastModified(), *name, status);
         }
+        step = 60;
+        for (int column : {ColDate, ColStatus, ColFile})
+            list_->resizeColumnToContents(column);
     });
 }
 
 void ReportsTab::AddReportItem(const QDateTime& modified, const QString& fileName, const QString& status)
 {
-    auto* item = new QListWidgetItem(modified.toString(QStringLiteral("dd/MM/yyyy hh:mm")) + QStringLiteral("\t\t")
-                                         + status + QString(15, QLatin1Char('\t')) + fileName,
-                                     list_);
-    // Kept beside the text: a file name may itself hold a tab.
-    item->setData(kFileNameRole, fileName);
+    auto* item = new QTreeWidgetItem(list_, {modified.toString(QStringLiteral("dd/MM/yyyy hh:mm")), status, fileName});
+    // Kept beside the text, which the view may change to show it.
+    item->setData(ColFile, kFileNameRole, fileName);
 }
 
 QString ReportsTab::GetReportStatus(const QString& fileName)
@@ -169,12 +176,10 @@ void ReportsTab::ShowSelectedReports()
         // The stored viewer, not what the parameters tab shows now.
         step = 10; const QString viewer = Parameters().LogViewer();
         step = 20;
-        for (int i = 0; i < list_->count(); ++i) {
-            if (!list_->item(i)->isSelected())
+        for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+            if (!list_->topLevelItem(i)->isSelected())
                 continue;
-            step = 30;
-            UserInterface::Installed().StartViewer(viewer,
-                                                   ReportFiles::PathOf(list_->item(i)->data(kFileNameRole).toString()));
+            step = 30; UserInterface::Installed().StartViewer(viewer, ReportFiles::PathOf(FileNameOf(i)));
         }
     });
 }
@@ -183,8 +188,8 @@ void ReportsTab::ShowSelectedSummaries()
 {
     Step step("frmAdministration.ShowSelectedSummaries");
     WithTrace(step, [&] {
-        for (int i = 0; i < list_->count(); ++i) {
-            step = 10; const QString summary = list_->item(i)->isSelected() ? SummaryOf(i) : QString();
+        for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+            step = 10; const QString summary = list_->topLevelItem(i)->isSelected() ? SummaryOf(i) : QString();
             step = 20;
             if (!summary.isEmpty())
                 UserInterface::Installed().OpenDocument(summary);
@@ -207,11 +212,11 @@ void ReportsTab::RemoveSelectedReports()
         if (!UserInterface::Installed().AskYesNo(question, UserInterface::Icon::Warning, kTitle))
             return;
         // From the bottom up, so that removing an item never moves one still to be looked at.
-        for (int i = list_->count() - 1; i >= 0; --i) {
-            if (!list_->item(i)->isSelected())
+        for (int i = list_->topLevelItemCount() - 1; i >= 0; --i) {
+            if (!list_->topLevelItem(i)->isSelected())
                 continue;
-            step = 30; DeleteReport(ReportFiles::PathOf(list_->item(i)->data(kFileNameRole).toString()));
-            step = 40; delete list_->takeItem(i);
+            step = 30; DeleteReport(ReportFiles::PathOf(FileNameOf(i)));
+            step = 40; delete list_->takeTopLevelItem(i);
         }
     });
 }
@@ -232,9 +237,9 @@ void ReportsTab::RemoveAllReports()
             step = 30; DeleteReport(ReportFiles::PathOf(name));
             // What is gone leaves the list at once, should a later file resist.
             step = 40;
-            for (int i = list_->count() - 1; i >= 0; --i)
-                if (list_->item(i)->data(kFileNameRole).toString() == name)
-                    delete list_->takeItem(i);
+            for (int i = list_->topLevelItemCount() - 1; i >= 0; --i)
+                if (FileNameOf(i) == name)
+                    delete list_->takeTopLevelItem(i);
         }
         step = 50; list_->clear();
     });

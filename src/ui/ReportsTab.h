@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-class QListWidget;
+class QTreeWidget;
 class QToolBar;
 
 namespace pivaro {
@@ -35,7 +35,7 @@ public:
     // control, whose page starts at `pageOrigin`.
     void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
 
-    QListWidget* List() const { return list_; }
+    QTreeWidget* List() const { return list_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,9 +48,10 @@ private:
     // "Récapitulatif" is offered while a selected report has its summary page.
     void UpdateSummaryButton();
     QString SummaryOf(int row) const;
+    QString FileNameOf(int row) const;
 
     QToolBar* toolbar_;
-    QListWidget* list_;
+    QTreeWidget* list_;
 };
 
 } // namespace pivaro

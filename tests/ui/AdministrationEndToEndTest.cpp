@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTreeWidget>
 
 namespace pivaro::testing {
 namespace {
@@ -35,10 +36,10 @@ TEST_F(AdministrationEndToEnd, SupplierCompletedInTheWindowLetsTheNextRunConvert
                                              "concernant : Adresse, Rcs.")));
 
     Open();
-    QListWidget* reports = List(QStringLiteral("lstRapports"));
-    ASSERT_EQ(reports->count(), 1);
-    EXPECT_TRUE(reports->item(0)->text().contains(
-        QStringLiteral("\t\tDes erreurs sont survenues. 0 fichier(s) converti(s) sur 1.\t")));
+    auto* reports = Find<QTreeWidget>(QStringLiteral("lstRapports"));
+    ASSERT_EQ(reports->topLevelItemCount(), 1);
+    EXPECT_EQ(reports->topLevelItem(0)->text(1),
+              QStringLiteral("Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
 
     ShowTab(frmAdministration::TabFournisseurs);
     QListWidget* suppliers = List(QStringLiteral("lstFournisseurs"));

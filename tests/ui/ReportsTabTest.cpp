@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace pivaro::testing {
 namespace {
@@ -33,26 +34,32 @@ protected:
             AddReport(QStringLiteral("RAPPORT_2024-03-01_%1.LOG").arg(i, 3, 10, QLatin1Char('0')),
                       QStringLiteral("09:00:00\t[INFO]      \tFin %1.\r\n").arg(i));
     }
-    QListWidget* Reports() const { return List(QStringLiteral("lstRapports")); }
+    QTreeWidget* Reports() const { return Find<QTreeWidget>(QStringLiteral("lstRapports")); }
+    int Count() const { return Reports()->topLevelItemCount(); }
+    // A row as the user reads it: date, status, file name.
+    QStringList Row(int row) const
+    {
+        const QTreeWidgetItem* item = Reports()->topLevelItem(row);
+        return {item->text(0), item->text(1), item->text(2)};
+    }
     void Tool(const QString& key) { Click(Find<QToolButton>(key)); }
     QStringList ReportFiles() const { return QDir(logs).entryList(QDir::Files, QDir::Name); }
     void Select(std::initializer_list<int> rows)
     {
         Reports()->clearSelection();
         for (int row : rows)
-            Reports()->item(row)->setSelected(true);
+            Reports()->topLevelItem(row)->setSelected(true);
     }
 
     QString logs;
 };
 
-QString Item(const char* date, const char* status, const char* name)
+QStringList Item(const char* date, const char* status, const char* name)
 {
-    return QString::fromUtf8(date) + QStringLiteral("\t\t") + QString::fromUtf8(status) + QString(15, QLatin1Char('\t'))
-           + QString::fromUtf8(name);
+    return {QString::fromUtf8(date), QString::fromUtf8(status), QString::fromUtf8(name)};
 }
 
-TEST_F(ReportsTabTest, ListsTheReportsByNameWithDateAndStatus)
+TEST_F(ReportsTabTest, ListsTheReportsNewestFirstWithDateStatusAndFileName)
 {
     AddReport(QStringLiteral("RAPPORT_2024-03-02_001.LOG"),
               QStringLiteral("10:15:00\t[INFO]      \tConversion terminée avec succès. 1 fichiers convertis.\r\n"),
@@ -70,23 +77,35 @@ TEST_F(ReportsTabTest, ListsTheReportsByNameWithDateAndStatus)
          {"notes.txt", "ancien.log", "RAPPORT_2024-03-01_001 - Copie.LOG", "RAPPORT_2024-03-01.LOG"})
         AddReport(QString::fromUtf8(other), QStringLiteral("09:00:00\t[INFO]      \tpas un rapport\r\n"));
     Open();
-    QStringList rows;
-    for (int i = 0; i < Reports()->count(); ++i)
-        rows.append(Reports()->item(i)->text());
-    EXPECT_EQ(rows, QStringList({Item("31/12/2023 23:59", "", "RAPPORT_2023-12-31_001.LOG"),
-                                 Item("01/03/2024 08:00", "Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1.",
-                                      "RAPPORT_2024-03-01_001.LOG"),
-                                 Item("01/03/2024 09:05", "", "RAPPORT_2024-03-01_002.LOG"),
-                                 Item("02/03/2024 10:15", "Conversion terminée avec succès. 1 fichiers convertis.",
-                                      "RAPPORT_2024-03-02_001.LOG")}));
+    QList<QStringList> rows;
+    for (int i = 0; i < Count(); ++i)
+        rows.append(Row(i));
+    EXPECT_EQ(rows, QList<QStringList>(
+                        {Item("02/03/2024 10:15", "Conversion terminée avec succès. 1 fichiers convertis.",
+                              "RAPPORT_2024-03-02_001.LOG"),
+                         Item("01/03/2024 09:05", "", "RAPPORT_2024-03-01_002.LOG"),
+                         Item("01/03/2024 08:00", "Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1.",
+                              "RAPPORT_2024-03-01_001.LOG"),
+                         Item("31/12/2023 23:59", "", "RAPPORT_2023-12-31_001.LOG")}));
     EXPECT_EQ(Reports()->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+    QTreeWidget* list = Reports();
+    const QTreeWidgetItem* header = list->headerItem();
+    EXPECT_EQ(QStringList({header->text(0), header->text(1), header->text(2)}),
+              QStringList({QStringLiteral("Date"), QStringLiteral("État"), QStringLiteral("Fichier")}));
+    EXPECT_FALSE(list->isHeaderHidden());
+    // The longest status must not push the file name out of sight.
+    ShowTab(frmAdministration::TabRapports);
+    const QRect file = list->visualRect(list->model()->index(2, 2));
+    EXPECT_TRUE(list->viewport()->rect().contains(file)) << file.x() << "," << file.right();
+    EXPECT_GE(file.width(), list->fontMetrics().horizontalAdvance(Row(2).at(2)));
 }
 
 TEST_F(ReportsTabTest, MissingReportsFolderGivesAnEmptyList)
 {
     QDir(logs).removeRecursively();
     Open();
-    EXPECT_EQ(Reports()->count(), 0);
+    EXPECT_EQ(Count(), 0);
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -99,12 +118,12 @@ TEST_F(ReportsTabTest, ViewingStartsTheStoredViewerOnEachSelectedReport)
     Select({2, 0});
     Tool(ReportsTab::kVisualiser);
     const QString prefix = QStringLiteral("mousepad|") + QDir::toNativeSeparators(logs + QLatin1Char('/'));
-    EXPECT_EQ(ui.viewerStarts, QStringList({prefix + QStringLiteral("RAPPORT_2024-03-01_001.LOG"),
-                                            prefix + QStringLiteral("RAPPORT_2024-03-01_003.LOG")}));
+    EXPECT_EQ(ui.viewerStarts, QStringList({prefix + QStringLiteral("RAPPORT_2024-03-01_003.LOG"),
+                                            prefix + QStringLiteral("RAPPORT_2024-03-01_001.LOG")}));
 
     ui.viewerStarts.clear();
-    QListWidget* list = Reports();
-    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QTreeWidget* list = Reports();
+    const QPoint second = list->visualItemRect(list->topLevelItem(1)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(ui.viewerStarts, QStringList({prefix + QStringLiteral("RAPPORT_2024-03-01_002.LOG")}));
@@ -114,7 +133,7 @@ TEST_F(ReportsTabTest, EnterInTheListOpensTheSelectedReportsAndDeleteAsksToDelet
 {
     AddReports(2);
     Open();
-    Select({1});
+    Select({0});
     Reports()->setFocus();
     QTest::keyClick(Reports(), Qt::Key_Return);
     ASSERT_EQ(ui.viewerStarts.size(), 1);
@@ -157,18 +176,18 @@ TEST_F(ReportsTabTest, DeletingAsksWithTheNumberOfReportsAndNoKeepsThem)
 {
     AddReports(4);
     Open();
-    Select({0, 2, 3});
+    Select({0, 1, 3});
     Tool(ReportsTab::kSupprimer); // No
     EXPECT_EQ(ui.questions,
               QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement ces 3 rapports ?")});
     EXPECT_EQ(ReportFiles().size(), 4);
-    EXPECT_EQ(Reports()->count(), 4);
+    EXPECT_EQ(Count(), 4);
 
     ui.answers = {true};
     Tool(ReportsTab::kSupprimer);
     EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("RAPPORT_2024-03-01_002.LOG")});
-    ASSERT_EQ(Reports()->count(), 1);
-    EXPECT_TRUE(Reports()->item(0)->text().endsWith(QStringLiteral("\tRAPPORT_2024-03-01_002.LOG")));
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(Row(0).at(2), QStringLiteral("RAPPORT_2024-03-01_002.LOG"));
 
     ui.questions.clear();
     Select({0});
@@ -193,8 +212,8 @@ TEST_F(ReportsTabTest, ReportGoneMeanwhileIsShownAndTheOthersStayDeleted)
     Tool(ReportsTab::kSupprimer);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].message, QStringLiteral("Fichier introuvable (53)"));
-    EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("RAPPORT_2024-03-01_001.LOG")});
-    EXPECT_EQ(Reports()->count(), 2);
+    EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("RAPPORT_2024-03-01_003.LOG")});
+    EXPECT_EQ(Count(), 2);
 }
 
 TEST_F(ReportsTabTest, DeletingAllAsksThenEmptiesFolderAndList)
@@ -206,12 +225,12 @@ TEST_F(ReportsTabTest, DeletingAllAsksThenEmptiesFolderAndList)
     Tool(ReportsTab::kPurge); // No
     EXPECT_EQ(ui.questions,
               QStringList{QStringLiteral("Êtes-vous sur de vouloir supprimer définitivement tous les rapports ?")});
-    EXPECT_EQ(Reports()->count(), 2);
+    EXPECT_EQ(Count(), 2);
 
     ui.answers = {true};
     Tool(ReportsTab::kPurge);
     EXPECT_EQ(ReportFiles(), QStringList({QStringLiteral("garder.log"), QStringLiteral("garder.txt")}));
-    EXPECT_EQ(Reports()->count(), 0);
+    EXPECT_EQ(Count(), 0);
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -227,7 +246,7 @@ TEST_F(ReportsTabTest, DeletingAllOnAnEmptyFolderShowsFileNotFoundAndKeepsTheLis
     EXPECT_EQ(ui.shown[0].trace, Trace({"frmAdministration.tbRapports_ButtonClick (line 40)",
                                         "frmAdministration.RemoveAllReports (line 20)", "Pivaro"}));
     EXPECT_EQ(ui.shown[0].level, UserInterface::Level::Error);
-    EXPECT_EQ(Reports()->count(), 1);
+    EXPECT_EQ(Count(), 1);
 }
 
 TEST_F(ReportsTabTest, ToolbarHasItsThreeButtons)
@@ -261,12 +280,12 @@ TEST_F(ReportsTabTest, SummaryIsOfferedForAReportThatHasOneAndGoesWithIt)
 
     Select({0, 1, 2});
     Tool(ReportsTab::kRecapitulatif);
-    EXPECT_EQ(ui.documentsOpened, QStringList({logs + QStringLiteral("/RAPPORT_2024-03-01_001.html"),
-                                               logs + QStringLiteral("/RAPPORT_2024-03-01_003.html")}));
+    EXPECT_EQ(ui.documentsOpened, QStringList({logs + QStringLiteral("/RAPPORT_2024-03-01_003.html"),
+                                               logs + QStringLiteral("/RAPPORT_2024-03-01_001.html")}));
     EXPECT_TRUE(ui.shown.empty());
 
     // A deleted report takes its page along: a later report of its number must not show it.
-    Select({0});
+    Select({2});
     ui.answers = {true};
     Tool(ReportsTab::kSupprimer);
     EXPECT_EQ(ReportFiles(),
