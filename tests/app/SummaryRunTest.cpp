@@ -194,14 +194,20 @@ TEST_F(SummaryRunTest, ASupplierNameWithMarkupCharactersIsShownAsItIs)
     const QString name = QStringLiteral("Dupont & Fils <\"L'Atelier\">");
     AddReferenceData(db);
     db.Add(TypTiersFournisseur, name, QStringLiteral("41235678900027"), QStringLiteral("B 412 356 789"));
-    Write(QStringLiteral("amex & <co>.csv"), AmexStatement({QStringLiteral("F<1>")}, name));
+#ifdef Q_OS_WIN
+    // Windows forbids < and > in a file name.
+    const QString file = QStringLiteral("amex & co");
+#else
+    const QString file = QStringLiteral("amex & <co>");
+#endif
+    Write(file + QStringLiteral(".csv"), AmexStatement({QStringLiteral("F<1>")}, name));
     converter.Convert(csvDir);
 
-    ExpectValidPesFile(db.Folder() + QStringLiteral("/Xml/amex & <co>.xml"));
+    ExpectValidPesFile(db.Folder() + QStringLiteral("/Xml/") + file + QStringLiteral(".xml"));
     const Summary page = Page();
     EXPECT_FALSE(page.tags.contains(QStringLiteral("co")));
     ASSERT_EQ(page.sections.size(), 1);
-    EXPECT_EQ(page.sections[0].title, QStringLiteral("amex & <co>.csv"));
+    EXPECT_EQ(page.sections[0].title, file + QStringLiteral(".csv"));
     ASSERT_EQ(page.sections[0].rows.size(), 1);
     EXPECT_EQ(page.sections[0].rows[0][1], QStringLiteral("F<1>"));
     EXPECT_EQ(page.sections[0].rows[0][2], name);

@@ -84,9 +84,9 @@ TEST_F(SummaryPageTest, ConvertedStatementsWithTheirTotalsAndTheFailedOnesWithTh
 
     const testing::SummarySection& amex = summary.sections[0];
     EXPECT_EQ(amex.title, QStringLiteral("amex.csv"));
-    EXPECT_EQ(amex.facts,
-              QStringList({QStringLiteral("/srv/Xml/amex.xml"), QStringLiteral("AX0042"), QStringLiteral("31/03/2024"),
-                           QStringLiteral("2\u00A0factures, dont 1\u00A0avoir"), QStringLiteral("4")}));
+    EXPECT_EQ(amex.facts, QStringList({QDir::toNativeSeparators(QStringLiteral("/srv/Xml/amex.xml")),
+                                       QStringLiteral("AX0042"), QStringLiteral("31/03/2024"),
+                                       QStringLiteral("2\u00A0factures, dont 1\u00A0avoir"), QStringLiteral("4")}));
     ASSERT_EQ(amex.rows.size(), 2);
     EXPECT_EQ(amex.rows[0],
               QStringList({QStringLiteral("05/03/2024"), QStringLiteral("F1"), QStringLiteral("Fournitures Martin"),

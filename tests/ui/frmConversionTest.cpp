@@ -403,8 +403,8 @@ TEST_F(ConversionWindowTest, AfterARunTheLinksOpenThePesAndReportFolders)
     EXPECT_EQ(reports->text(), QStringLiteral("Ouvrir le dossier des rapports"));
     QTest::mouseClick(pes, Qt::LeftButton);
     QTest::keyClick(reports, Qt::Key_Return);
-    EXPECT_EQ(ui.foldersOpened,
-              QStringList({Home() + kSep + QStringLiteral("Sortie PES"), Home() + kSep + QStringLiteral("Logs")}));
+    EXPECT_EQ(ui.foldersOpened, QStringList({QDir::toNativeSeparators(Home() + QStringLiteral("/Sortie PES")),
+                                             QDir::toNativeSeparators(Home() + QStringLiteral("/Logs"))}));
     // The window grew for them, and nothing overlaps the close button.
     EXPECT_GT(window->height(), before.height());
     EXPECT_LE(reports->mapTo(window.get(), QPoint(0, reports->height())).y(), Button("butClose")->y());
