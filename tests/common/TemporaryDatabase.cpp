@@ -5,6 +5,14 @@
 
 namespace pivaro::testing {
 
+QStringList Names(const QList<TiersPtr>& list)
+{
+    QStringList names;
+    for (const TiersPtr& t : list)
+        names.append(t->Nom);
+    return names;
+}
+
 TiersPtr NewTiers(qint32 type, const QString& nom)
 {
     auto t = std::make_shared<Tiers>();

@@ -3,9 +3,13 @@
 #include "store/Connection.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace pivaro::testing {
+
+// The names of `list`, in its order.
+QStringList Names(const QList<TiersPtr>& list);
 
 // A party of `type` named `nom`, not stored.
 TiersPtr NewTiers(qint32 type, const QString& nom);

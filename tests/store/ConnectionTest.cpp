@@ -12,18 +12,11 @@ using testing::EngineCaseTest;
 using testing::EngineTest;
 using testing::EngineTestName;
 using testing::kEngines;
+using testing::Names;
 using testing::NewTiers;
 using testing::RawDatabase;
 using testing::StoreTest;
 using testing::TraceLines;
-
-QStringList Names(const QList<TiersPtr>& list)
-{
-    QStringList names;
-    for (const TiersPtr& t : list)
-        names.append(t->Nom);
-    return names;
-}
 
 class TiersTest : public EngineTest
 {};

@@ -1,5 +1,6 @@
 // What Ok stores, all of it or nothing, and the ways out of the window.
 #include "common/SqliteTool.h"
+#include "common/TemporaryDatabase.h"
 #include "common/TestServer.h"
 #include "ui/AdministrationSupport.h"
 
@@ -8,14 +9,6 @@
 
 namespace pivaro::testing {
 namespace {
-
-QStringList Names(const QList<TiersPtr>& list)
-{
-    QStringList names;
-    for (const TiersPtr& t : list)
-        names.append(t->Nom);
-    return names;
-}
 
 class AdministrationSaveTest : public AdministrationTest
 {
