@@ -96,8 +96,14 @@ public:
         kept_ = path + kKeptSuffix;
         std::error_code error;
         std::filesystem::remove(FsPath(kept_), error);
+#ifdef _WIN32
+        // Windows replaces no file that is open, and the claim holds this one
+        // open: it steps aside under its second name until the new one is in place.
+        std::filesystem::rename(FsPath(path), FsPath(kept_), error);
+#else
         // A second name for the same bytes costs nothing; a copy where links are not supported.
         std::filesystem::create_hard_link(FsPath(path), FsPath(kept_), error);
+#endif
         if (error) {
             if (!QFile::copy(path, kept_))
                 RaiseFileError(kept_, FileAccess::Write);
@@ -106,8 +112,16 @@ public:
     }
     ~EarlierPesFile()
     {
-        if (!kept_.isEmpty())
-            QFile::remove(kept_);
+        if (kept_.isEmpty())
+            return;
+        // The new file never took the name (the earlier one stepped aside): the
+        // earlier one comes back, or else waits for the next run to put it back.
+        if (!QFileInfo::exists(path_)) {
+            std::error_code error;
+            std::filesystem::rename(FsPath(kept_), FsPath(path_), error);
+            return;
+        }
+        QFile::remove(kept_);
     }
     EarlierPesFile(const EarlierPesFile&) = delete;
     EarlierPesFile& operator=(const EarlierPesFile&) = delete;
