@@ -30,6 +30,7 @@ int RunMain()
 
 int main(int argc, char** argv)
 {
+    pivaro::Platform::PrepareRuntime();
     // With no organization name, the user's data folder is ~/.local/share/pivaro.
     QCoreApplication::setApplicationName(QStringLiteral("pivaro"));
     int exitCode = pivaro::Program::ExitShownMessage;

@@ -87,6 +87,13 @@ StopOnSignals::~StopOnSignals()
     signalledStop.store(nullptr);
 }
 
+void PrepareRuntime()
+{
+#ifdef __MINGW32__
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
+#endif
+}
+
 QChar PathSeparator()
 {
 #ifdef _WIN32

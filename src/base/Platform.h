@@ -12,6 +12,12 @@ class StopRequest;
 // The few calls that differ between Windows and the other systems.
 namespace Platform {
 
+// Settles, before Qt starts, what this build's runtime needs. With mingw, Qt's
+// regular expressions go without their JIT compiler, whose stack is a
+// thread_local that mingw's runtime frees before running its destructor: each
+// thread that matched a pattern crashed as it ended, and the process then
+// never exited. Elsewhere, nothing.
+void PrepareRuntime();
 // The path separator of the user's system: backslash on Windows, slash elsewhere.
 QChar PathSeparator();
 // True when `stream` is a console (a terminal), not a file or a pipe.

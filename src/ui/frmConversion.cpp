@@ -236,9 +236,8 @@ void frmConversion::Convert(const QString& folder)
     try {
         const Parameters parameters;
         // The run goes on a thread of its own, the window stays responsive; the
-        // database is the run's alone until it ends. A QThread: mingw's runtime
-        // frees a std::thread's thread_local storage before running their destructors,
-        // and Qt keeps one for its regular expressions.
+        // database is the run's alone until it ends (see Platform::PrepareRuntime
+        // for what such a thread needs with mingw).
         std::exception_ptr failure;
         QEventLoop untilTheRunEnds;
         const std::unique_ptr<QThread> worker(QThread::create([&] {

@@ -1,5 +1,7 @@
 // The QApplication that every window test needs, offscreen unless the
 // environment chooses another platform.
+#include "base/Platform.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@ class QtApplicationEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        pivaro::Platform::PrepareRuntime();
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = std::make_unique<QApplication>(argc_, argv_);
