@@ -9,12 +9,15 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace pivaro {
 
@@ -134,6 +137,7 @@ void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigi
 {
     toolbar_->setGeometry(layout.Rect(120, 480, 11235, 540).translated(-pageOrigin));
     list_->setGeometry(layout.Rect(120, 1020, 11235, 5910).translated(-pageOrigin));
+    FitColumns();
 }
 
 void ReportsTab::LoadReportList()
@@ -148,10 +152,20 @@ void ReportsTab::LoadReportList()
             step = 40; const QString status = GetReportStatus(*name);
             step = 50; AddReportItem(info.lastModified(), *name, status);
         }
-        step = 60;
-        for (int column : {ColDate, ColStatus, ColFile})
-            list_->resizeColumnToContents(column);
+        step = 60; FitColumns();
     });
+}
+
+void ReportsTab::FitColumns()
+{
+    for (int column : {ColDate, ColStatus, ColFile})
+        list_->resizeColumnToContents(column);
+    // A long status gives way, shortened, so that the file name stays in sight
+    // whatever the fonts (the room of a scroll bar kept).
+    const int room = list_->maximumViewportSize().width() - list_->verticalScrollBar()->sizeHint().width()
+                     - list_->columnWidth(ColDate) - list_->columnWidth(ColFile);
+    if (list_->columnWidth(ColStatus) > room)
+        list_->setColumnWidth(ColStatus, std::max(room, list_->header()->minimumSectionSize()));
 }
 
 void ReportsTab::AddReportItem(const QDateTime& modified, const QString& fileName, const QString& status)

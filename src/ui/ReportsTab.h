@@ -42,6 +42,8 @@ protected:
 
 private:
     void AddReportItem(const QDateTime& modified, const QString& fileName, const QString& status);
+    // Each column as wide as its texts, but the status, which gives way to the file name.
+    void FitColumns();
     QString GetReportStatus(const QString& fileName);
     void tbRapports_ButtonClick(const QString& key);
     void lstRapports_DblClick();

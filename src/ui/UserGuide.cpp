@@ -17,7 +17,7 @@ QString UserGuide::File() { return Find(Platform::ProgramFolder(), QCoreApplicat
 QString UserGuide::Find(const QString& programFolder, const QString& executableFolder)
 {
     const auto inProgram = [&](const char* name) {
-        return programFolder + Platform::PathSeparator() + QLatin1String(name);
+        return QDir::toNativeSeparators(programFolder) + Platform::PathSeparator() + QLatin1String(name);
     };
 #ifdef _WIN32
     const QString chm = inProgram("pivaro.chm");

@@ -137,7 +137,8 @@ TEST_F(ReportsTabTest, EnterInTheListOpensTheSelectedReportsAndDeleteAsksToDelet
     Reports()->setFocus();
     QTest::keyClick(Reports(), Qt::Key_Return);
     ASSERT_EQ(ui.viewerStarts.size(), 1);
-    EXPECT_TRUE(ui.viewerStarts.first().endsWith(QStringLiteral("/RAPPORT_2024-03-01_002.LOG")));
+    EXPECT_TRUE(
+        ui.viewerStarts.first().endsWith(QDir::toNativeSeparators(QStringLiteral("/RAPPORT_2024-03-01_002.LOG"))));
 
     QTest::keyClick(Reports(), Qt::Key_Delete); // No
     EXPECT_EQ(ui.questions,
@@ -280,8 +281,9 @@ TEST_F(ReportsTabTest, SummaryIsOfferedForAReportThatHasOneAndGoesWithIt)
 
     Select({0, 1, 2});
     Tool(ReportsTab::kRecapitulatif);
-    EXPECT_EQ(ui.documentsOpened, QStringList({logs + QStringLiteral("/RAPPORT_2024-03-01_003.html"),
-                                               logs + QStringLiteral("/RAPPORT_2024-03-01_001.html")}));
+    EXPECT_EQ(ui.documentsOpened,
+              QStringList({QDir::toNativeSeparators(logs + QStringLiteral("/RAPPORT_2024-03-01_003.html")),
+                           QDir::toNativeSeparators(logs + QStringLiteral("/RAPPORT_2024-03-01_001.html"))}));
     EXPECT_TRUE(ui.shown.empty());
 
     // A deleted report takes its page along: a later report of its number must not show it.
