@@ -158,6 +158,9 @@ void ReportsTab::LoadReportList()
 
 void ReportsTab::FitColumns()
 {
+    // Measured with the last column at its own width: it stretches over what is left.
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
     for (int column : {ColDate, ColStatus, ColFile})
         list_->resizeColumnToContents(column);
     // A long status gives way, shortened, so that the file name stays in sight
@@ -165,7 +168,8 @@ void ReportsTab::FitColumns()
     const int room = list_->maximumViewportSize().width() - list_->verticalScrollBar()->sizeHint().width()
                      - list_->columnWidth(ColDate) - list_->columnWidth(ColFile);
     if (list_->columnWidth(ColStatus) > room)
-        list_->setColumnWidth(ColStatus, std::max(room, list_->header()->minimumSectionSize()));
+        list_->setColumnWidth(ColStatus, std::max(room, header->minimumSectionSize()));
+    header->setStretchLastSection(true);
 }
 
 void ReportsTab::AddReportItem(const QDateTime& modified, const QString& fileName, const QString& status)

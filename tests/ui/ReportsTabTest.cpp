@@ -99,6 +99,12 @@ TEST_F(ReportsTabTest, ListsTheReportsNewestFirstWithDateStatusAndFileName)
     const QRect file = list->visualRect(list->model()->index(2, 2));
     EXPECT_TRUE(list->viewport()->rect().contains(file)) << file.x() << "," << file.right();
     EXPECT_GE(file.width(), list->fontMetrics().horizontalAdvance(Row(2).at(2)));
+    // ... and is shortened only when the list has no room for it (beside a scroll bar and margins).
+    const int status = list->fontMetrics().horizontalAdvance(Row(2).at(1));
+    const int fileName = list->fontMetrics().horizontalAdvance(Row(2).at(2));
+    if (list->columnWidth(0) + status + fileName + 60 < list->viewport()->width()) {
+        EXPECT_GE(list->visualRect(list->model()->index(2, 1)).width(), status);
+    }
 }
 
 TEST_F(ReportsTabTest, MissingReportsFolderGivesAnEmptyList)
