@@ -57,6 +57,8 @@ ConversionResults::ConversionResults(QWidget* parent) : QWidget(parent)
     rows_->setWidgetResizable(true);
     rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_->setWidget(rowsBox_);
+    // The rows are shortened to the window's width: they do not widen it.
+    rows_->setSizePolicy(QSizePolicy::Ignored, rows_->sizePolicy().verticalPolicy());
 
     partiesBox_ = new QWidget(this);
     partiesBox_->setObjectName(QStringLiteral("boxACompleter"));

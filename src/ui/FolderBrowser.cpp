@@ -223,9 +223,23 @@ bool FolderBrowser::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+int FolderBrowser::ButtonWidth() const
+{
+    return qMax(FormLayout::Pixels(kButtonWidthTwips, this), cmdBrowse->sizeHint().width());
+}
+
+QSize FolderBrowser::Around(const QSize& text) const
+{
+    return QSize(text.width() + ButtonWidth() + 3, qMax(text.height() + 2, cmdBrowse->sizeHint().height()));
+}
+
+QSize FolderBrowser::sizeHint() const { return Around(txtFolder->sizeHint()); }
+
+QSize FolderBrowser::minimumSizeHint() const { return Around(txtFolder->minimumSizeHint()); }
+
 void FolderBrowser::LayoutParts()
 {
-    const int buttonWidth = FormLayout::Pixels(kButtonWidthTwips, this);
+    const int buttonWidth = ButtonWidth();
     cmdBrowse->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
     txtFolder->setGeometry(1, 1, qMax(0, width() - buttonWidth - 3), qMax(0, height() - 2));
 }

@@ -26,6 +26,14 @@ int FormLayout::Pixels(int twips, const QWidget* widget)
     return static_cast<int>(std::lround(twips * DpiOf(widget) / 1440.0));
 }
 
+void FormLayout::SetDesignSize(QWidget* control, int width, int height)
+{
+    if (width > 0)
+        control->setMinimumWidth(Pixels(width, control));
+    if (height > 0)
+        control->setMinimumHeight(Pixels(height, control));
+}
+
 int FormLayout::Px(int twips) const { return Pixels(twips, form_); }
 
 QRect FormLayout::Rect(int left, int top, int width, int height) const

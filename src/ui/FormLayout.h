@@ -21,10 +21,20 @@ public:
     template <class Control> Control* Add(Control* control, const char* name, const QString& accessibleName) const
     {
         control->setParent(form_);
+        return Named(control, name, accessibleName);
+    }
+    // `control` with its name and the name that screen readers give it; the
+    // layout it is put in makes it a child of its window.
+    template <class Control> static Control* Named(Control* control, const char* name, const QString& accessibleName)
+    {
         control->setObjectName(QLatin1String(name));
         control->setAccessibleName(accessibleName);
         return control;
     }
+    // The design size in twips becomes the least size of `control`: what it
+    // is at the default font, growing with a larger text. A 0 leaves that
+    // side to the control.
+    static void SetDesignSize(QWidget* control, int width, int height);
 
     int Px(int twips) const;
     // `twips` in pixels at the logical dpi of `widget`'s screen.

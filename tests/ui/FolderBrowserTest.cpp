@@ -216,11 +216,20 @@ TEST_F(FolderBrowserTest, SettingTypingAndTheSameTextAgain)
 
 TEST_F(FolderBrowserTest, ResizingWidensTheTextAndKeepsTheButtonAtTheRightEdge)
 {
-    EXPECT_EQ(Button()->geometry(), QRect(303, 0, 18, 25));
-    EXPECT_EQ(Text()->geometry(), QRect(1, 1, 300, 23));
+    const auto expectParts = [&](int width) {
+        SCOPED_TRACE(width);
+        ASSERT_EQ(browser->width(), width);
+        // The button whole at the right edge, the text box in the rest, inside the border.
+        EXPECT_EQ(Button()->geometry().right(), width - 1);
+        EXPECT_EQ(Button()->height(), browser->height());
+        EXPECT_GE(Button()->width(), Button()->sizeHint().width());
+        EXPECT_EQ(Text()->geometry(), QRect(1, 1, Button()->x() - 3, browser->height() - 2));
+    };
+    expectParts(321);
+    const int textWidth = Text()->width();
     browser->resize(421, 25);
-    EXPECT_EQ(Button()->geometry(), QRect(403, 0, 18, 25));
-    EXPECT_EQ(Text()->geometry(), QRect(1, 1, 400, 23));
+    expectParts(421);
+    EXPECT_EQ(Text()->width(), textWidth + 100);
 }
 
 TEST_F(FolderBrowserTest, SeparatorLineLeftOfTheButton)
