@@ -144,6 +144,8 @@ TEST_F(ConversionWindowTest, LayoutFitsBeforeAndAfterARun)
     LoadSampleReference();
     const QString folder = CopySamples();
     AtDefaultAndLargerFont([&] {
+        // The test's own folder is long and random: a user's long path scrolls in its field.
+        Connection::Shared().SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/releves"));
         Open();
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         {
@@ -152,6 +154,7 @@ TEST_F(ConversionWindowTest, LayoutFitsBeforeAndAfterARun)
         }
         Convert(folder);
         ASSERT_TRUE(ReportLink()->isVisible());
+        Folder()->setText(QStringLiteral("/srv/releves"));
         {
             SCOPED_TRACE("after the run");
             ExpectLayoutFits(window.get());
