@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <QVBoxLayout>
 #include <exception>
@@ -128,7 +129,7 @@ frmConversion::~frmConversion() = default;
 void frmConversion::Form_Load()
 {
     Step step("frmConversion.Form_Load");
-    try {
+    ShowingError(step, [&] {
         step = 20; ResetDisplay();
         step = 30; converter_ = std::make_unique<PivaroConverter>();
         step = 40;
@@ -147,9 +148,7 @@ void frmConversion::Form_Load()
         step = 60; const Parameters parameters;
         fbCsvFolder->setText(parameters.LastCsvDir());
         step = 70; fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmConversion::ResetDisplay()
@@ -197,7 +196,7 @@ void frmConversion::StartRun(const QString& folder)
     Step step("frmConversion.butConvert_Click");
     if (running_ || !converter_)
         return;
-    try {
+    ShowingError(step, [&] {
         step = 20;
         if (folder.trimmed().isEmpty()) {
             step = 30;
@@ -219,18 +218,13 @@ void frmConversion::StartRun(const QString& folder)
         QWidget* const startedFrom =
             butConvert->hasFocus() ? static_cast<QWidget*>(butConvert) : static_cast<QWidget*>(fbCsvFolder->TextBox());
         step = 110; SetRunning(true);
-        try {
-            Convert(folder);
-        } catch (...) {
+        // Over whether the run fails or not, before a failure is shown.
+        const auto ended = qScopeGuard([&] {
             SetRunning(false);
             startedFrom->setFocus();
-            throw;
-        }
-        SetRunning(false);
-        startedFrom->setFocus();
-    } catch (...) {
-        ShowError(step);
-    }
+        });
+        Convert(folder);
+    });
     if (closeAfterRun_)
         close();
 }
@@ -238,7 +232,7 @@ void frmConversion::StartRun(const QString& folder)
 void frmConversion::Convert(const QString& folder)
 {
     Step step("frmConversion.Convert");
-    try {
+    WithTrace(step, [&] {
         const Parameters parameters;
         // The run goes on a thread of its own, the window stays responsive; the
         // database is the run's alone until it ends. A QThread: mingw's runtime
@@ -264,9 +258,7 @@ void frmConversion::Convert(const QString& folder)
         fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
         step = 70; lblShowReport->show();
         ShowOutcome();
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void frmConversion::StopRun()
@@ -317,12 +309,10 @@ void frmConversion::CompleteParty(const PartyToComplete& party)
 void frmConversion::lblShowReport_Click()
 {
     Step step("frmConversion.lblShowReport_Click");
-    try {
+    ShowingError(step, [&] {
         step = 30; const QString viewer = Parameters().LogViewer();
         step = 40; UserInterface::Installed().StartViewer(viewer, converter_->LogFilename());
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmConversion::butClose_Click()
