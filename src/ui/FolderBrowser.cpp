@@ -83,6 +83,7 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent)
     connect(txtFolder, &QLineEdit::textChanged, this, [this] { emit Change(); });
     connect(cmdBrowse, &QToolButton::clicked, this, [this] { Browse(); });
     AcceptDropsOn(txtFolder);
+    setSizePolicy(txtFolder->sizePolicy());
     LayoutParts();
 }
 
@@ -222,6 +223,15 @@ bool FolderBrowser::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+QSize FolderBrowser::PartsAround(const QSize& text) const
+{
+    return {text.width() + FormLayout::Pixels(kButtonWidthTwips, this) + 3, text.height() + 2};
+}
+
+QSize FolderBrowser::sizeHint() const { return PartsAround(txtFolder->sizeHint()); }
+
+QSize FolderBrowser::minimumSizeHint() const { return PartsAround(txtFolder->minimumSizeHint()); }
 
 void FolderBrowser::LayoutParts()
 {
