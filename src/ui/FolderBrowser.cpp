@@ -224,9 +224,15 @@ bool FolderBrowser::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+int FolderBrowser::ButtonWidth() const
+{
+    // As designed, unless the style needs more around the icon.
+    return std::max(FormLayout::Pixels(kButtonWidthTwips, this), cmdBrowse->sizeHint().width());
+}
+
 QSize FolderBrowser::PartsAround(const QSize& text) const
 {
-    return {text.width() + FormLayout::Pixels(kButtonWidthTwips, this) + 3, text.height() + 2};
+    return {text.width() + ButtonWidth() + 3, text.height() + 2};
 }
 
 QSize FolderBrowser::sizeHint() const { return PartsAround(txtFolder->sizeHint()); }
@@ -235,7 +241,7 @@ QSize FolderBrowser::minimumSizeHint() const { return PartsAround(txtFolder->min
 
 void FolderBrowser::LayoutParts()
 {
-    const int buttonWidth = FormLayout::Pixels(kButtonWidthTwips, this);
+    const int buttonWidth = ButtonWidth();
     cmdBrowse->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
     txtFolder->setGeometry(1, 1, qMax(0, width() - buttonWidth - 3), qMax(0, height() - 2));
 }

@@ -67,6 +67,7 @@ protected:
 
 private:
     void LayoutParts();
+    int ButtonWidth() const;
     // The whole control's size around a size of the text box.
     QSize PartsAround(const QSize& text) const;
     bool HandleDrop(QEvent* event);

@@ -1,6 +1,7 @@
 #include "base/Platform.h"
 #include "common/TestServer.h"
 #include "ui/AdministrationSupport.h"
+#include "ui/LayoutCheck.h"
 #include "ui/ReportsTab.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <map>
 #include <sqlite3.h>
 #include <vector>
 
@@ -933,39 +935,40 @@ TEST_F(AdministrationTest, EveryControlHasANameAndAnAccessibleName)
     }
 }
 
-TEST_F(AdministrationTest, NoTextIsClippedAndControlsStayInsideTheirTab)
+// Every tab at the desktop's font and at a larger one, with the marks of missing
+// information shown, as the window opens and made larger.
+TEST_F(AdministrationTest, EveryTabLayoutFits)
 {
-#ifdef _WIN32
-    // Under Wine, the offscreen platform measures with fonts a third wider than Windows' own.
-    GTEST_SKIP() << "text widths of the offscreen platform under Wine are not those of Windows";
-#endif
-    db.Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
-    db.Add(TypTiersFournisseur, QStringLiteral("F"), QStringLiteral("1"), QString());
-    Open();
-    QTabWidget* tabs = Find<QTabWidget>(QStringLiteral("tabs"));
-    EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        QCoreApplication::processEvents();
-        QWidget* page = tabs->widget(i);
-        SCOPED_TRACE(tabs->tabText(i).toStdString());
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisible() || !IsOurs(w))
-                continue;
-            const QString name = w->objectName();
-            const auto* label = qobject_cast<QLabel*>(w);
-            const auto* button = qobject_cast<QAbstractButton*>(w);
-            if (label && label->wordWrap()) {
-                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name.toStdString();
-            } else if (label || (button && !button->text().isEmpty())) {
-                EXPECT_LE(w->sizeHint().width(), w->width()) << name.toStdString();
+    const QString cfi = QStringLiteral("Centre des finances de Haute-Bretagne");
+    const QString supplier = QStringLiteral("Fournitures de bureau du Grand Ouest");
+    db.Add(TypTiersCFI, cfi, QStringLiteral("100"), QString(), false);
+    db.Add(TypTiersFournisseur, supplier, QStringLiteral("1"), QString(), false);
+    // Shown with its marks of missing information.
+    const std::map<int, PartyToComplete> incomplete = {
+        {frmAdministration::TabEmetteur, {TypTiersEmetteur, QString(), QString()}},
+        {frmAdministration::TabDebiteur, {TypTiersCollectivite, QString(), QString()}},
+        {frmAdministration::TabCFI, {TypTiersCFI, cfi, QString()}},
+        {frmAdministration::TabFournisseurs, {TypTiersFournisseur, supplier, QString()}}};
+    ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Logs")));
+    WriteFile(Home() + QStringLiteral("/Logs/Conversion_1.log"), QByteArray("Conversion\r\n"));
+    AtDefaultAndLargerFont([&] {
+        for (const bool enlarged : {false, true}) {
+            SCOPED_TRACE(enlarged ? "enlarged" : "as it opens");
+            Open();
+            if (enlarged)
+                window->resize(window->size() * 2);
+            QTabWidget* tabs = Find<QTabWidget>(QStringLiteral("tabs"));
+            for (int i = 0; i < tabs->count(); ++i) {
+                SCOPED_TRACE(tabs->tabText(i).toStdString());
+                ShowTab(i);
+                if (incomplete.count(i)) {
+                    EXPECT_TRUE(window->ShowParty(incomplete.at(i)));
+                }
+                ExpectLayoutFits(window.get());
             }
-            if (page->isAncestorOf(w)) {
-                const QRect inPage(w->mapTo(page, QPoint(0, 0)), w->size());
-                EXPECT_TRUE(page->rect().contains(inPage)) << name.toStdString();
-            }
+            window.reset();
         }
-    }
+    });
 }
 
 } // namespace

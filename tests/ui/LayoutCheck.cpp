@@ -25,8 +25,8 @@ namespace {
 
 QString NameOf(const QWidget* widget)
 {
-    QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                  : widget->objectName();
+    QString name =
+        widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
     if (const QWidget* parent = widget->parentWidget(); parent && !parent->isWindow())
         name += QStringLiteral(" (in ") + NameOf(parent) + QLatin1Char(')');
     return name;
@@ -39,7 +39,10 @@ std::string Describe(const QRect& rect)
     return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
 }
 
-std::string Describe(const QSize& size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString(); }
+std::string Describe(const QSize& size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+}
 
 QString Plain(QString text)
 {
@@ -101,8 +104,8 @@ void ExpectLineEditFits(const QLineEdit* edit)
             right = qMin(right, button->x() - 1);
     }
     const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
-    EXPECT_LE(needed, right - left + 1) << Describe(edit) << ": its text \"" << edit->text().toStdString() << "\" needs "
-                                        << needed << " pixels, it shows " << right - left + 1;
+    EXPECT_LE(needed, right - left + 1) << Describe(edit) << ": its text \"" << edit->text().toStdString()
+                                        << "\" needs " << needed << " pixels, it shows " << right - left + 1;
 }
 
 void ExpectComboFits(const QComboBox* combo)
@@ -116,9 +119,8 @@ void ExpectComboFits(const QComboBox* combo)
         int width = combo->fontMetrics().horizontalAdvance(text);
         if (!combo->itemIcon(i).isNull())
             width += combo->iconSize().width() + 4;
-        const QSize needed =
-            combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width, combo->fontMetrics().height()),
-                                             combo);
+        const QSize needed = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                              QSize(width, combo->fontMetrics().height()), combo);
         EXPECT_LE(needed.width(), combo->width())
             << Describe(combo) << ": its item \"" << text.toStdString() << "\" needs " << needed.width() << " pixels";
     }
@@ -147,7 +149,8 @@ void ExpectTextFits(const QWidget* control)
         ExpectTabsFit(tabs);
     else if (const auto* button = qobject_cast<const QAbstractButton*>(control))
         ExpectSizeHolds(button, button->sizeHint(),
-                        button->text().isEmpty() ? "icon" : ("text \"" + Plain(button->text()).toStdString() + "\"").c_str());
+                        button->text().isEmpty() ? "icon"
+                                                 : ("text \"" + Plain(button->text()).toStdString() + "\"").c_str());
     else if (qobject_cast<const QGroupBox*>(control) || !qobject_cast<const QAbstractScrollArea*>(control))
         // A group box's title; a composite control's parts.
         ExpectSizeHolds(control, control->minimumSizeHint(), "content");
@@ -168,8 +171,8 @@ void ExpectChildrenFit(const QWidget* window, const QWidget* container)
     for (const QWidget* control : controls) {
         EXPECT_TRUE(area.contains(control->geometry()))
             << Describe(control) << " at " << Describe(control->geometry()) << " runs out of "
-            << (container->isWindow() ? std::string("the window") : Describe(container)) << " ("
-            << Describe(area) << ")";
+            << (container->isWindow() ? std::string("the window") : Describe(container)) << " (" << Describe(area)
+            << ")";
         ExpectTextFits(control);
     }
     for (size_t i = 0; i < controls.size(); ++i)
