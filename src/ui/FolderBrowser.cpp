@@ -83,6 +83,7 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent)
     connect(txtFolder, &QLineEdit::textChanged, this, [this] { emit Change(); });
     connect(cmdBrowse, &QToolButton::clicked, this, [this] { Browse(); });
     AcceptDropsOn(txtFolder);
+    setSizePolicy(txtFolder->sizePolicy());
     LayoutParts();
 }
 
@@ -225,17 +226,18 @@ bool FolderBrowser::eventFilter(QObject* watched, QEvent* event)
 
 int FolderBrowser::ButtonWidth() const
 {
-    return qMax(FormLayout::Pixels(kButtonWidthTwips, this), cmdBrowse->sizeHint().width());
+    // As designed, unless the style needs more around the icon.
+    return std::max(FormLayout::Pixels(kButtonWidthTwips, this), cmdBrowse->sizeHint().width());
 }
 
-QSize FolderBrowser::Around(const QSize& text) const
+QSize FolderBrowser::PartsAround(const QSize& text) const
 {
-    return QSize(text.width() + ButtonWidth() + 3, qMax(text.height() + 2, cmdBrowse->sizeHint().height()));
+    return {text.width() + ButtonWidth() + 3, text.height() + 2};
 }
 
-QSize FolderBrowser::sizeHint() const { return Around(txtFolder->sizeHint()); }
+QSize FolderBrowser::sizeHint() const { return PartsAround(txtFolder->sizeHint()); }
 
-QSize FolderBrowser::minimumSizeHint() const { return Around(txtFolder->minimumSizeHint()); }
+QSize FolderBrowser::minimumSizeHint() const { return PartsAround(txtFolder->minimumSizeHint()); }
 
 void FolderBrowser::LayoutParts()
 {

@@ -51,7 +51,7 @@ public:
     // is a folder, else at the desktop.
     static QString SystemFolderDialog(QWidget* owner, const QString& title, const QString& start);
 
-    // The text box's, with the button beside it.
+    // The text box's, with the button beside it: a layout gives it room for its font.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -68,8 +68,8 @@ protected:
 private:
     void LayoutParts();
     int ButtonWidth() const;
-    // `text`, the size of the text box, with the button and the borders around it.
-    QSize Around(const QSize& text) const;
+    // The whole control's size around a size of the text box.
+    QSize PartsAround(const QSize& text) const;
     bool HandleDrop(QEvent* event);
     // The completion's list: the subfolders of the folder that `typed` ends in.
     void ListSubfolders(const QString& typed);

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace pivaro {
 
@@ -90,6 +91,15 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
                                              "choisi : factures et totaux de chaque relevé converti."));
     UpdateSummaryButton();
     list_->installEventFilter(this);
+
+    // The design's places, counted from the corner of the page below the tabs; the list takes what the page has more.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(FormLayout::Pixels(90, this), FormLayout::Pixels(90, this),
+                               FormLayout::Pixels(210, this), FormLayout::Pixels(255, this));
+    layout->setSpacing(0);
+    toolbar_->setMinimumHeight(FormLayout::Pixels(540, this));
+    layout->addWidget(toolbar_);
+    layout->addWidget(list_, 1);
 }
 
 QString ReportsTab::FileNameOf(int row) const
@@ -128,12 +138,6 @@ bool ReportsTab::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
-{
-    toolbar_->setGeometry(layout.Rect(120, 480, 11235, 540).translated(-pageOrigin));
-    list_->setGeometry(layout.Rect(120, 1020, 11235, 5910).translated(-pageOrigin));
 }
 
 void ReportsTab::LoadReportList()

@@ -5,6 +5,7 @@
 #include "base/UserInterface.h"
 #include "store/Connection.h"
 #include "ui/FocusValidation.h"
+#include "ui/FormLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,13 +46,12 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     search_->setObjectName(QStringLiteral("fldRecherche") + singular_);
     search_->setPlaceholderText(QStringLiteral("Rechercher"));
     search_->setAccessibleName(QStringLiteral("Rechercher"));
-    search_->setFixedWidth(210);
     list_ = new QListWidget(this);
     list_->setObjectName(listName_);
     list_->setAccessibleName(IsCfi() ? QStringLiteral("Centres financiers") : QStringLiteral("Fournisseurs"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setIconSize(QSize(16, 16));
-    list_->setFixedWidth(210);
+    list_->setMinimumWidth(FormLayout::Pixels(3150, this));
     box_ = new QWidget(this);
     box_->setObjectName(QStringLiteral("box") + singular_);
     box_->setAccessibleName(IsCfi() ? QStringLiteral("Centre financier sélectionné")
@@ -63,25 +63,27 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
 
     // Nested layouts would take the spacing between the two columns.
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(FormLayout::Pixels(180, this));
     buttons->addWidget(ajouter_);
     buttons->addWidget(supprimer_);
     auto* left = new QVBoxLayout;
-    left->setSpacing(12);
+    left->setSpacing(FormLayout::Pixels(180, this));
     left->addLayout(buttons);
     left->addWidget(search_);
     left->addWidget(list_);
     auto* right = new QVBoxLayout;
-    right->setSpacing(6);
+    right->setSpacing(FormLayout::Pixels(90, this));
     right->addWidget(box_);
     right->addStretch();
     for (QLabel* legend : TiersFields::RequiredLegends(this))
         right->addWidget(legend);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 10, 16, 12);
-    layout->setSpacing(16);
-    layout->addLayout(left);
-    layout->addLayout(right, 1);
+    layout->setContentsMargins(FormLayout::Pixels(120, this), FormLayout::Pixels(150, this),
+                               FormLayout::Pixels(240, this), FormLayout::Pixels(180, this));
+    layout->setSpacing(FormLayout::Pixels(240, this));
+    // A wider window widens the list too, less than the fields' side.
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 3);
     box_->hide();
 
     nameCheck_ = new FocusValidation(

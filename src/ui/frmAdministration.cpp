@@ -12,12 +12,15 @@
 #include "ui/ReportsTab.h"
 #include "ui/TiersListTab.h"
 #include "ui/TiersTab.h"
+#include "ui/WindowGeometry.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace pivaro {
 
@@ -37,15 +40,15 @@ const QString kWrongValue = QStringLiteral("Saisie incorrecte");
 
 } // namespace
 
-frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_(this)
+frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAdministration"));
     ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Administration Pivaro"));
     setAccessibleName(windowTitle());
+    // Resizable and maximisable: the lists show more with more room.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    layout_.SetFixedClientSize(11835, 8040);
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
@@ -64,9 +67,9 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     tabs_->addTab(parametres_, QStringLiteral("&Paramètres"));
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->widget(i)->setAccessibleName(tabs_->tabText(i).remove(QLatin1Char('&')));
-    layout_.Place(tabs_, 120, 120, 11595, 7215);
+    // Every tab in sight, whole: the window widens for them rather than scroll or cut them.
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
-    FormLayout::FitWidth(tabs_->tabBar(), tabs_->width() - 4);
+    tabs_->tabBar()->setUsesScrollButtons(false);
 
     butOk_ = new QPushButton(QStringLiteral("&Ok"), this);
     butOk_->setObjectName(QStringLiteral("butOk"));
@@ -74,8 +77,20 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     butCancel_ = new QPushButton(QStringLiteral("Ann&uler"), this);
     butCancel_->setObjectName(QStringLiteral("butCancel"));
     butCancel_->setAccessibleName(QStringLiteral("Annuler"));
-    layout_.Place(butOk_, 8700, 7440, 1455, 495);
-    layout_.Place(butCancel_, 10260, 7440, 1455, 495);
+    for (QPushButton* button : {butOk_, butCancel_})
+        button->setMinimumSize(FormLayout::Pixels(1455, this), FormLayout::Pixels(495, this));
+    // The design's places: the tabs take what the window has more, the buttons stay at the bottom right.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(FormLayout::Pixels(105, this));
+    buttons->addStretch();
+    buttons->addWidget(butOk_);
+    buttons->addWidget(butCancel_);
+    auto* layout = new QVBoxLayout(this);
+    const int margin = FormLayout::Pixels(120, this);
+    layout->setContentsMargins(margin, margin, margin, FormLayout::Pixels(105, this));
+    layout->setSpacing(FormLayout::Pixels(105, this));
+    layout->addWidget(tabs_, 1);
+    layout->addLayout(buttons);
     // Enter in a field presses Ok; on a button, that button.
     butOk_->setDefault(true);
     // Annuler leaves an empty name without a word.
@@ -99,6 +114,14 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     for (TiersListTab* tab : {cfis_, fournisseurs_})
         for (QPushButton* button : tab->findChildren<QPushButton*>())
             connect(button, &QPushButton::clicked, this, modified);
+
+    // At least the designed size, more when the desktop's font needs it; then where the user last left it.
+    ensurePolished();
+    layout->activate();
+    setMinimumSize(
+        QSize(FormLayout::Pixels(11835, this), FormLayout::Pixels(8040, this)).expandedTo(layout->minimumSize()));
+    resize(minimumSize());
+    WindowGeometry::Restore(this, objectName());
 }
 
 TiersPtr frmAdministration::EmetteurEdite() const { return emetteur_->Edite(); }
@@ -157,13 +180,6 @@ void frmAdministration::showEvent(QShowEvent* event)
     if (focusOnShow_)
         focusOnShow_->setFocus();
     focusOnShow_ = nullptr;
-    if (placed_)
-        return;
-    // The design places the controls on the tab control; its pages start below the tabs.
-    placed_ = true;
-    const QPoint pageOrigin = tabs_->currentWidget()->mapTo(tabs_, QPoint(0, 0));
-    rapports_->PlaceControls(layout_, pageOrigin);
-    parametres_->PlaceControls(layout_, pageOrigin);
 }
 
 void frmAdministration::Form_Load()
@@ -387,6 +403,8 @@ void frmAdministration::reject()
 
 void frmAdministration::done(int result)
 {
+    if (isVisible())
+        WindowGeometry::Save(this, objectName());
     QDialog::done(result);
     Form_Terminate();
 }

@@ -216,20 +216,16 @@ TEST_F(FolderBrowserTest, SettingTypingAndTheSameTextAgain)
 
 TEST_F(FolderBrowserTest, ResizingWidensTheTextAndKeepsTheButtonAtTheRightEdge)
 {
-    const auto expectParts = [&](int width) {
-        SCOPED_TRACE(width);
-        ASSERT_EQ(browser->width(), width);
-        // The button whole at the right edge, the text box in the rest, inside the border.
-        EXPECT_EQ(Button()->geometry().right(), width - 1);
-        EXPECT_EQ(Button()->height(), browser->height());
+    const QRect button = Button()->geometry();
+    const QRect text = Text()->geometry();
+    for (const QSize& size : {QSize(321, 25), QSize(421, 31)}) {
+        browser->resize(size);
+        // The button whole, from top to bottom at the right edge; the text box left of it, inside the frame.
+        EXPECT_EQ(Button()->geometry(), QRect(size.width() - button.width(), 0, button.width(), size.height()));
         EXPECT_GE(Button()->width(), Button()->sizeHint().width());
-        EXPECT_EQ(Text()->geometry(), QRect(1, 1, Button()->x() - 3, browser->height() - 2));
-    };
-    expectParts(321);
-    const int textWidth = Text()->width();
-    browser->resize(421, 25);
-    expectParts(421);
-    EXPECT_EQ(Text()->width(), textWidth + 100);
+        EXPECT_EQ(Text()->geometry(), QRect(1, 1, text.width() + size.width() - 321, size.height() - 2));
+        EXPECT_LT(Text()->geometry().right(), Button()->x() - 1);
+    }
 }
 
 TEST_F(FolderBrowserTest, SeparatorLineLeftOfTheButton)
