@@ -115,12 +115,10 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
         for (QPushButton* button : tab->findChildren<QPushButton*>())
             connect(button, &QPushButton::clicked, this, modified);
 
-    // At least the designed size, more when the desktop's font needs it; then where the user last left it.
+    // The designed size, more when the desktop's font needs it; then where the user last left it.
     ensurePolished();
     layout->activate();
-    setMinimumSize(
-        QSize(FormLayout::Pixels(11835, this), FormLayout::Pixels(8040, this)).expandedTo(layout->minimumSize()));
-    resize(minimumSize());
+    resize(QSize(FormLayout::Pixels(11835, this), FormLayout::Pixels(8040, this)).expandedTo(minimumSizeHint()));
     WindowGeometry::Restore(this, objectName());
 }
 
