@@ -252,7 +252,7 @@ void ReportsTab::RemoveAllReports()
 void ReportsTab::tbRapports_ButtonClick(const QString& key)
 {
     Step step("frmAdministration.tbRapports_ButtonClick");
-    try {
+    ShowingError(step, [&] {
         step = 10;
         if (key == kVisualiser) {
             step = 20; ShowSelectedReports();
@@ -263,9 +263,7 @@ void ReportsTab::tbRapports_ButtonClick(const QString& key)
         } else {
             step = 40; RemoveAllReports();
         }
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void ReportsTab::lstRapports_DblClick()

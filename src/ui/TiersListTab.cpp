@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -185,7 +186,12 @@ void TiersListTab::Read(Tiers& t)
 void TiersListTab::List_Click()
 {
     Step step(Routine(listName_ + QStringLiteral("_Click")));
-    try {
+    // The fields still hold the party that could not be read: keep it selected, so that the user mends it.
+    const auto keepSelected = [this] {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(indexCourant_);
+    };
+    ShowingError(step, keepSelected, [&] {
         step = 10; const int selected = list_->currentRow();
         step = 20;
         if (selected != indexCourant_) {
@@ -202,12 +208,7 @@ void TiersListTab::List_Click()
         }
         step = 80; box_->setVisible(selected != -1);
         step = 90; indexCourant_ = selected;
-    } catch (...) {
-        ShowError(step);
-        // The fields still hold the party that could not be read: keep it selected, so that the user mends it.
-        const QSignalBlocker quiet(list_);
-        list_->setCurrentRow(indexCourant_);
-    }
+    });
 }
 
 void TiersListTab::List_SelectionChanged()
@@ -232,20 +233,18 @@ void TiersListTab::List_SelectionChanged()
 void TiersListTab::MarkSelectedAsDirty()
 {
     Step step(Routine(QStringLiteral("MarkSelected") + singular_ + QStringLiteral("AsDirty")));
-    try {
+    ShowingError(step, [&] {
         step = 10; const int selected = list_->currentRow();
         step = 20;
         if (liste_ && selected >= 0 && selected < liste_->size())
             liste_->at(selected)->Tag = kDirty;
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void TiersListTab::Ajouter_Click()
 {
     Step step(Routine(QStringLiteral("butAjouter") + singular_ + QStringLiteral("_Click")));
-    try {
+    ShowingError(step, [&] {
         step = 10;
         if (!liste_)
             return;
@@ -259,19 +258,19 @@ void TiersListTab::Ajouter_Click()
         list_->setCurrentRow(list_->count() - 1);
         step = 30; supprimer_->setEnabled(true);
         fields_->NameField()->setFocus();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void TiersListTab::Supprimer_Click()
 {
     Step step(Routine(QStringLiteral("butSupprimer") + singular_ + QStringLiteral("_Click")));
-    try {
+    ShowingError(step, [&] {
         step = 10; const int selected = list_->currentRow();
         if (!liste_ || selected < 0)
             return;
         step = 20; suppressionEnCours_ = true;
+        // Over at the end, and before a failure is shown: the name check is back on while its message is open.
+        const auto over = qScopeGuard([this] { suppressionEnCours_ = false; });
         step = 30; const TiersPtr removed = liste_->at(selected);
         if (removed->InternalId != -1)
             supprimes_.append(removed);
@@ -290,11 +289,7 @@ void TiersListTab::Supprimer_Click()
             supprimer_->setEnabled(false);
             box_->hide();
         }
-        step = 70; suppressionEnCours_ = false;
-    } catch (...) {
-        suppressionEnCours_ = false;
-        ShowError(step);
-    }
+    });
 }
 
 void TiersListTab::ApplyFilter()
@@ -364,7 +359,15 @@ void TiersListTab::Save()
     Step step(Routine(IsCfi() ? QStringLiteral("SaveCFIs") : QStringLiteral("SaveFournisseurs")));
     TiersPtr saving;
     bool writing = false;
-    try {
+    // A name or number already taken is told as such.
+    const auto nameTaken = [&] {
+        if (writing && CurrentError().Number == PlatformError::DatabaseDuplicateKey)
+            RaiseError(step, IsCfi() ? ErrorNumber::ClashingCfi : ErrorNumber::DuplicateSupplier,
+                       (IsCfi() ? QStringLiteral("Un CFI portant le même nom (")
+                                : QStringLiteral("Un fournisseur portant le même nom ("))
+                           + saving->Nom + kDuplicateEnd);
+    };
+    WithTrace(step, nameTaken, [&] {
         step = 10;
         if (!liste_)
             return;
@@ -390,14 +393,7 @@ void TiersListTab::Save()
                 Connection::Shared().UpdateTiers(*t);
             writing = false;
         }
-    } catch (...) {
-        if (writing && CurrentError().Number == PlatformError::DatabaseDuplicateKey)
-            RaiseError(step, IsCfi() ? ErrorNumber::ClashingCfi : ErrorNumber::DuplicateSupplier,
-                       (IsCfi() ? QStringLiteral("Un CFI portant le même nom (")
-                                : QStringLiteral("Un fournisseur portant le même nom ("))
-                           + saving->Nom + kDuplicateEnd);
-        PropagateError(step);
-    }
+    });
 }
 
 void TiersListTab::EndSave(bool kept)

@@ -183,31 +183,27 @@ void frmAdministration::showEvent(QShowEvent* event)
 void frmAdministration::Form_Load()
 {
     Step step("frmAdministration.Form_Load");
-    try {
+    ShowingError(step, [&] {
         step = 20; rapports_->LoadReportList();
         step = 30; emetteur_->Load();
         step = 40; emetteur_->Fill();
         step = 50; debiteur_->Load();
         step = 60; debiteur_->Fill();
         step = 70; parametres_->LoadParams();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmAdministration::tabs_Click(int index)
 {
     Step step("frmAdministration.tabs_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10;
         if (index == TabCFI && !cfis_->IsLoaded()) {
             step = 20; cfis_->Load();
         } else if (index == TabFournisseurs && !fournisseurs_->IsLoaded()) {
             step = 30; fournisseurs_->Load();
         }
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 bool frmAdministration::ControleSaisie()
@@ -346,7 +342,9 @@ void frmAdministration::Save()
         cfis_->EndSave(kept);
         fournisseurs_->EndSave(kept);
     };
-    try {
+    // Rolled back: the window keeps what the user typed, and no identity of a row that is gone.
+    const auto rolledBack = [&] { endSave(false); };
+    WithTrace(step, rolledBack, [&] {
         step = 10; Connection::Transaction transaction(Connection::Shared());
         step = 20; emetteur_->Save();
         step = 30; debiteur_->Save();
@@ -354,11 +352,7 @@ void frmAdministration::Save()
         step = 50; fournisseurs_->Save();
         step = 60; parametres_->SaveParams();
         step = 70; transaction.Commit();
-    } catch (...) {
-        // Rolled back: the window keeps what the user typed, and no identity of a row that is gone.
-        endSave(false);
-        PropagateError(step);
-    }
+    });
     endSave(true);
 }
 
@@ -416,11 +410,9 @@ void frmAdministration::done(int result)
 void frmAdministration::Form_Terminate()
 {
     Step step("frmAdministration.Form_Terminate");
-    try {
+    ShowingError(step, [&] {
         step = 20; emit Terminated();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 } // namespace pivaro

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <exception>
@@ -109,7 +110,7 @@ frmConversion::~frmConversion() = default;
 void frmConversion::Form_Load()
 {
     Step step("frmConversion.Form_Load");
-    try {
+    ShowingError(step, [&] {
         step = 20; ResetDisplay();
         step = 30; converter_ = std::make_unique<PivaroConverter>();
         step = 40;
@@ -128,9 +129,7 @@ void frmConversion::Form_Load()
         step = 60; const Parameters parameters;
         fbCsvFolder->setText(parameters.LastCsvDir());
         step = 70; fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmConversion::ResetDisplay()
@@ -192,7 +191,7 @@ void frmConversion::StartRun(const QString& folder)
     Step step("frmConversion.butConvert_Click");
     if (running_ || !converter_)
         return;
-    try {
+    ShowingError(step, [&] {
         step = 20;
         if (folder.trimmed().isEmpty()) {
             step = 30;
@@ -214,18 +213,13 @@ void frmConversion::StartRun(const QString& folder)
         QWidget* const startedFrom =
             butConvert->hasFocus() ? static_cast<QWidget*>(butConvert) : static_cast<QWidget*>(fbCsvFolder->TextBox());
         step = 110; SetRunning(true);
-        try {
-            Convert(folder);
-        } catch (...) {
+        // Over whether the run fails or not, before a failure is shown.
+        const auto ended = qScopeGuard([&] {
             SetRunning(false);
             startedFrom->setFocus();
-            throw;
-        }
-        SetRunning(false);
-        startedFrom->setFocus();
-    } catch (...) {
-        ShowError(step);
-    }
+        });
+        Convert(folder);
+    });
     if (closeAfterRun_)
         close();
 }
@@ -233,7 +227,7 @@ void frmConversion::StartRun(const QString& folder)
 void frmConversion::Convert(const QString& folder)
 {
     Step step("frmConversion.Convert");
-    try {
+    WithTrace(step, [&] {
         const Parameters parameters;
         // The run goes on a thread of its own, the window stays responsive; the
         // database is the run's alone until it ends. A QThread: mingw's runtime
@@ -259,9 +253,7 @@ void frmConversion::Convert(const QString& folder)
         fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
         step = 70; lblShowReport->show();
         ShowOutcome();
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void frmConversion::StopRun()
@@ -312,12 +304,10 @@ void frmConversion::CompleteParty(const PartyToComplete& party)
 void frmConversion::lblShowReport_Click()
 {
     Step step("frmConversion.lblShowReport_Click");
-    try {
+    ShowingError(step, [&] {
         step = 30; const QString viewer = Parameters().LogViewer();
         step = 40; UserInterface::Installed().StartViewer(viewer, converter_->LogFilename());
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmConversion::butClose_Click()

@@ -146,14 +146,12 @@ frmMain::~frmMain() { Form_Terminate(); }
 void frmMain::butConvert_Click()
 {
     Step step("frmMain.butConvert_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10; frmConversion conversion(this);
         step = 20; conversion.exec();
         // A run adds the public body it did not find.
         step = 30; RefreshFirstStart();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmMain::butAdmin_Click()
@@ -168,11 +166,9 @@ void frmMain::butAdmin_Click()
 void frmMain::butHelp_Click()
 {
     Step step("frmMain.butHelp_Click");
-    try {
+    ShowingError(step, [&] {
         step = 20; UserGuide::Open();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmMain::butQuit_Click()
@@ -186,12 +182,10 @@ void frmMain::butQuit_Click()
 void frmMain::lblAbout_Click()
 {
     Step step("frmMain.lblAbout_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10; frmAbout about(this);
         step = 20; about.exec();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
