@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -158,6 +157,17 @@ void ExpectTextFits(const QWidget* control)
 
 bool IsQtPart(const QWidget* widget) { return widget->objectName().startsWith(QStringLiteral("qt_")); }
 
+// A box of controls: ours, or one of Qt's plain containers. Qt's own controls (a line edit and its
+// action buttons, a combo box, a list) are checked whole.
+bool IsContainer(const QWidget* widget)
+{
+    static const QStringList containers = {QStringLiteral("QWidget"),   QStringLiteral("QFrame"),
+                                           QStringLiteral("QGroupBox"), QStringLiteral("QToolBar"),
+                                           QStringLiteral("QSplitter"), QStringLiteral("QStackedWidget")};
+    const QString className = QString::fromLatin1(widget->metaObject()->className());
+    return containers.contains(className) || !className.startsWith(QLatin1Char('Q'));
+}
+
 // Checks the visible controls inside `container`, then theirs.
 void ExpectChildrenFit(const QWidget* window, const QWidget* container)
 {
@@ -188,8 +198,7 @@ void ExpectChildrenFit(const QWidget* window, const QWidget* container)
         } else if (const auto* scroll = qobject_cast<const QScrollArea*>(control)) {
             if (const QWidget* content = scroll->widget(); content && content->isVisibleTo(window))
                 ExpectChildrenFit(window, content);
-        } else if (!qobject_cast<const QAbstractScrollArea*>(control) && !qobject_cast<const QComboBox*>(control)
-                   && !qobject_cast<const QAbstractSpinBox*>(control)) {
+        } else if (IsContainer(control)) {
             ExpectChildrenFit(window, control);
         }
     }
