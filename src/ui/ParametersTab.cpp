@@ -63,7 +63,7 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
         label->setAccessibleName(label->text().remove(QLatin1Char('&')).trimmed());
         label->setBuddy(row.field);
         row.field->setAccessibleName(QString::fromUtf8(row.name));
-        row.field->setMinimumSize(FormLayout::Pixels(row.widthTwips, this), FormLayout::Pixels(375, this));
+        FormLayout::SetDesignSize(row.field, row.widthTwips, 375);
         // Each label level with its field.
         grid->addWidget(label, gridRow, 0, Qt::AlignVCenter);
         if (row.field == suffix_) {

@@ -78,7 +78,7 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
     butCancel_->setObjectName(QStringLiteral("butCancel"));
     butCancel_->setAccessibleName(QStringLiteral("Annuler"));
     for (QPushButton* button : {butOk_, butCancel_})
-        button->setMinimumSize(FormLayout::Pixels(1455, this), FormLayout::Pixels(495, this));
+        FormLayout::SetDesignSize(button, 1455, 495);
     // The design's places: the tabs take what the window has more, the buttons stay at the bottom right.
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(FormLayout::Pixels(105, this));
