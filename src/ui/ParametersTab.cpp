@@ -63,7 +63,7 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
         label->setAccessibleName(label->text().remove(QLatin1Char('&')).trimmed());
         label->setBuddy(row.field);
         row.field->setAccessibleName(QString::fromUtf8(row.name));
-        row.field->setMinimumSize(FormLayout::Pixels(row.widthTwips, this), FormLayout::Pixels(375, this));
+        FormLayout::SetDesignSize(row.field, row.widthTwips, 375);
         // Each label level with its field.
         grid->addWidget(label, gridRow, 0, Qt::AlignVCenter);
         if (row.field == suffix_) {
@@ -77,8 +77,9 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
         }
         ++gridRow;
     }
-    // The design's margin right of the fields; more room goes to the fields, more height below them.
-    grid->setColumnMinimumWidth(2, FormLayout::Pixels(11595 - 8955 - 2 * 90, this));
+    // Right of the fields, the design's margin to the tab control's edge (less the spacing before it and the
+    // page's frame); more room goes to the fields, more height below them.
+    grid->setColumnMinimumWidth(2, FormLayout::Pixels(11595 - 8955 - 90 - 90, this));
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(gridRow, 1);
     xmlFolder_->TextBox()->setAccessibleName(xmlFolder_->accessibleName());

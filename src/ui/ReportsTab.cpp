@@ -97,7 +97,7 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(FormLayout::Pixels(90, this), FormLayout::Pixels(90, this),
                                FormLayout::Pixels(210, this), FormLayout::Pixels(255, this));
     layout->setSpacing(0);
-    toolbar_->setMinimumHeight(FormLayout::Pixels(540, this));
+    FormLayout::SetDesignSize(toolbar_, 0, 540);
     layout->addWidget(toolbar_);
     layout->addWidget(list_, 1);
 }

@@ -51,7 +51,9 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     list_->setAccessibleName(IsCfi() ? QStringLiteral("Centres financiers") : QStringLiteral("Fournisseurs"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setIconSize(QSize(16, 16));
-    list_->setMinimumWidth(FormLayout::Pixels(3150, this));
+    // As designed, or wider for the names at a larger font.
+    list_->setMinimumWidth(std::max(FormLayout::Pixels(3150, this),
+                                    list_->fontMetrics().horizontalAdvance(QString(28, QLatin1Char('0')))));
     box_ = new QWidget(this);
     box_->setObjectName(QStringLiteral("box") + singular_);
     box_->setAccessibleName(IsCfi() ? QStringLiteral("Centre financier sélectionné")
@@ -84,6 +86,10 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     // A wider window widens the list too, less than the fields' side.
     layout->addLayout(left, 1);
     layout->addLayout(right, 3);
+    // Its room is kept while no party is selected: the window does not change size when one is.
+    QSizePolicy boxPolicy = box_->sizePolicy();
+    boxPolicy.setRetainSizeWhenHidden(true);
+    box_->setSizePolicy(boxPolicy);
     box_->hide();
 
     nameCheck_ = new FocusValidation(

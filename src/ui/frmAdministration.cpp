@@ -78,7 +78,7 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
     butCancel_->setObjectName(QStringLiteral("butCancel"));
     butCancel_->setAccessibleName(QStringLiteral("Annuler"));
     for (QPushButton* button : {butOk_, butCancel_})
-        button->setMinimumSize(FormLayout::Pixels(1455, this), FormLayout::Pixels(495, this));
+        FormLayout::SetDesignSize(button, 1455, 495);
     // The design's places: the tabs take what the window has more, the buttons stay at the bottom right.
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(FormLayout::Pixels(105, this));
@@ -115,12 +115,10 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
         for (QPushButton* button : tab->findChildren<QPushButton*>())
             connect(button, &QPushButton::clicked, this, modified);
 
-    // At least the designed size, more when the desktop's font needs it; then where the user last left it.
+    // The designed size, more when the desktop's font needs it; then where the user last left it.
     ensurePolished();
     layout->activate();
-    setMinimumSize(
-        QSize(FormLayout::Pixels(11835, this), FormLayout::Pixels(8040, this)).expandedTo(layout->minimumSize()));
-    resize(minimumSize());
+    resize(QSize(FormLayout::Pixels(11835, this), FormLayout::Pixels(8040, this)).expandedTo(minimumSizeHint()));
     WindowGeometry::Restore(this, objectName());
 }
 
