@@ -51,7 +51,9 @@ TEST(LayoutCheck, FindsEachFaultAndNamesTheControl)
          },
          "lblTel at 10,10 60x20 overlaps lblFax"},
         {"a control past the window's edge",
-         [](QWidget* window) { Placed(new QLabel(QStringLiteral("100 %")), window, "lblPercent", QRect(180, 10, 60, 20)); },
+         [](QWidget* window) {
+             Placed(new QLabel(QStringLiteral("100 %")), window, "lblPercent", QRect(180, 10, 60, 20));
+         },
          "lblPercent at 180,10 60x20 runs out of the window"},
         {"a control past its box's edge",
          [](QWidget* window) {
@@ -72,7 +74,9 @@ TEST(LayoutCheck, FindsEachFaultAndNamesTheControl)
          },
          "lblNotice: its wrapped text"},
         {"a button cut",
-         [](QWidget* window) { Placed(new QPushButton(QStringLiteral("&Administrer")), window, "butAdmin", QRect(10, 10, 30, 12)); },
+         [](QWidget* window) {
+             Placed(new QPushButton(QStringLiteral("&Administrer")), window, "butAdmin", QRect(10, 10, 30, 12));
+         },
          "butAdmin is 30x12 but its text \"Administrer\" needs"},
         {"a picture drawn smaller than it is",
          [](QWidget* window) {
@@ -85,7 +89,8 @@ TEST(LayoutCheck, FindsEachFaultAndNamesTheControl)
          "imgLogo is 32x24 but its picture needs 64x48"},
         {"a line edit's text cut",
          [](QWidget* window) {
-             Placed(new QLineEdit(QStringLiteral("Quincaillerie Moderne et Fils")), window, "fldNom", QRect(10, 10, 60, 30));
+             Placed(new QLineEdit(QStringLiteral("Quincaillerie Moderne et Fils")), window, "fldNom",
+                    QRect(10, 10, 60, 30));
          },
          "fldNom: its text \"Quincaillerie Moderne et Fils\" needs"},
         {"a combo box item cut",
