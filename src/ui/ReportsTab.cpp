@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace pivaro {
@@ -93,6 +94,15 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
                                              "choisi : factures et totaux de chaque relevé converti."));
     UpdateSummaryButton();
     list_->installEventFilter(this);
+
+    // The design's places, counted from the corner of the page below the tabs; the list takes what the page has more.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(FormLayout::Pixels(90, this), FormLayout::Pixels(90, this),
+                               FormLayout::Pixels(210, this), FormLayout::Pixels(255, this));
+    layout->setSpacing(0);
+    FormLayout::SetDesignSize(toolbar_, 0, 540);
+    layout->addWidget(toolbar_);
+    layout->addWidget(list_, 1);
 }
 
 QString ReportsTab::FileNameOf(int row) const
@@ -116,6 +126,9 @@ void ReportsTab::UpdateSummaryButton()
 
 bool ReportsTab::eventFilter(QObject* watched, QEvent* event)
 {
+    // The list's width tells how much of a long status can be shown.
+    if (watched == list_ && event->type() == QEvent::Resize)
+        FitColumns();
     // In the list, Enter opens the selected reports and Delete asks to delete them.
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -131,13 +144,6 @@ bool ReportsTab::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
-{
-    toolbar_->setGeometry(layout.Rect(120, 480, 11235, 540).translated(-pageOrigin));
-    list_->setGeometry(layout.Rect(120, 1020, 11235, 5910).translated(-pageOrigin));
-    FitColumns();
 }
 
 void ReportsTab::LoadReportList()
@@ -266,7 +272,7 @@ void ReportsTab::RemoveAllReports()
 void ReportsTab::tbRapports_ButtonClick(const QString& key)
 {
     Step step("frmAdministration.tbRapports_ButtonClick");
-    try {
+    ShowingError(step, [&] {
         step = 10;
         if (key == kVisualiser) {
             step = 20; ShowSelectedReports();
@@ -277,9 +283,7 @@ void ReportsTab::tbRapports_ButtonClick(const QString& key)
         } else {
             step = 40; RemoveAllReports();
         }
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void ReportsTab::lstRapports_DblClick()
