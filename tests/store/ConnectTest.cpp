@@ -5,8 +5,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <atomic>
-#include <barrier>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace pivaro {
@@ -204,12 +205,39 @@ TEST_F(TwoConnections, WriterWaitsForTheOtherProgram)
     EXPECT_EQ(other.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_conv"));
 }
 
+// Threads that go on together, round after round. Not std::barrier: with
+// mingw's GCC 12, its wait can miss the wake-up and hang (seen under Wine).
+class Together
+{
+public:
+    explicit Together(int threads) : threads_(threads) {}
+    void arrive_and_wait()
+    {
+        std::unique_lock lock(mutex_);
+        const int round = round_;
+        if (++arrived_ == threads_) {
+            arrived_ = 0;
+            ++round_;
+            allArrived_.notify_all();
+            return;
+        }
+        allArrived_.wait(lock, [&] { return round_ != round; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable allArrived_;
+    const int threads_;
+    int arrived_ = 0;
+    int round_ = 0;
+};
+
 // Two runs that end at the same moment both store the folder they converted:
 // each round, both store the same new key at once.
 TEST_F(TwoConnections, StoringANewKeyAtOnceNeverFails)
 {
     constexpr int kRounds = 100;
-    std::barrier together(2);
+    Together together(2);
     std::atomic<int> failures = 0;
     const auto store = [&](Connection& c, const QString& value) {
         for (int i = 0; i < kRounds; ++i) {
