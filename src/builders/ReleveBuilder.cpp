@@ -32,11 +32,13 @@ void ReleveBuilder::SetCsvParser(std::shared_ptr<CsvParser> parser)
 
 QString ReleveBuilder::Routine(const char* routine) const
 {
-    // Asked for on every line: each name is made once.
-    QString& name = routines_[routine];
-    if (name.isNull())
-        name = className_ + QLatin1Char('.') + QLatin1String(routine);
-    return name;
+    // Asked for on every line: each name is made once, and found among a few.
+    for (const auto& [literal, name] : routines_) {
+        if (literal == routine)
+            return name;
+    }
+    routines_.emplace_back(routine, className_ + QLatin1Char('.') + QLatin1String(routine));
+    return routines_.back().second;
 }
 
 void ReleveBuilder::OnBeginParse()
@@ -98,6 +100,8 @@ void ReleveBuilder::OnPreReadEnd()
 {
     grouping_.Complete();
     streaming_ = grouping_.Grouped();
+    if (streaming_)
+        shared_.StopSharingTexts();
     grouping_ = InvoiceGrouping(); // the main read needs only the answer
 }
 

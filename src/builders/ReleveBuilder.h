@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace pivaro {
 
@@ -160,7 +162,7 @@ private:
     bool streaming_ = false; // the invoices go to the listener as they complete
     PartiesToComplete aCompleter_;
     const QString className_;
-    mutable QHash<const char*, QString> routines_; // by the routine's own name, a literal
+    mutable std::vector<std::pair<const char*, QString>> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;
 };
 
