@@ -230,11 +230,11 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         SetErrorOccurs();
         return nullptr;
     }
+    const auto known = fournisseursLus_.find(nom);
+    if (champs.size() > 0 && known != fournisseursLus_.end()
+        && std::equal(champs.begin(), champs.end(), known->second.champs.begin(), known->second.champs.end()))
+        return known->second.tiers;
     const QString name = shared_.Text(nom);
-    const auto known = fournisseursLus_.constFind(name);
-    if (champs.size() > 0 && known != fournisseursLus_.constEnd()
-        && std::equal(champs.begin(), champs.end(), known->champs.begin(), known->champs.end()))
-        return known->tiers;
     const std::shared_ptr<const Tiers> stored = references_.GetFournisseur(name);
     TiersPtr f;
     if (!stored) {
@@ -272,7 +272,7 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         lus.reserve(static_cast<qsizetype>(champs.size()));
         for (const QStringView champ : champs)
             lus.append(shared_.Text(champ));
-        fournisseursLus_.insert(name, {std::move(lus), f});
+        fournisseursLus_.insert_or_assign(name, FournisseurLu{std::move(lus), f});
     }
     return f;
 }
