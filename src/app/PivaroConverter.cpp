@@ -363,13 +363,11 @@ void PivaroConverter::Convert(const QString& csvPath)
         step = 360; Report(QString(), 100, false);
         runCompleted_ = true;
     } catch (...) {
-        try {
+        // When the report itself cannot be written, the caller has to tell the user.
+        WithTrace(step, [&] {
             LogCurrentError(*logEvts_, step, QString());
             LogWarning(QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
-        } catch (...) {
-            // The report itself cannot be written: the caller has to tell the user.
-            PropagateError(step);
-        }
+        });
     }
     summary_.reset(); // its scratch files with it
 }
@@ -507,7 +505,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
     Step step("PivaroConverter.ConvertCsv");
     // Outlives the builder that hands it the invoices while the file is read.
     PESXmlProducer producer;
-    try {
+    WithTrace(step, [&] {
         step = 20; QString folder;
         QString name;
         LibFileUtils::SplitFilePath(file, folder, name);
@@ -559,15 +557,13 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         step = 190; Rename(file, Join(folder, base + CsvSuffix + kCsvExtension));
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
         summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()});
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 QString PivaroConverter::GetNewLogFilename()
 {
     Step step("PivaroConverter.GetNewLogFilename");
-    try {
+    return WithTrace(step, [&] {
         step = 20; const QString logs = ReportFiles::Folder();
         const QDate today = QDate::currentDate();
         step = 30; const QStringList reports = ReportFiles::List(logs);
@@ -590,9 +586,7 @@ QString PivaroConverter::GetNewLogFilename()
                 step = 130; return path;
             }
         }
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 } // namespace pivaro

@@ -97,7 +97,8 @@ int Main(const QStringList& arguments)
         return ExitShownMessage;
     }
 
-    try {
+    const auto exitShown = [] { return ExitShownMessage; };
+    return ShowingError(step, exitShown, [&] {
         step = 80; Connection& connection = Connection::Shared();
         // A desk of a shared reference has no database file of its own.
         step = 84;
@@ -144,10 +145,7 @@ int Main(const QStringList& arguments)
         step = 310; ShowCritical(kUsage);
         connection.Disconnect();
         return ExitShownMessage;
-    } catch (...) {
-        ShowError(step);
-        return ExitShownMessage;
-    }
+    });
 }
 
 bool Convert(const QString& csvPath)
@@ -158,7 +156,11 @@ bool Convert(const QString& csvPath)
     // Outlives the progress display, which listens to its progress.
     PivaroConverter converter;
     bool progressShown = false;
-    try {
+    const auto endProgress = [&] {
+        if (progressShown)
+            ui.EndProgress();
+    };
+    return WithTrace(step, endProgress, [&] {
         step = 30; const QString viewer = parameters.LogViewer();
         ConversionRun run(converter, parameters, {40, 50, 80, 90, 100});
         run.BeforeConvert = [&] {
@@ -172,11 +174,7 @@ bool Convert(const QString& csvPath)
         ui.EndProgress();
         step = 120; ui.StartViewer(viewer, converter.LogFilename());
         return converter.AllConverted();
-    } catch (...) {
-        if (progressShown)
-            ui.EndProgress();
-        PropagateError(step);
-    }
+    });
 }
 
 } // namespace pivaro::Program

@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace pivaro {
 
@@ -93,7 +94,7 @@ enum class FileAccess { Read, Write, Rename };
 
 // The step under way in a routine that handles its failures:
 //   Step step("CsvParser.Parse");
-//   try { step = 20; ... } catch (...) { PropagateError(step); }
+//   WithTrace(step, [&] { step = 20; ...; });
 class Step
 {
 public:
@@ -126,28 +127,49 @@ void ShowError(const Step& step);
 void ShowErrorMessage();
 void LogCurrentError(LogEvents& evts, const Step& step, const QString& context);
 
+// The onFailure or afterShown of a routine that has nothing more to do.
+inline void NothingMore() {}
+
 // Runs `body` and gives its result; a failure that leaves it gets the trace
 // line of `step` (the number that `body` last set) and goes on to the caller:
 //   Step step("Connection.GetParam");
 //   return WithTrace(step, [&] { step = 10; ...; });
-template <class Body> decltype(auto) WithTrace(Step& step, Body&& body)
+// A routine that has something to do first when it fails names it as
+// `onFailure`: it runs in the handler (CurrentError() is the failure) to tidy
+// up what `body` leaves half done, or to raise in its place an error that names
+// the failure better (RaiseError, which adds the trace line itself).
+template <class OnFailure, class Body> decltype(auto) WithTrace(Step& step, OnFailure&& onFailure, Body&& body)
 {
     try {
         return body();
     } catch (...) {
+        onFailure();
         PropagateError(step);
     }
 }
 
+template <class Body> decltype(auto) WithTrace(Step& step, Body&& body)
+{
+    return WithTrace(step, NothingMore, std::forward<Body>(body));
+}
+
 // Runs `body` at the top of a user action: a failure is shown with the trace
-// line of `step` (ShowError) and goes no further.
-template <class Body> void ShowingError(Step& step, Body&& body)
+// line of `step` (ShowError) and goes no further. An action that has more to
+// do once a failure is shown names it as `afterShown`: it runs then, still in
+// the handler, and gives the action's result in place of `body`'s.
+template <class AfterShown, class Body> decltype(auto) ShowingError(Step& step, AfterShown&& afterShown, Body&& body)
 {
     try {
-        body();
+        return body();
     } catch (...) {
         ShowError(step);
+        return afterShown();
     }
+}
+
+template <class Body> void ShowingError(Step& step, Body&& body)
+{
+    ShowingError(step, NothingMore, std::forward<Body>(body));
 }
 
 } // namespace pivaro

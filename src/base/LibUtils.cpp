@@ -36,7 +36,7 @@ double PowerOfTen(int exponent)
 double StrToDbl(QStringView text, QStringView separator)
 {
     Step step("LibUtils.StrToDbl");
-    try {
+    return WithTrace(step, [&] {
         step = 20; double result = 0.0;
         step = 30; int p = 0;
         step = 40; bool separatorSeen = false;
@@ -77,9 +77,7 @@ double StrToDbl(QStringView text, QStringView separator)
             }
         }
         step = 260; return result;
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 const QString& Field(const QStringList& fields, qsizetype index)

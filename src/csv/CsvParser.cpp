@@ -129,7 +129,7 @@ Subscription CsvParser::AddListener(CsvParserListener* listener) { return listen
 void CsvParser::Parse(const QString& file)
 {
     Step step("CsvParser.Parse");
-    try {
+    WithTrace(step, [&] {
         step = 20; ErrorOccurs = false;
         step = 30; Cancel = false;
         step = 40; filename_ = file;
@@ -184,9 +184,7 @@ void CsvParser::Parse(const QString& file)
         if (ErrorOccurs) {
             step = 290; RaiseProgramError(ErrorNumber::CsvParseFailed);
         }
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void CsvParser::PreRead(QFile& input)

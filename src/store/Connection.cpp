@@ -135,15 +135,6 @@ void FixKeys(sqlite3* db, StatementCache& statements, const std::vector<StaleKey
     }
 }
 
-// A routine of one step: `body` under the trace line routine + " (line 10)".
-template <class Body> decltype(auto) OneStep(const char* routine, Body&& body)
-{
-    Step step(routine);
-    return WithTrace(step, [&]() -> decltype(auto) {
-        step = 10; return body();
-    });
-}
-
 QString NativePath(const QString& file) { return QDir::toNativeSeparators(file); }
 
 // Fails unless `db` holds the three tables of a reference database. A file
@@ -213,7 +204,9 @@ void Connection::Transaction::Commit()
 
 void Connection::BeginTransaction()
 {
-    OneStep("Connection.BeginTransaction", [&] {
+    Step step("Connection.BeginTransaction");
+    WithTrace(step, [&] {
+        step = 10;
         if (server_)
             server_->Begin();
         else
@@ -223,16 +216,14 @@ void Connection::BeginTransaction()
 
 void Connection::CommitTransaction()
 {
-    OneStep("Connection.CommitTransaction", [&] {
-        try {
-            if (server_)
-                server_->Commit();
-            else
-                ExecuteScript(Db(), "COMMIT");
-        } catch (...) {
-            RollbackTransaction();
-            throw;
-        }
+    Step step("Connection.CommitTransaction");
+    const auto rollBack = [this] { RollbackTransaction(); };
+    WithTrace(step, rollBack, [&] {
+        step = 10;
+        if (server_)
+            server_->Commit();
+        else
+            ExecuteScript(Db(), "COMMIT");
     });
 }
 
@@ -255,7 +246,8 @@ void Connection::Connect(const QString& file)
 {
     Step step("Connection.Connect");
     sqlite3* db = nullptr;
-    try {
+    const auto closeDb = [&] { sqlite3_close_v2(db); };
+    WithTrace(step, closeDb, [&] {
         step = 10; Disconnect();
         // The file must be there: SQLite would take a missing or empty name for a new database.
         step = 20;
@@ -289,10 +281,7 @@ void Connection::Connect(const QString& file)
         step = 60; db_ = db;
         file_ = file;
         keysChecked_ = false;
-    } catch (...) {
-        sqlite3_close_v2(db);
-        PropagateError(step);
-    }
+    });
 }
 
 void Connection::Disconnect()
@@ -422,17 +411,26 @@ template <class Row> TiersPtr Connection::GetTiersFromRecordSet(const Row& r)
 
 TiersPtr Connection::GetEmetteur()
 {
-    return OneStep("Connection.GetEmetteur", [&] { return GetTiers(TypTiersEmetteur, QString()); });
+    Step step("Connection.GetEmetteur");
+    return WithTrace(step, [&] {
+        step = 10; return GetTiers(TypTiersEmetteur, QString());
+    });
 }
 
 TiersPtr Connection::GetCollectivite()
 {
-    return OneStep("Connection.GetCollectivite", [&] { return GetTiers(TypTiersCollectivite, QString()); });
+    Step step("Connection.GetCollectivite");
+    return WithTrace(step, [&] {
+        step = 10; return GetTiers(TypTiersCollectivite, QString());
+    });
 }
 
 TiersPtr Connection::GetCFI(const QString& Nom)
 {
-    return OneStep("Connection.GetCFI", [&] { return GetTiers(TypTiersCFI, Nom); });
+    Step step("Connection.GetCFI");
+    return WithTrace(step, [&] {
+        step = 10; return GetTiers(TypTiersCFI, Nom);
+    });
 }
 
 TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
@@ -450,17 +448,26 @@ TiersPtr Connection::GetCFIParNum(const QString& NumCFI)
 
 QList<TiersPtr> Connection::GetCFIs()
 {
-    return OneStep("Connection.GetCFIs", [&] { return GetTiersList(TypTiersCFI); });
+    Step step("Connection.GetCFIs");
+    return WithTrace(step, [&] {
+        step = 10; return GetTiersList(TypTiersCFI);
+    });
 }
 
 TiersPtr Connection::GetFournisseur(const QString& Nom)
 {
-    return OneStep("Connection.GetFournisseur", [&] { return GetTiers(TypTiersFournisseur, Nom); });
+    Step step("Connection.GetFournisseur");
+    return WithTrace(step, [&] {
+        step = 10; return GetTiers(TypTiersFournisseur, Nom);
+    });
 }
 
 QList<TiersPtr> Connection::GetFournisseurs()
 {
-    return OneStep("Connection.GetFournisseurs", [&] { return GetTiersList(TypTiersFournisseur); });
+    Step step("Connection.GetFournisseurs");
+    return WithTrace(step, [&] {
+        step = 10; return GetTiersList(TypTiersFournisseur);
+    });
 }
 
 qint32 Connection::AddTiers(const Tiers& t)

@@ -84,7 +84,12 @@ void CreateDatabase(const QString& file)
 {
     Step step("Schema.CreateDatabase");
     bool created = false;
-    try {
+    // Only a file this call created is removed, never one that was there before.
+    const auto removeCreated = [&] {
+        if (created)
+            QFile::remove(file);
+    };
+    WithTrace(step, removeCreated, [&] {
         step = 10;
         // Exclusive creation: an existing file, even one made a moment ago by
         // someone else, is never opened, let alone changed.
@@ -104,12 +109,7 @@ void CreateDatabase(const QString& file)
         step = 40; ExecuteScript(handle.db, kSchema);
         step = 50; FillCountries(handle.db);
         step = 60; ExecuteScript(handle.db, "COMMIT");
-    } catch (...) {
-        // Only a file this call created is removed, never one that was there before.
-        if (created)
-            QFile::remove(file);
-        PropagateError(step);
-    }
+    });
 }
 
 } // namespace pivaro::Schema

@@ -57,6 +57,8 @@ ConversionResults::ConversionResults(QWidget* parent) : QWidget(parent)
     rows_->setWidgetResizable(true);
     rows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rows_->setWidget(rowsBox_);
+    // The rows are shortened to the window's width: they do not widen it.
+    rows_->setSizePolicy(QSizePolicy::Ignored, rows_->sizePolicy().verticalPolicy());
 
     partiesBox_ = new QWidget(this);
     partiesBox_->setObjectName(QStringLiteral("boxACompleter"));
@@ -138,6 +140,16 @@ void ConversionResults::Show(const ConversionOutcome& outcome, const QString& pe
     pesFolder_ = pesFolder;
     reportsFolder_ = reportsFolder;
     summaryFile_ = outcome.SummaryFile;
+    for (const PartyToComplete& party : outcome.Parties) {
+        auto* link = new LinkLabel(CompleteText(party), partiesBox_);
+        link->setObjectName(QStringLiteral("lblCompleter"));
+        connect(link, &LinkLabel::Clicked, this, [this, party] { emit CompleteParty(party); });
+        partiesLayout_->addWidget(link);
+    }
+    partiesBox_->setVisible(!outcome.Parties.isEmpty());
+    // The rows are shortened to the width the box will have: its own, or what its links need.
+    layout()->invalidate();
+    const int available = qMax(width(), layout()->sizeHint().width());
     for (const FileOutcome& file : outcome.Files) {
         auto* row = new QWidget(rowsBox_);
         row->setObjectName(QStringLiteral("rowFichier"));
@@ -151,7 +163,7 @@ void ConversionResults::Show(const ConversionOutcome& outcome, const QString& pe
                                   file.Converted ? QStringLiteral("Converti") : QStringLiteral("Non converti"), row));
         // The summary's link keeps its room on the line; the file's text takes what is left,
         // and the totals of a converted file go on a line of their own beneath.
-        int textWidth = width() - kIconSize - 24;
+        int textWidth = available - kIconSize - 24;
         QLabel* totals = nullptr;
         LinkLabel* summary = nullptr;
         if (file.Converted) {
@@ -186,13 +198,6 @@ void ConversionResults::Show(const ConversionOutcome& outcome, const QString& pe
             lines->addWidget(totals);
         rowsLayout_->addWidget(row);
     }
-    for (const PartyToComplete& party : outcome.Parties) {
-        auto* link = new LinkLabel(CompleteText(party), partiesBox_);
-        link->setObjectName(QStringLiteral("lblCompleter"));
-        connect(link, &LinkLabel::Clicked, this, [this, party] { emit CompleteParty(party); });
-        partiesLayout_->addWidget(link);
-    }
-    partiesBox_->setVisible(!outcome.Parties.isEmpty());
     rows_->setVisible(!outcome.Files.isEmpty());
     show();
     Relayout();

@@ -83,6 +83,7 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent)
     connect(txtFolder, &QLineEdit::textChanged, this, [this] { emit Change(); });
     connect(cmdBrowse, &QToolButton::clicked, this, [this] { Browse(); });
     AcceptDropsOn(txtFolder);
+    setSizePolicy(txtFolder->sizePolicy());
     LayoutParts();
 }
 
@@ -223,9 +224,24 @@ bool FolderBrowser::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+int FolderBrowser::ButtonWidth() const
+{
+    // As designed, unless the style needs more around the icon.
+    return std::max(FormLayout::Pixels(kButtonWidthTwips, this), cmdBrowse->sizeHint().width());
+}
+
+QSize FolderBrowser::PartsAround(const QSize& text) const
+{
+    return {text.width() + ButtonWidth() + 3, text.height() + 2};
+}
+
+QSize FolderBrowser::sizeHint() const { return PartsAround(txtFolder->sizeHint()); }
+
+QSize FolderBrowser::minimumSizeHint() const { return PartsAround(txtFolder->minimumSizeHint()); }
+
 void FolderBrowser::LayoutParts()
 {
-    const int buttonWidth = FormLayout::Pixels(kButtonWidthTwips, this);
+    const int buttonWidth = ButtonWidth();
     cmdBrowse->setGeometry(width() - buttonWidth, 0, buttonWidth, height());
     txtFolder->setGeometry(1, 1, qMax(0, width() - buttonWidth - 3), qMax(0, height() - 2));
 }

@@ -51,6 +51,10 @@ public:
     // is a folder, else at the desktop.
     static QString SystemFolderDialog(QWidget* owner, const QString& title, const QString& start);
 
+    // The text box's, with the button beside it: a layout gives it room for its font.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The text changed: typed, chosen in the dialog or set.
     void Change();
@@ -63,6 +67,9 @@ protected:
 
 private:
     void LayoutParts();
+    int ButtonWidth() const;
+    // The whole control's size around a size of the text box.
+    QSize PartsAround(const QSize& text) const;
     bool HandleDrop(QEvent* event);
     // The completion's list: the subfolders of the folder that `typed` ends in.
     void ListSubfolders(const QString& typed);

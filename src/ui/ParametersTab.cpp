@@ -8,6 +8,7 @@
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -21,15 +22,6 @@ const QString kCaption = QStringLiteral("Mauvais paramétrage");
 
 ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
 {
-    const char* texts[] = {"Dossier cible où produire le &XML :", "&Suffixer les fichiers convertis par :",
-                           "Visualiser les rapports de conversion &avec : ", "Référen&tiel utilisé :"};
-    const char* names[] = {"Dossier cible du XML", "Suffixe des fichiers convertis",
-                           "Visualiseur des rapports de conversion", "Référentiel utilisé"};
-    for (int i = 0; i < 4; ++i) {
-        labels_[i] = new QLabel(QString::fromUtf8(texts[i]), this);
-        labels_[i]->setObjectName(QStringLiteral("lbl_param(%1)").arg(i));
-        labels_[i]->setAccessibleName(labels_[i]->text().remove(QLatin1Char('&')).trimmed());
-    }
     xmlFolder_ = new FolderBrowser(this);
     xmlFolder_->setObjectName(QStringLiteral("fbParamXmlFolder"));
     suffix_ = new QLineEdit(this);
@@ -42,24 +34,55 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
     referentiel_ = new QLineEdit(this);
     referentiel_->setObjectName(QStringLiteral("fldParamReferentiel"));
     referentiel_->setReadOnly(true);
-    QWidget* fields[] = {xmlFolder_, suffix_, viewer_, referentiel_};
-    for (int i = 0; i < 4; ++i) {
-        fields[i]->setAccessibleName(QString::fromUtf8(names[i]));
-        labels_[i]->setBuddy(fields[i]);
-    }
-    xmlFolder_->TextBox()->setAccessibleName(xmlFolder_->accessibleName());
-}
 
-void ParametersTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
-{
-    xmlFolder_->setGeometry(layout.Rect(3900, 1200, 5055, 375).translated(-pageOrigin));
-    suffix_->setGeometry(layout.Rect(3900, 2160, 1695, 375).translated(-pageOrigin));
-    viewer_->setGeometry(layout.Rect(3900, 3000, 5055, 375).translated(-pageOrigin));
-    referentiel_->setGeometry(layout.Rect(3900, 3840, 5055, 375).translated(-pageOrigin));
-    // Each label runs from its place to the field on its right.
-    const int tops[] = {1320, 2280, 3120, 3960};
-    for (int i = 0; i < 4; ++i)
-        layout.PlaceWrapped(labels_[i], layout.Rect(660, tops[i], 3900 - 660 - 90, 255).translated(-pageOrigin));
+    const struct
+    {
+        QWidget* field;
+        const char* label;
+        const char* name;
+        int widthTwips;
+        int spaceAboveTwips; // between this field and the one above it
+    } rows[] = {{xmlFolder_, "Dossier cible où produire le &XML :", "Dossier cible du XML", 5055, 0},
+                {suffix_, "&Suffixer les fichiers convertis par :", "Suffixe des fichiers convertis", 1695, 585},
+                {viewer_, "Visualiser les rapports de conversion &avec : ", "Visualiseur des rapports de conversion",
+                 5055, 465},
+                {referentiel_, "Référen&tiel utilisé :", "Référentiel utilisé", 5055, 465}};
+    // The design's places, counted from the corner of the page below the tabs.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(FormLayout::Pixels(630, this), FormLayout::Pixels(825, this), 0, 0);
+    grid->setHorizontalSpacing(FormLayout::Pixels(90, this));
+    grid->setVerticalSpacing(0);
+    grid->setColumnMinimumWidth(0, FormLayout::Pixels(3900 - 660 - 90, this));
+    int gridRow = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto& row = rows[i];
+        if (row.spaceAboveTwips > 0)
+            grid->setRowMinimumHeight(gridRow++, FormLayout::Pixels(row.spaceAboveTwips, this));
+        auto* label = new QLabel(QString::fromUtf8(row.label), this);
+        label->setObjectName(QStringLiteral("lbl_param(%1)").arg(i));
+        label->setAccessibleName(label->text().remove(QLatin1Char('&')).trimmed());
+        label->setBuddy(row.field);
+        row.field->setAccessibleName(QString::fromUtf8(row.name));
+        FormLayout::SetDesignSize(row.field, row.widthTwips, 375);
+        // Each label level with its field.
+        grid->addWidget(label, gridRow, 0, Qt::AlignVCenter);
+        if (row.field == suffix_) {
+            // Twenty characters at most: it keeps its width.
+            suffix_->setMaximumWidth(suffix_->minimumWidth());
+            grid->addWidget(suffix_, gridRow, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        } else {
+            // A path: the wider the window, the more of it is seen.
+            row.field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            grid->addWidget(row.field, gridRow, 1);
+        }
+        ++gridRow;
+    }
+    // Right of the fields, the design's margin to the tab control's edge (less the spacing before it and the
+    // page's frame); more room goes to the fields, more height below them.
+    grid->setColumnMinimumWidth(2, FormLayout::Pixels(11595 - 8955 - 90 - 90, this));
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(gridRow, 1);
+    xmlFolder_->TextBox()->setAccessibleName(xmlFolder_->accessibleName());
 }
 
 void ParametersTab::LoadParams()

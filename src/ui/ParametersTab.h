@@ -1,15 +1,12 @@
 #pragma once
-#include <QPoint>
 #include <QString>
 #include <QWidget>
 
-class QLabel;
 class QLineEdit;
 
 namespace pivaro {
 
 class FolderBrowser;
-class FormLayout;
 
 // The tab of the three parameters: XML folder, suffix of converted files,
 // report viewer; and, read only, the reference database in use.
@@ -26,11 +23,7 @@ public:
     // telling the user what is wrong; true when both are good.
     bool CheckParams();
 
-    // As ReportsTab::PlaceControls.
-    void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
-
 private:
-    QLabel* labels_[4];
     FolderBrowser* xmlFolder_;
     QLineEdit* suffix_;
     QLineEdit* viewer_;

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace pivaro {
 
@@ -90,6 +91,15 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
                                              "choisi : factures et totaux de chaque relevé converti."));
     UpdateSummaryButton();
     list_->installEventFilter(this);
+
+    // The design's places, counted from the corner of the page below the tabs; the list takes what the page has more.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(FormLayout::Pixels(90, this), FormLayout::Pixels(90, this),
+                               FormLayout::Pixels(210, this), FormLayout::Pixels(255, this));
+    layout->setSpacing(0);
+    FormLayout::SetDesignSize(toolbar_, 0, 540);
+    layout->addWidget(toolbar_);
+    layout->addWidget(list_, 1);
 }
 
 QString ReportsTab::FileNameOf(int row) const
@@ -128,12 +138,6 @@ bool ReportsTab::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void ReportsTab::PlaceControls(const FormLayout& layout, const QPoint& pageOrigin)
-{
-    toolbar_->setGeometry(layout.Rect(120, 480, 11235, 540).translated(-pageOrigin));
-    list_->setGeometry(layout.Rect(120, 1020, 11235, 5910).translated(-pageOrigin));
 }
 
 void ReportsTab::LoadReportList()
@@ -248,7 +252,7 @@ void ReportsTab::RemoveAllReports()
 void ReportsTab::tbRapports_ButtonClick(const QString& key)
 {
     Step step("frmAdministration.tbRapports_ButtonClick");
-    try {
+    ShowingError(step, [&] {
         step = 10;
         if (key == kVisualiser) {
             step = 20; ShowSelectedReports();
@@ -259,9 +263,7 @@ void ReportsTab::tbRapports_ButtonClick(const QString& key)
         } else {
             step = 40; RemoveAllReports();
         }
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void ReportsTab::lstRapports_DblClick()

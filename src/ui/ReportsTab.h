@@ -1,6 +1,5 @@
 #pragma once
 #include <QDateTime>
-#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -8,8 +7,6 @@ class QTreeWidget;
 class QToolBar;
 
 namespace pivaro {
-
-class FormLayout;
 
 // The tab of the run reports of the "Logs" folder: their list with date and
 // status, viewing and deleting. Deleting takes effect at once.
@@ -30,10 +27,6 @@ public:
     void RemoveAllReports();
     // Opens the summary page of each selected report that has one.
     void ShowSelectedSummaries();
-
-    // Places the controls where the window's design has them on the tab
-    // control, whose page starts at `pageOrigin`.
-    void PlaceControls(const FormLayout& layout, const QPoint& pageOrigin);
 
     QTreeWidget* List() const { return list_; }
 

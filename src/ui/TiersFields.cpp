@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
 #include "ui/CountryNames.h"
+#include "ui/FormLayout.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <limits>
 #include <vector>
 
@@ -52,6 +54,18 @@ qint16 ToInt16(const QString& text)
     return static_cast<qint16>(value);
 }
 
+// A field as wide as `digits` digits of its font and its frame: it widens with the desktop's font.
+int FieldWidth(const QLineEdit* edit, int digits)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QFontMetrics metrics = edit->fontMetrics();
+    // QLineEdit keeps a margin of two pixels each side of its text.
+    const QSize text(metrics.horizontalAdvance(QString(digits, QLatin1Char('0'))) + 4, metrics.height());
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width();
+}
+
 // Long enough for every name of the table.
 constexpr int kCountryLength = 60;
 
@@ -85,15 +99,15 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setHorizontalSpacing(FormLayout::Pixels(90, this));
+    grid->setVerticalSpacing(FormLayout::Pixels(60, this));
     int row = 0;
-    const auto addRow = [&](const QString& member, const QString& labelText, int maxLength, int width, Mark mark,
+    const auto addRow = [&](const QString& member, const QString& labelText, int maxLength, int digits, Mark mark,
                             Field& field) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("fld") + member + kind.suffix);
         edit->setMaxLength(maxLength);
-        edit->setFixedWidth(width);
+        edit->setFixedWidth(FieldWidth(edit, digits));
         field = {edit, maxLength};
         connect(edit, &QLineEdit::textChanged, this, &TiersFields::Changed);
         if (mark != Mark::None) {
@@ -122,7 +136,7 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
         accessible.remove(QStringLiteral(" :")).remove(QLatin1Char('&'));
         edit->setAccessibleName(accessible);
         auto* line = new QHBoxLayout;
-        line->setSpacing(4);
+        line->setSpacing(FormLayout::Pixels(60, this));
         line->addWidget(edit);
         if (mark != Mark::None) {
             QLabel* star =
@@ -140,11 +154,11 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
         return std::make_pair(label, line);
     };
 
-    const int wide = 300;
+    const int wide = 40;
     const Mark franceOnly = Mark::RequiredInFrance;
     const auto addNumber = [&] {
         addRow(kind.isCfi ? QStringLiteral("Num") : QStringLiteral("Siret"),
-               kind.isCfi ? QStringLiteral("N° CF&I :") : QStringLiteral("N° S&IRET :"), 14, 140,
+               kind.isCfi ? QStringLiteral("N° CF&I :") : QStringLiteral("N° S&IRET :"), 14, 18,
                kind.isCfi ? Mark::Required : franceOnly, siret_);
     };
     if (kind.isCfi)
@@ -152,7 +166,7 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     addRow(QStringLiteral("Nom"), QStringLiteral("&Nom :"), 40, wide, Mark::Required, nom_);
     if (!kind.isCfi)
         addNumber();
-    const auto [rcsLabel, rcsLine] = addRow(QStringLiteral("Rcs"), QStringLiteral("N° RC&S :"), 30, 240,
+    const auto [rcsLabel, rcsLine] = addRow(QStringLiteral("Rcs"), QStringLiteral("N° RC&S :"), 30, 32,
                                             kind.showRcs ? franceOnly : Mark::None, rcs_);
     if (!kind.showRcs) {
         // Hidden, yet filled and read like the others.
@@ -162,11 +176,11 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     addRow(QStringLiteral("Adr1"), QStringLiteral("&Adresse :"), 38, wide, Mark::Required, adr1_);
     addRow(QStringLiteral("Adr2"), QString(), 38, wide, Mark::None, adr2_);
     addRow(QStringLiteral("Adr3"), QString(), 38, wide, Mark::None, adr3_);
-    addRow(kind.postalCodeName, QStringLiteral("Code Posta&l :"), 5, 60, Mark::Required, cp_);
+    addRow(kind.postalCodeName, QStringLiteral("Code Posta&l :"), 5, 7, Mark::Required, cp_);
     addRow(QStringLiteral("Ville"), QStringLiteral("&Ville :"), 38, wide, Mark::Required, ville_);
     // A country is chosen by its name, or typed as its INSEE code.
     const auto [paysLabel, paysLine] =
-        addRow(QStringLiteral("Pays"), QStringLiteral("Pa&ys :"), kCountryLength, 120, Mark::None, pays_);
+        addRow(QStringLiteral("Pays"), QStringLiteral("Pa&ys :"), kCountryLength, 16, Mark::None, pays_);
     auto* countries = new QCompleter(CountryNames::Shared().Names(), pays_.edit);
     countries->setCaseSensitivity(Qt::CaseInsensitive);
     countries->popup()->setAccessibleName(QStringLiteral("Pays proposés"));

@@ -5,12 +5,14 @@
 #include "base/UserInterface.h"
 #include "store/Connection.h"
 #include "ui/FocusValidation.h"
+#include "ui/FormLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -44,13 +46,14 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
     search_->setObjectName(QStringLiteral("fldRecherche") + singular_);
     search_->setPlaceholderText(QStringLiteral("Rechercher"));
     search_->setAccessibleName(QStringLiteral("Rechercher"));
-    search_->setFixedWidth(210);
     list_ = new QListWidget(this);
     list_->setObjectName(listName_);
     list_->setAccessibleName(IsCfi() ? QStringLiteral("Centres financiers") : QStringLiteral("Fournisseurs"));
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setIconSize(QSize(16, 16));
-    list_->setFixedWidth(210);
+    // As designed, or wider for the names at a larger font.
+    list_->setMinimumWidth(std::max(FormLayout::Pixels(3150, this),
+                                    list_->fontMetrics().horizontalAdvance(QString(28, QLatin1Char('0')))));
     box_ = new QWidget(this);
     box_->setObjectName(QStringLiteral("box") + singular_);
     box_->setAccessibleName(IsCfi() ? QStringLiteral("Centre financier sélectionné")
@@ -62,25 +65,31 @@ TiersListTab::TiersListTab(Party party, QWidget* parent)
 
     // Nested layouts would take the spacing between the two columns.
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
+    buttons->setSpacing(FormLayout::Pixels(180, this));
     buttons->addWidget(ajouter_);
     buttons->addWidget(supprimer_);
     auto* left = new QVBoxLayout;
-    left->setSpacing(12);
+    left->setSpacing(FormLayout::Pixels(180, this));
     left->addLayout(buttons);
     left->addWidget(search_);
     left->addWidget(list_);
     auto* right = new QVBoxLayout;
-    right->setSpacing(6);
+    right->setSpacing(FormLayout::Pixels(90, this));
     right->addWidget(box_);
     right->addStretch();
     for (QLabel* legend : TiersFields::RequiredLegends(this))
         right->addWidget(legend);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 10, 16, 12);
-    layout->setSpacing(16);
-    layout->addLayout(left);
-    layout->addLayout(right, 1);
+    layout->setContentsMargins(FormLayout::Pixels(120, this), FormLayout::Pixels(150, this),
+                               FormLayout::Pixels(240, this), FormLayout::Pixels(180, this));
+    layout->setSpacing(FormLayout::Pixels(240, this));
+    // A wider window widens the list too, less than the fields' side.
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 3);
+    // Its room is kept while no party is selected: the window does not change size when one is.
+    QSizePolicy boxPolicy = box_->sizePolicy();
+    boxPolicy.setRetainSizeWhenHidden(true);
+    box_->setSizePolicy(boxPolicy);
     box_->hide();
 
     nameCheck_ = new FocusValidation(
@@ -177,7 +186,12 @@ void TiersListTab::Read(Tiers& t)
 void TiersListTab::List_Click()
 {
     Step step(Routine(listName_ + QStringLiteral("_Click")));
-    try {
+    // The fields still hold the party that could not be read: keep it selected, so that the user mends it.
+    const auto keepSelected = [this] {
+        const QSignalBlocker quiet(list_);
+        list_->setCurrentRow(indexCourant_);
+    };
+    ShowingError(step, keepSelected, [&] {
         step = 10; const int selected = list_->currentRow();
         step = 20;
         if (selected != indexCourant_) {
@@ -194,12 +208,7 @@ void TiersListTab::List_Click()
         }
         step = 80; box_->setVisible(selected != -1);
         step = 90; indexCourant_ = selected;
-    } catch (...) {
-        ShowError(step);
-        // The fields still hold the party that could not be read: keep it selected, so that the user mends it.
-        const QSignalBlocker quiet(list_);
-        list_->setCurrentRow(indexCourant_);
-    }
+    });
 }
 
 void TiersListTab::List_SelectionChanged()
@@ -224,20 +233,18 @@ void TiersListTab::List_SelectionChanged()
 void TiersListTab::MarkSelectedAsDirty()
 {
     Step step(Routine(QStringLiteral("MarkSelected") + singular_ + QStringLiteral("AsDirty")));
-    try {
+    ShowingError(step, [&] {
         step = 10; const int selected = list_->currentRow();
         step = 20;
         if (liste_ && selected >= 0 && selected < liste_->size())
             liste_->at(selected)->Tag = kDirty;
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void TiersListTab::Ajouter_Click()
 {
     Step step(Routine(QStringLiteral("butAjouter") + singular_ + QStringLiteral("_Click")));
-    try {
+    ShowingError(step, [&] {
         step = 10;
         if (!liste_)
             return;
@@ -251,19 +258,19 @@ void TiersListTab::Ajouter_Click()
         list_->setCurrentRow(list_->count() - 1);
         step = 30; supprimer_->setEnabled(true);
         fields_->NameField()->setFocus();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void TiersListTab::Supprimer_Click()
 {
     Step step(Routine(QStringLiteral("butSupprimer") + singular_ + QStringLiteral("_Click")));
-    try {
+    ShowingError(step, [&] {
         step = 10; const int selected = list_->currentRow();
         if (!liste_ || selected < 0)
             return;
         step = 20; suppressionEnCours_ = true;
+        // Over at the end, and before a failure is shown: the name check is back on while its message is open.
+        const auto over = qScopeGuard([this] { suppressionEnCours_ = false; });
         step = 30; const TiersPtr removed = liste_->at(selected);
         if (removed->InternalId != -1)
             supprimes_.append(removed);
@@ -282,11 +289,7 @@ void TiersListTab::Supprimer_Click()
             supprimer_->setEnabled(false);
             box_->hide();
         }
-        step = 70; suppressionEnCours_ = false;
-    } catch (...) {
-        suppressionEnCours_ = false;
-        ShowError(step);
-    }
+    });
 }
 
 void TiersListTab::ApplyFilter()
@@ -356,7 +359,15 @@ void TiersListTab::Save()
     Step step(Routine(IsCfi() ? QStringLiteral("SaveCFIs") : QStringLiteral("SaveFournisseurs")));
     TiersPtr saving;
     bool writing = false;
-    try {
+    // A name or number already taken is told as such.
+    const auto nameTaken = [&] {
+        if (writing && CurrentError().Number == PlatformError::DatabaseDuplicateKey)
+            RaiseError(step, IsCfi() ? ErrorNumber::ClashingCfi : ErrorNumber::DuplicateSupplier,
+                       (IsCfi() ? QStringLiteral("Un CFI portant le même nom (")
+                                : QStringLiteral("Un fournisseur portant le même nom ("))
+                           + saving->Nom + kDuplicateEnd);
+    };
+    WithTrace(step, nameTaken, [&] {
         step = 10;
         if (!liste_)
             return;
@@ -382,14 +393,7 @@ void TiersListTab::Save()
                 Connection::Shared().UpdateTiers(*t);
             writing = false;
         }
-    } catch (...) {
-        if (writing && CurrentError().Number == PlatformError::DatabaseDuplicateKey)
-            RaiseError(step, IsCfi() ? ErrorNumber::ClashingCfi : ErrorNumber::DuplicateSupplier,
-                       (IsCfi() ? QStringLiteral("Un CFI portant le même nom (")
-                                : QStringLiteral("Un fournisseur portant le même nom ("))
-                           + saving->Nom + kDuplicateEnd);
-        PropagateError(step);
-    }
+    });
 }
 
 void TiersListTab::EndSave(bool kept)

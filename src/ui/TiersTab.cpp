@@ -2,6 +2,7 @@
 
 #include "base/LibErrors.h"
 #include "store/Connection.h"
+#include "ui/FormLayout.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -13,7 +14,8 @@ TiersTab::TiersTab(Party party, QWidget* parent)
       fields_(new TiersFields(party == Party::Emetteur ? TiersFields::Emetteur() : TiersFields::Debiteur(), this))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 12);
+    layout->setContentsMargins(FormLayout::Pixels(360, this), FormLayout::Pixels(240, this),
+                               FormLayout::Pixels(360, this), FormLayout::Pixels(180, this));
     layout->addWidget(fields_);
     layout->addStretch();
     for (QLabel* legend : TiersFields::RequiredLegends(this))

@@ -11,26 +11,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace pivaro {
-
-namespace {
-
-// A label of the design width that grows to its text, so that a long maker's
-// text is not cut, up to the right edge of the window.
-void PlaceText(const FormLayout& layout, QLabel* label, int left, int top, int width, int height, int clientWidth)
-{
-    layout.Place(label, left, top, width, height);
-    const int needed = label->sizeHint().width();
-    if (needed > label->width())
-        label->resize(qMin(needed, layout.Px(clientWidth) - label->x()), label->height());
-}
-
-} // namespace
 
 frmAbout::Info frmAbout::Info::OfThisBuild()
 {
@@ -60,47 +48,67 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
                           | Qt::MSWindowsFixedSizeDialogHint),
       info_(info)
 {
-    // The font of the other windows: a larger one here looked out of place.
-    const FormLayout layout(this);
-    constexpr int clientWidth = 4395;
     setObjectName(QStringLiteral("frmAbout"));
     ButtonKeys::Install();
     setWindowTitle(QStringLiteral("A propos"));
     setAccessibleName(windowTitle());
 
-    lbl_NomApp = layout.Add(new QLabel, "lbl_NomApp", QString());
-    lbl_company = layout.Add(new QLabel(QStringLiteral("Réalisé par")), "lbl_company", QString());
-    Label3 = layout.Add(new QLabel(info.makerStreet), "Label3", info.makerStreet);
-    layout.PlaceSizedToText(Label3, 240, 960);
-    Label4 = layout.Add(new QLabel(info.makerTown), "Label4", info.makerTown);
-    layout.PlaceSizedToText(Label4, 240, 1200);
-    Label5 = layout.Add(new QLabel(QStringLiteral("Tél : ") + info.makerPhone), "Label5", QString());
-    Label6 = layout.Add(new QLabel(QStringLiteral("Fax : ") + info.makerFax), "Label6", QString());
-    lblMail = layout.Add(new LinkLabel(info.makerMail), "lblMail", info.makerMail);
-    Image1 = layout.Add(new QLabel, "Image1", QStringLiteral("Logo de ") + info.productName);
-    layout.Place(Image1, 3240, 120, 1005, 705);
+    lbl_NomApp = FormLayout::Named(new QLabel, "lbl_NomApp", QString());
+    lbl_company = FormLayout::Named(new QLabel(QStringLiteral("Réalisé par")), "lbl_company", QString());
+    Label3 = FormLayout::Named(new QLabel(info.makerStreet), "Label3", info.makerStreet);
+    Label4 = FormLayout::Named(new QLabel(info.makerTown), "Label4", info.makerTown);
+    Label5 = FormLayout::Named(new QLabel(QStringLiteral("Tél : ") + info.makerPhone), "Label5", QString());
+    Label6 = FormLayout::Named(new QLabel(QStringLiteral("Fax : ") + info.makerFax), "Label6", QString());
+    lblMail = FormLayout::Named(new LinkLabel(info.makerMail), "lblMail", info.makerMail);
+    // The logo at its own size: scaled down, its text could not be read.
+    Image1 = FormLayout::Named(new QLabel, "Image1", QStringLiteral("Logo de ") + info.productName);
     Image1->setPixmap(UiIcons::Logo());
-    Image1->setScaledContents(true);
-    auto* Frame1 = layout.Add(new QFrame, "Frame1", QStringLiteral("Séparateur"));
+    auto* Frame1 = FormLayout::Named(new QFrame, "Frame1", QStringLiteral("Séparateur"));
     Frame1->setFrameShape(QFrame::HLine);
     Frame1->setFrameShadow(QFrame::Sunken);
-    layout.Place(Frame1, 0, 2400, 4308, 36);
-    cmdOK = layout.Add(new QPushButton(QStringLiteral("&OK")), "cmdOK", QStringLiteral("OK"));
+    cmdOK = FormLayout::Named(new QPushButton(QStringLiteral("&OK")), "cmdOK", QStringLiteral("OK"));
+    FormLayout::SetDesignSize(cmdOK, 1332, 372);
     cmdOK->setDefault(true);
-    layout.Place(cmdOK, 1440, 2520, 1332, 372);
-    layout.SetFixedClientSize(clientWidth, 2985);
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(lblMail, &LinkLabel::Clicked, this, [this] { lblMail_Click(); });
 
     Form_Load();
-    PlaceText(layout, lbl_NomApp, 240, 120, 1935, 255, clientWidth);
-    PlaceText(layout, lbl_company, 240, 480, 1935, 255, clientWidth);
-    PlaceText(layout, Label5, 240, 1440, 1935, 255, clientWidth);
-    PlaceText(layout, Label6, 240, 1680, 1935, 255, clientWidth);
-    PlaceText(layout, lblMail, 240, 2040, 1935, 255, clientWidth);
     for (QLabel* label : {lbl_NomApp, lbl_company, Label5, Label6})
         label->setAccessibleName(label->text());
+
+    // The texts in a column, the logo at its top right, the separator across the window, OK centred under it.
+    const auto px = [this](int twips) { return FormLayout::Pixels(twips, this); };
+    for (QLabel* label : {lbl_NomApp, lbl_company, static_cast<QLabel*>(lblMail)})
+        FormLayout::SetDesignSize(label, 1935, 255);
+    // The address: one line under another.
+    for (QLabel* label : {Label3, Label4, Label5, Label6})
+        FormLayout::SetDesignSize(label, 1935, 240);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(lbl_NomApp);
+    texts->addSpacing(px(105));
+    texts->addWidget(lbl_company);
+    texts->addSpacing(px(225));
+    for (QLabel* label : {Label3, Label4, Label5, Label6})
+        texts->addWidget(label);
+    texts->addSpacing(px(105));
+    texts->addWidget(lblMail);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(px(240), 0, px(150), 0);
+    top->setSpacing(px(240));
+    top->addLayout(texts, 1);
+    top->addWidget(Image1, 0, Qt::AlignTop);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, px(120), 0, px(90));
+    window->setSpacing(0);
+    window->addLayout(top);
+    window->addSpacing(px(105));
+    window->addWidget(Frame1);
+    window->addSpacing(px(120));
+    window->addWidget(cmdOK, 0, Qt::AlignHCenter);
+    window->setSizeConstraint(QLayout::SetFixedSize);
+    window->activate();
 
     // Centred on the screen.
     if (const QScreen* screen = QApplication::primaryScreen())

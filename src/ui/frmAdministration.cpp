@@ -12,12 +12,15 @@
 #include "ui/ReportsTab.h"
 #include "ui/TiersListTab.h"
 #include "ui/TiersTab.h"
+#include "ui/WindowGeometry.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace pivaro {
 
@@ -37,15 +40,15 @@ const QString kWrongValue = QStringLiteral("Saisie incorrecte");
 
 } // namespace
 
-frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_(this)
+frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAdministration"));
     ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Administration Pivaro"));
     setAccessibleName(windowTitle());
+    // Resizable and maximisable: the lists show more with more room.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    layout_.SetFixedClientSize(11835, 8040);
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
@@ -64,9 +67,9 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     tabs_->addTab(parametres_, QStringLiteral("&Paramètres"));
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->widget(i)->setAccessibleName(tabs_->tabText(i).remove(QLatin1Char('&')));
-    layout_.Place(tabs_, 120, 120, 11595, 7215);
+    // Every tab in sight, whole: the window widens for them rather than scroll or cut them.
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
-    FormLayout::FitWidth(tabs_->tabBar(), tabs_->width() - 4);
+    tabs_->tabBar()->setUsesScrollButtons(false);
 
     butOk_ = new QPushButton(QStringLiteral("&Ok"), this);
     butOk_->setObjectName(QStringLiteral("butOk"));
@@ -74,8 +77,20 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     butCancel_ = new QPushButton(QStringLiteral("Ann&uler"), this);
     butCancel_->setObjectName(QStringLiteral("butCancel"));
     butCancel_->setAccessibleName(QStringLiteral("Annuler"));
-    layout_.Place(butOk_, 8700, 7440, 1455, 495);
-    layout_.Place(butCancel_, 10260, 7440, 1455, 495);
+    for (QPushButton* button : {butOk_, butCancel_})
+        FormLayout::SetDesignSize(button, 1455, 495);
+    // The design's places: the tabs take what the window has more, the buttons stay at the bottom right.
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(FormLayout::Pixels(105, this));
+    buttons->addStretch();
+    buttons->addWidget(butOk_);
+    buttons->addWidget(butCancel_);
+    auto* layout = new QVBoxLayout(this);
+    const int margin = FormLayout::Pixels(120, this);
+    layout->setContentsMargins(margin, margin, margin, FormLayout::Pixels(105, this));
+    layout->setSpacing(FormLayout::Pixels(105, this));
+    layout->addWidget(tabs_, 1);
+    layout->addLayout(buttons);
     // Enter in a field presses Ok; on a button, that button.
     butOk_->setDefault(true);
     // Annuler leaves an empty name without a word.
@@ -99,6 +114,12 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent), layout_
     for (TiersListTab* tab : {cfis_, fournisseurs_})
         for (QPushButton* button : tab->findChildren<QPushButton*>())
             connect(button, &QPushButton::clicked, this, modified);
+
+    // The designed size, more when the desktop's font needs it; then where the user last left it.
+    ensurePolished();
+    layout->activate();
+    resize(QSize(FormLayout::Pixels(11835, this), FormLayout::Pixels(8040, this)).expandedTo(minimumSizeHint()));
+    WindowGeometry::Restore(this, objectName());
 }
 
 TiersPtr frmAdministration::EmetteurEdite() const { return emetteur_->Edite(); }
@@ -157,43 +178,32 @@ void frmAdministration::showEvent(QShowEvent* event)
     if (focusOnShow_)
         focusOnShow_->setFocus();
     focusOnShow_ = nullptr;
-    if (placed_)
-        return;
-    // The design places the controls on the tab control; its pages start below the tabs.
-    placed_ = true;
-    const QPoint pageOrigin = tabs_->currentWidget()->mapTo(tabs_, QPoint(0, 0));
-    rapports_->PlaceControls(layout_, pageOrigin);
-    parametres_->PlaceControls(layout_, pageOrigin);
 }
 
 void frmAdministration::Form_Load()
 {
     Step step("frmAdministration.Form_Load");
-    try {
+    ShowingError(step, [&] {
         step = 20; rapports_->LoadReportList();
         step = 30; emetteur_->Load();
         step = 40; emetteur_->Fill();
         step = 50; debiteur_->Load();
         step = 60; debiteur_->Fill();
         step = 70; parametres_->LoadParams();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmAdministration::tabs_Click(int index)
 {
     Step step("frmAdministration.tabs_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10;
         if (index == TabCFI && !cfis_->IsLoaded()) {
             step = 20; cfis_->Load();
         } else if (index == TabFournisseurs && !fournisseurs_->IsLoaded()) {
             step = 30; fournisseurs_->Load();
         }
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 bool frmAdministration::ControleSaisie()
@@ -332,7 +342,9 @@ void frmAdministration::Save()
         cfis_->EndSave(kept);
         fournisseurs_->EndSave(kept);
     };
-    try {
+    // Rolled back: the window keeps what the user typed, and no identity of a row that is gone.
+    const auto rolledBack = [&] { endSave(false); };
+    WithTrace(step, rolledBack, [&] {
         step = 10; Connection::Transaction transaction(Connection::Shared());
         step = 20; emetteur_->Save();
         step = 30; debiteur_->Save();
@@ -340,11 +352,7 @@ void frmAdministration::Save()
         step = 50; fournisseurs_->Save();
         step = 60; parametres_->SaveParams();
         step = 70; transaction.Commit();
-    } catch (...) {
-        // Rolled back: the window keeps what the user typed, and no identity of a row that is gone.
-        endSave(false);
-        PropagateError(step);
-    }
+    });
     endSave(true);
 }
 
@@ -393,6 +401,8 @@ void frmAdministration::reject()
 
 void frmAdministration::done(int result)
 {
+    if (isVisible())
+        WindowGeometry::Save(this, objectName());
     QDialog::done(result);
     Form_Terminate();
 }
@@ -400,11 +410,9 @@ void frmAdministration::done(int result)
 void frmAdministration::Form_Terminate()
 {
     Step step("frmAdministration.Form_Terminate");
-    try {
+    ShowingError(step, [&] {
         step = 20; emit Terminated();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 } // namespace pivaro

@@ -1,7 +1,6 @@
 #pragma once
 #include "builders/PartyToComplete.h"
 #include "model/Tiers.h"
-#include "ui/FormLayout.h"
 
 #include <QDialog>
 #include <QList>
@@ -90,7 +89,6 @@ private:
     // All of it in one transaction, or nothing.
     void Save();
 
-    FormLayout layout_;
     QTabWidget* tabs_;
     ReportsTab* rapports_;
     TiersTab* emetteur_;
@@ -100,7 +98,6 @@ private:
     ParametersTab* parametres_;
     QPushButton* butOk_;
     QPushButton* butCancel_;
-    bool placed_ = false;
     bool modified_ = false; // the user changed something since the window opened
     QLineEdit* focusOnShow_ = nullptr;
 };

@@ -18,11 +18,13 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
-#include <algorithm>
+#include <QVBoxLayout>
 #include <exception>
 #include <memory>
 
@@ -31,22 +33,12 @@ namespace pivaro {
 namespace {
 
 const QString kCaption = QStringLiteral("Convertir");
-// Design places that the results of a run push down.
-constexpr int kLogTop = 1800;
-constexpr int kLogHeight = 255;
-constexpr int kShowReportTop = 2160;
-constexpr int kResultsTop = 2460;
-constexpr int kLine2Top = 2520;
-constexpr int kCloseTop = 2640;
-constexpr int kClientHeight = 3105;
 
-QFrame* HorizontalLine(const FormLayout& layout, const char* name, int left, int right, int top)
+QFrame* HorizontalLine(const char* name)
 {
-    auto* line = layout.Add(new QFrame, name, QStringLiteral("Séparateur"));
+    auto* line = FormLayout::Named(new QFrame, name, QStringLiteral("Séparateur"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    // A sunken line is two pixels high: centre it on the design's line.
-    line->setGeometry(layout.Px(left), layout.Px(top) - 1, layout.Px(right) - layout.Px(left), 2);
     return line;
 }
 
@@ -55,49 +47,77 @@ QFrame* HorizontalLine(const FormLayout& layout, const char* name, int left, int
 frmConversion::frmConversion(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint),
-      layout_(this),
-      display_(layout_, "pbConvert", {120, 1200, 6120, 240}, {120, 1440, 5475, 255}, {5760, 1440, 735, 195})
+      display_("pbConvert", 5220, 255)
 {
-    const FormLayout& layout = layout_;
     setObjectName(QStringLiteral("frmConversion"));
     ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Conversion CSV ves XML"));
     setAccessibleName(windowTitle());
 
     const QString folderCaption = QStringLiteral("Dossier contenant les fichiers CSV à convertir :");
-    lblConversion = layout.Add(new QLabel(QStringLiteral("&") + folderCaption), "lblConversion", folderCaption);
-    layout.PlaceSizedToText(lblConversion, 120, 240);
-    fbCsvFolder = layout.Add(new FolderBrowser, "fbCsvFolder", folderCaption);
-    layout.Place(fbCsvFolder, 120, 480, 4815, 375);
+    lblConversion = FormLayout::Named(new QLabel(QStringLiteral("&") + folderCaption), "lblConversion", folderCaption);
+    fbCsvFolder = FormLayout::Named(new FolderBrowser, "fbCsvFolder", folderCaption);
+    FormLayout::SetDesignSize(fbCsvFolder, 4815, 375);
     lblConversion->setBuddy(fbCsvFolder);
     butConvert =
-        layout.Add(new QPushButton(QStringLiteral("&Convertir !")), "butConvert", QStringLiteral("Convertir !"));
-    layout.Place(butConvert, 5040, 480, 1215, 375);
+        FormLayout::Named(new QPushButton(QStringLiteral("&Convertir !")), "butConvert", QStringLiteral("Convertir !"));
+    FormLayout::SetDesignSize(butConvert, 1215, 375);
+    // As high as the field beside it.
+    butConvert->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     // Enter in the folder field converts; on a focused button, it presses that button.
     butConvert->setDefault(true);
-    Line1 = HorizontalLine(layout, "Line1", 120, 6240, 1080);
-    lblLog = layout.Add(new QLabel, "lblLog", QStringLiteral("Dernier message"));
+    Line1 = HorizontalLine("Line1");
+    lblLog = FormLayout::Named(new QLabel, "lblLog", QStringLiteral("Dernier message"));
     lblLog->setTextFormat(Qt::PlainText);
-    layout.Place(lblLog, 120, kLogTop, 6120, kLogHeight);
-    imgSummary = layout.Add(new QLabel, "imgSummary", QStringLiteral("Résultat"));
-    layout.Place(imgSummary, 120, kLogTop, 240, 240);
+    // The last message is shortened, and the outcome wrapped, to the window's width.
+    lblLog->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FormLayout::SetDesignSize(lblLog, 0, 255);
+    imgSummary = FormLayout::Named(new QLabel, "imgSummary", QStringLiteral("Résultat"));
+    imgSummary->setFixedSize(16, 16);
     imgSummary->hide();
-    lblShowReport = layout.Add(new LinkLabel(QStringLiteral("Visualiser le rapport...")), "lblShowReport",
-                               QStringLiteral("Visualiser le rapport..."));
-    layout.Place(lblShowReport, 4560, kShowReportTop, 1815, 255);
-    results_ = new ConversionResults(this);
-    layout.Place(results_, 120, kResultsTop, 6120, 0);
+    lblShowReport = FormLayout::Named(new LinkLabel(QStringLiteral("Visualiser le rapport...")), "lblShowReport",
+                                      QStringLiteral("Visualiser le rapport..."));
+    results_ = new ConversionResults;
     results_->hide();
-    Line2 = HorizontalLine(layout, "Line2", 120, 6240, kLine2Top);
-    butClose = layout.Add(new QPushButton(QStringLiteral("&Fermer")), "butClose", QStringLiteral("Fermer"));
-    layout.Place(butClose, 5040, kCloseTop, 1215, 375);
-    layout.SetFixedClientSize(6390, kClientHeight);
+    Line2 = HorizontalLine("Line2");
+    butClose = FormLayout::Named(new QPushButton(QStringLiteral("&Fermer")), "butClose", QStringLiteral("Fermer"));
+    FormLayout::SetDesignSize(butClose, 1215, 375);
+
+    // One column: the folder and its button, the progress, the last message, the report link and the
+    // run's results, then Fermer; the separators and right-hand controls end at the same margin.
+    const auto px = [this](int twips) { return FormLayout::Pixels(twips, this); };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(px(120), px(240), px(150), px(90));
+    column->setSpacing(px(105));
+    auto* folder = new QVBoxLayout;
+    folder->setSpacing(px(45));
+    folder->addWidget(lblConversion);
+    auto* folderLine = new QHBoxLayout;
+    folderLine->setSpacing(px(105));
+    folderLine->addWidget(fbCsvFolder, 1);
+    folderLine->addWidget(butConvert);
+    folder->addLayout(folderLine);
+    column->addLayout(folder);
+    column->addSpacing(px(120));
+    column->addWidget(Line1);
+    column->addLayout(display_.Layout());
+    auto* logLine = new QHBoxLayout;
+    logLine->setSpacing(6);
+    logLine->addWidget(imgSummary, 0, Qt::AlignTop);
+    logLine->addWidget(lblLog, 1);
+    column->addLayout(logLine);
+    column->addWidget(lblShowReport, 0, Qt::AlignRight);
+    column->addWidget(results_);
+    column->addWidget(Line2);
+    column->addWidget(butClose, 0, Qt::AlignRight);
+    // A fixed frame as large as its content: the results of a run make it taller.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     fbCsvFolder->AcceptDropsOn(this);
 
     connect(butConvert, &QPushButton::clicked, this, [this] { butConvert_Click(); });
     connect(lblShowReport, &LinkLabel::Clicked, this, [this] { lblShowReport_Click(); });
     connect(butClose, &QPushButton::clicked, this, [this] { butClose_Click(); });
-    connect(results_, &ConversionResults::Resized, this, [this] { PlaceBelowResults(); });
+    connect(results_, &ConversionResults::Resized, this, [this] { FitContent(); });
     connect(results_, &ConversionResults::CompleteParty, this,
             [this](const PartyToComplete& party) { CompleteParty(party); });
     connect(results_, &ConversionResults::ConvertAgain, this, [this] { StartRun(lastFolder_); });
@@ -109,7 +129,7 @@ frmConversion::~frmConversion() = default;
 void frmConversion::Form_Load()
 {
     Step step("frmConversion.Form_Load");
-    try {
+    ShowingError(step, [&] {
         step = 20; ResetDisplay();
         step = 30; converter_ = std::make_unique<PivaroConverter>();
         step = 40;
@@ -128,9 +148,7 @@ void frmConversion::Form_Load()
         step = 60; const Parameters parameters;
         fbCsvFolder->setText(parameters.LastCsvDir());
         step = 70; fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmConversion::ResetDisplay()
@@ -141,10 +159,8 @@ void frmConversion::ResetDisplay()
     lblLog->setWordWrap(false);
     lblShowReport->hide();
     imgSummary->hide();
-    layout_.Place(lblLog, 120, kLogTop, 6120, kLogHeight);
-    logGrown_ = 0;
     results_->Clear();
-    PlaceBelowResults();
+    FitContent();
 }
 
 void frmConversion::ShowOutcome()
@@ -153,29 +169,17 @@ void frmConversion::ShowOutcome()
     imgSummary->setPixmap((succeeded ? UiIcons::Succeeded() : UiIcons::Failed()).pixmap(16, 16));
     imgSummary->setAccessibleName(succeeded ? QStringLiteral("Réussite") : QStringLiteral("Échec"));
     imgSummary->show();
-    const QRect log = lblLog->geometry();
-    const int shift = imgSummary->width() + 6;
-    const int width = layout_.Px(6120) - shift;
     // The outcome shows whole: a text wider than the window (a larger font) wraps, and what is below moves down.
     lblLog->setText(lblLog->accessibleDescription());
     lblLog->setToolTip(QString());
     lblLog->setWordWrap(true);
-    const int height = std::max(log.height(), lblLog->heightForWidth(width));
-    lblLog->setGeometry(log.left() + shift, log.top(), width, height);
-    logGrown_ = height - log.height();
+    // The results are laid out at the window's width, which their hidden box has not followed.
+    results_->resize(Line1->width(), results_->height());
     results_->Show(converter_->Outcome(), Parameters::OutputFolder(converter_->XmlFolder), ReportFiles::Folder());
+    FitContent();
 }
 
-void frmConversion::PlaceBelowResults()
-{
-    lblShowReport->move(lblShowReport->x(), layout_.Px(kShowReportTop) + logGrown_);
-    results_->move(results_->x(), layout_.Px(kResultsTop) + logGrown_);
-    const int grown = logGrown_ + (results_->isVisible() ? results_->height() + layout_.Px(120) : 0);
-    const QRect line = Line2->geometry();
-    Line2->move(line.left(), layout_.Px(kLine2Top) - 1 + grown);
-    butClose->move(butClose->x(), layout_.Px(kCloseTop) + grown);
-    setFixedSize(width(), layout_.Px(kClientHeight) + grown);
-}
+void frmConversion::FitContent() { layout()->activate(); }
 
 void frmConversion::butConvert_Click()
 {
@@ -192,7 +196,7 @@ void frmConversion::StartRun(const QString& folder)
     Step step("frmConversion.butConvert_Click");
     if (running_ || !converter_)
         return;
-    try {
+    ShowingError(step, [&] {
         step = 20;
         if (folder.trimmed().isEmpty()) {
             step = 30;
@@ -214,18 +218,13 @@ void frmConversion::StartRun(const QString& folder)
         QWidget* const startedFrom =
             butConvert->hasFocus() ? static_cast<QWidget*>(butConvert) : static_cast<QWidget*>(fbCsvFolder->TextBox());
         step = 110; SetRunning(true);
-        try {
-            Convert(folder);
-        } catch (...) {
+        // Over whether the run fails or not, before a failure is shown.
+        const auto ended = qScopeGuard([&] {
             SetRunning(false);
             startedFrom->setFocus();
-            throw;
-        }
-        SetRunning(false);
-        startedFrom->setFocus();
-    } catch (...) {
-        ShowError(step);
-    }
+        });
+        Convert(folder);
+    });
     if (closeAfterRun_)
         close();
 }
@@ -233,7 +232,7 @@ void frmConversion::StartRun(const QString& folder)
 void frmConversion::Convert(const QString& folder)
 {
     Step step("frmConversion.Convert");
-    try {
+    WithTrace(step, [&] {
         const Parameters parameters;
         // The run goes on a thread of its own, the window stays responsive; the
         // database is the run's alone until it ends. A QThread: mingw's runtime
@@ -259,9 +258,7 @@ void frmConversion::Convert(const QString& folder)
         fbCsvFolder->SetRecentFolders(parameters.RecentCsvDirs());
         step = 70; lblShowReport->show();
         ShowOutcome();
-    } catch (...) {
-        PropagateError(step);
-    }
+    });
 }
 
 void frmConversion::StopRun()
@@ -312,12 +309,10 @@ void frmConversion::CompleteParty(const PartyToComplete& party)
 void frmConversion::lblShowReport_Click()
 {
     Step step("frmConversion.lblShowReport_Click");
-    try {
+    ShowingError(step, [&] {
         step = 30; const QString viewer = Parameters().LogViewer();
         step = 40; UserInterface::Installed().StartViewer(viewer, converter_->LogFilename());
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmConversion::butClose_Click()

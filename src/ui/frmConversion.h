@@ -1,7 +1,6 @@
 #pragma once
 #include "base/LogEvents.h"
 #include "base/Subscription.h"
-#include "ui/FormLayout.h"
 #include "ui/ProgressDisplay.h"
 
 #include <QDialog>
@@ -58,8 +57,8 @@ private:
     void ShowLog(const QString& message);
     // The summary's icon, and what the run did under it.
     void ShowOutcome();
-    // The controls under the last message and under the results move down as they grow.
-    void PlaceBelowResults();
+    // The window takes the height of what it shows now.
+    void FitContent();
 
     void LogInfo(const QString& source, const QString& message) override;
     void LogWarning(const QString& source, const QString& message) override;
@@ -76,7 +75,6 @@ private:
     ConversionResults* results_;
     QFrame* Line2;
     QPushButton* butClose;
-    FormLayout layout_;
     ProgressDisplay display_; // lblTitle, pbConvert, lblPercent
 
     std::unique_ptr<PivaroConverter> converter_;
@@ -84,7 +82,6 @@ private:
     Subscription logevts_;
     bool running_ = false;
     bool closeAfterRun_ = false;
-    int logGrown_ = 0;    // pixels the run's last message takes beyond its one line
     QString lastFolder_;  // of the last run, for "Convertir à nouveau"
     QString currentFile_; // the file under way in a run
 };

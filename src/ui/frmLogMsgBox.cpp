@@ -4,22 +4,16 @@
 #include "ui/FormLayout.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace pivaro {
 
 namespace {
-
-// Design places, in twips.
-constexpr int kOkLeft = 3360, kTraceButtonLeft = 5160, kButtonTop = 1680, kButtonWidth = 1695, kButtonHeight = 375;
-constexpr int kTraceTop = 2280, kTraceHeight = 1575;
-constexpr int kMessageHeight = 1455;
-// The original ends the window 600 twips below a control, counting its
-// caption and borders (480 twips): the client area ends 120 twips below.
-constexpr int kBottomMargin = 600 - 480;
 
 QStyle::StandardPixmap IconOf(UserInterface::Level level)
 {
@@ -47,34 +41,63 @@ QString LevelName(UserInterface::Level level)
 
 frmLogMsgBox::frmLogMsgBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                          | Qt::MSWindowsFixedSizeDialogHint),
-      layout_(this)
+                          | Qt::MSWindowsFixedSizeDialogHint)
 {
-    const FormLayout& layout = layout_;
     setObjectName(QStringLiteral("frmLogMsgBox"));
     ButtonKeys::Install();
     setWindowTitle(QStringLiteral("pivaro - Message"));
     setAccessibleName(windowTitle());
 
-    imgLevel = layout.Add(new QLabel, "imgLevel", LevelName(Level::Error));
+    imgLevel = FormLayout::Named(new QLabel, "imgLevel", LevelName(Level::Error));
     imgLevel->setAlignment(Qt::AlignCenter);
-    layout.Place(imgLevel, 120, 120, 1095, 1095);
-    lblMessage = layout.Add(new QLabel, "lblMessage", QStringLiteral("Message"));
+    FormLayout::SetDesignSize(imgLevel, 1095, 1095);
+    lblMessage = FormLayout::Named(new QLabel, "lblMessage", QStringLiteral("Message"));
     lblMessage->setWordWrap(true);
     lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblMessage->setTextFormat(Qt::PlainText);
-    butOk = layout.Add(new QPushButton(QStringLiteral("&OK")), "butOk", QStringLiteral("OK"));
+    // The box keeps its width: a long message runs on below and moves the buttons down.
+    lblMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FormLayout::SetDesignSize(lblMessage, 5535, 1455);
+    butOk = FormLayout::Named(new QPushButton(QStringLiteral("&OK")), "butOk", QStringLiteral("OK"));
     butOk->setDefault(true);
-    butTrace = layout.Add(new QPushButton(QStringLiteral("&Trace >>")), "butTrace", QStringLiteral("Trace"));
+    butTrace = FormLayout::Named(new QPushButton(QStringLiteral("&Trace >>")), "butTrace", QStringLiteral("Trace"));
     butTrace->setAutoDefault(false);
-    fldTrace = layout.Add(new QPlainTextEdit, "fldTrace", QStringLiteral("Trace de l'erreur"));
+    for (QPushButton* button : {butOk, butTrace})
+        FormLayout::SetDesignSize(button, 1695, 375);
+    fldTrace = FormLayout::Named(new QPlainTextEdit, "fldTrace", QStringLiteral("Trace de l'erreur"));
     fldTrace->setReadOnly(true);
     fldTrace->setLineWrapMode(QPlainTextEdit::NoWrap);
     QPalette face = fldTrace->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     fldTrace->setPalette(face);
-    layout.SetFixedClientSize(6990, 3975);
+    // Its design height; a longer trace scrolls.
+    fldTrace->setFixedHeight(FormLayout::Pixels(1575, fldTrace));
+    fldTrace->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    fldTrace->hide();
+
+    // The icon beside the message, the buttons at the bottom right (OK alone takes the trace's
+    // place), the trace under them once shown.
+    const auto px = [this](int twips) { return FormLayout::Pixels(twips, this); };
+    auto* message = new QHBoxLayout;
+    message->setSpacing(px(105));
+    message->addWidget(imgLevel, 0, Qt::AlignTop);
+    message->addWidget(lblMessage, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(px(105));
+    buttons->addStretch(1);
+    buttons->addWidget(butOk);
+    buttons->addWidget(butTrace);
+    auto* trace = new QVBoxLayout;
+    trace->setSpacing(px(225));
+    trace->addLayout(buttons);
+    trace->addWidget(fldTrace);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(px(120), px(120), px(135), px(120));
+    window->setSpacing(px(105));
+    window->addLayout(message);
+    window->addLayout(trace);
+    window->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(butOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(butTrace, &QPushButton::clicked, this, [this] { butTrace_Click(); });
@@ -93,7 +116,6 @@ void frmLogMsgBox::ShowMessage(const QString& message, const QString& trace, Lev
 
 void frmLogMsgBox::Prepare(const QString& message, const QString& trace, Level level)
 {
-    const FormLayout& layout = layout_;
     lblMessage->setText(message);
     lblMessage->setAccessibleName(message);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -101,21 +123,7 @@ void frmLogMsgBox::Prepare(const QString& message, const QString& trace, Level l
     imgLevel->setAccessibleName(LevelName(level));
     fldTrace->setPlainText(trace);
 
-    // A message longer than its label moves everything below it down rather than being cut.
-    const QRect messageRect = layout.Rect(1320, 120, 5535, kMessageHeight);
-    const int extraHeight = qMax(0, lblMessage->heightForWidth(messageRect.width()) - messageRect.height());
-    lblMessage->setGeometry(messageRect.adjusted(0, 0, 0, extraHeight));
-    const QRect traceButton =
-        layout.Rect(kTraceButtonLeft, kButtonTop, kButtonWidth, kButtonHeight).translated(0, extraHeight);
-    butTrace->setGeometry(traceButton);
-    fldTrace->setGeometry(layout.Rect(120, kTraceTop, 6735, kTraceHeight).translated(0, extraHeight));
-    if (trace.isEmpty()) {
-        butOk->setGeometry(traceButton);
-        butTrace->hide();
-    } else {
-        butOk->setGeometry(layout.Rect(kOkLeft, kButtonTop, kButtonWidth, kButtonHeight).translated(0, extraHeight));
-        butTrace->show();
-    }
+    butTrace->setVisible(!trace.isEmpty());
     SetTraceExpanded(false);
 }
 
@@ -125,8 +133,9 @@ void frmLogMsgBox::SetTraceExpanded(bool expanded)
 {
     traceExpanded_ = expanded;
     butTrace->setText(expanded ? QStringLiteral("<< &Trace") : QStringLiteral("&Trace >>"));
-    const int bottom = expanded ? fldTrace->geometry().bottom() + 1 : butOk->geometry().bottom() + 1;
-    setFixedSize(width(), bottom + layout_.Px(kBottomMargin));
+    fldTrace->setVisible(expanded);
+    // The window takes its new height now, not at the next turn of the event loop.
+    layout()->activate();
 }
 
 } // namespace pivaro

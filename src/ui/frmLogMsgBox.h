@@ -1,6 +1,5 @@
 #pragma once
 #include "base/UserInterface.h"
-#include "ui/FormLayout.h"
 
 #include <QDialog>
 
@@ -31,7 +30,6 @@ private:
     void butTrace_Click();
     void SetTraceExpanded(bool expanded);
 
-    FormLayout layout_;
     QLabel* imgLevel;
     QLabel* lblMessage;
     QPushButton* butOk;

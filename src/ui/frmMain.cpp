@@ -13,6 +13,7 @@
 #include "ui/frmConversion.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -20,18 +21,18 @@ namespace pivaro {
 
 namespace {
 
-constexpr int kNoticeTop = 5880;
-constexpr int kAboutLeft = 2160;
-constexpr int kAboutTop = 5880;
-constexpr int kClientHeight = 6180;
+// Design sizes, in twips: the gap between the controls, and the margins.
+constexpr int kGap = 105;
+constexpr int kMargin = 120;
 
-QToolButton* PictureButton(const FormLayout& layout, const char* name, const QString& text, const QIcon& icon, int top)
+QToolButton* PictureButton(const char* name, const QString& text, const QIcon& icon, const QWidget* window)
 {
     // The caption carries its Alt+letter; screen readers get the plain word.
-    auto* button = layout.Add(new QToolButton, name, QString(text).remove(QLatin1Char('&')));
+    auto* button = FormLayout::Named(new QToolButton, name, QString(text).remove(QLatin1Char('&')));
     button->setText(text);
     button->setIcon(icon);
-    button->setIconSize(QSize(layout.Px(720), layout.Px(720)));
+    const int iconSide = FormLayout::Pixels(720, window);
+    button->setIconSize(QSize(iconSide, iconSide));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(false);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -39,7 +40,9 @@ QToolButton* PictureButton(const FormLayout& layout, const char* name, const QSt
     white.setColor(QPalette::Button, Qt::white);
     button->setPalette(white);
     button->setAutoFillBackground(true);
-    layout.Place(button, 720, top, 1575, 1335);
+    // The four share the width of the widest.
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    FormLayout::SetDesignSize(button, 1575, 1335);
     return button;
 }
 
@@ -49,7 +52,6 @@ frmMain::frmMain(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
-    const FormLayout layout(this);
     setObjectName(QStringLiteral("frmMain"));
     ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Convertisseur CSV vers XML"));
@@ -57,21 +59,42 @@ frmMain::frmMain(QWidget* parent)
     setWindowIcon(UiIcons::Application());
     setAttribute(Qt::WA_DeleteOnClose);
 
-    butConvert = PictureButton(layout, "butConvert", QStringLiteral("&Convertir"), UiIcons::Convert(), 120);
-    butAdmin = PictureButton(layout, "butAdmin", QStringLiteral("&Administrer"), UiIcons::Administration(), 1560);
-    butHelp = PictureButton(layout, "butHelp", QStringLiteral("A&ide"), UiIcons::Help(), 3000);
-    butQuit = PictureButton(layout, "butQuit", QStringLiteral("&Quitter"), UiIcons::Quit(), 4440);
-    lblAbout = layout.Add(new LinkLabel(QStringLiteral("A propos...")), "lblAbout", QStringLiteral("A propos..."));
-    layout.Place(lblAbout, kAboutLeft, kAboutTop, 855, 255);
-    layout.SetFixedClientSize(3030, kClientHeight);
-    lblPremierLancement = layout.Add(new QLabel, "lblPremierLancement", QString());
+    butConvert = PictureButton("butConvert", QStringLiteral("&Convertir"), UiIcons::Convert(), this);
+    butAdmin = PictureButton("butAdmin", QStringLiteral("&Administrer"), UiIcons::Administration(), this);
+    butHelp = PictureButton("butHelp", QStringLiteral("A&ide"), UiIcons::Help(), this);
+    butQuit = PictureButton("butQuit", QStringLiteral("&Quitter"), UiIcons::Quit(), this);
+    lblAbout =
+        FormLayout::Named(new LinkLabel(QStringLiteral("A propos...")), "lblAbout", QStringLiteral("A propos..."));
+    lblPremierLancement = FormLayout::Named(new QLabel, "lblPremierLancement", QString());
     lblPremierLancement->setWordWrap(true);
     lblPremierLancement->setTextFormat(Qt::PlainText);
-    lblParamEmetteur = layout.Add(new LinkLabel(QStringLiteral("Paramétrer l'émetteur") + QChar(0x2026)),
-                                  "lblParamEmetteur", QStringLiteral("Paramétrer l'émetteur") + QChar(0x2026));
+    // The notice wraps within the width of the buttons' column rather than widening the window.
+    lblPremierLancement->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblParamEmetteur = FormLayout::Named(new LinkLabel(QStringLiteral("Paramétrer l'émetteur") + QChar(0x2026)),
+                                         "lblParamEmetteur", QStringLiteral("Paramétrer l'émetteur") + QChar(0x2026));
     lblParamCollectivite =
-        layout.Add(new LinkLabel(QStringLiteral("Paramétrer la collectivité") + QChar(0x2026)), "lblParamCollectivite",
-                   QStringLiteral("Paramétrer la collectivité") + QChar(0x2026));
+        FormLayout::Named(new LinkLabel(QStringLiteral("Paramétrer la collectivité") + QChar(0x2026)),
+                          "lblParamCollectivite", QStringLiteral("Paramétrer la collectivité") + QChar(0x2026));
+
+    // The buttons in a centred column, the notice and its links under them, About at the bottom right.
+    const auto px = [this](int twips) { return FormLayout::Pixels(twips, this); };
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(px(kMargin), px(kMargin), px(kMargin), px(60));
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(px(kGap));
+    grid->setColumnMinimumWidth(0, px(720 - kMargin));
+    grid->setColumnMinimumWidth(2, px(720 - kMargin));
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    int row = 0;
+    for (QToolButton* button : {butConvert, butAdmin, butHelp, butQuit})
+        grid->addWidget(button, row++, 1);
+    for (QLabel* label : {static_cast<QLabel*>(lblPremierLancement), static_cast<QLabel*>(lblParamEmetteur),
+                          static_cast<QLabel*>(lblParamCollectivite)})
+        grid->addWidget(label, row++, 0, 1, 3);
+    grid->addWidget(lblAbout, row, 0, 1, 3, Qt::AlignRight);
+    // The window is as large as its content: a notice shown makes it taller.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(butConvert, &QToolButton::clicked, this, [this] { butConvert_Click(); });
     connect(butAdmin, &QToolButton::clicked, this, [this] { butAdmin_Click(); });
@@ -104,30 +127,13 @@ void frmMain::RefreshFirstStart()
     else if (noCollectivite)
         notice = QStringLiteral("Le référentiel n'a pas encore de collectivité : paramétrez-la avant la première "
                                 "conversion.");
-    const auto px = [this](int twips) { return FormLayout::Pixels(twips, this); };
-    int top = px(kNoticeTop);
-    const int left = px(120);
-    const int width = px(3030 - 240);
     lblPremierLancement->setText(notice);
     lblPremierLancement->setAccessibleName(notice);
     lblPremierLancement->setVisible(!notice.isEmpty());
-    if (!notice.isEmpty()) {
-        lblPremierLancement->setGeometry(left, top, width, lblPremierLancement->heightForWidth(width));
-        top += lblPremierLancement->height() + px(60);
-    }
-    for (auto [link, shown] :
-         {std::pair{lblParamEmetteur, noEmetteur}, std::pair{lblParamCollectivite, noCollectivite}}) {
-        link->setVisible(shown);
-        if (!shown)
-            continue;
-        link->adjustSize();
-        link->move(left, top);
-        top += link->height() + px(30);
-    }
-    // The About link and the window's end move down by what the notice takes.
-    const int grown = notice.isEmpty() ? 0 : top + px(60) - px(kAboutTop);
-    lblAbout->move(px(kAboutLeft), px(kAboutTop) + grown);
-    setFixedSize(px(3030), px(kClientHeight) + grown);
+    lblParamEmetteur->setVisible(noEmetteur);
+    lblParamCollectivite->setVisible(noCollectivite);
+    // The window takes its new height now, not at the next turn of the event loop.
+    layout()->activate();
 }
 
 void frmMain::OpenAdministrationOn(qint32 typTiers)
@@ -146,14 +152,12 @@ frmMain::~frmMain() { Form_Terminate(); }
 void frmMain::butConvert_Click()
 {
     Step step("frmMain.butConvert_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10; frmConversion conversion(this);
         step = 20; conversion.exec();
         // A run adds the public body it did not find.
         step = 30; RefreshFirstStart();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmMain::butAdmin_Click()
@@ -168,11 +172,9 @@ void frmMain::butAdmin_Click()
 void frmMain::butHelp_Click()
 {
     Step step("frmMain.butHelp_Click");
-    try {
+    ShowingError(step, [&] {
         step = 20; UserGuide::Open();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmMain::butQuit_Click()
@@ -186,12 +188,10 @@ void frmMain::butQuit_Click()
 void frmMain::lblAbout_Click()
 {
     Step step("frmMain.lblAbout_Click");
-    try {
+    ShowingError(step, [&] {
         step = 10; frmAbout about(this);
         step = 20; about.exec();
-    } catch (...) {
-        ShowError(step);
-    }
+    });
 }
 
 void frmMain::closeEvent(QCloseEvent* event)

@@ -7,19 +7,25 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace pivaro {
 
 frmProgress::frmProgress(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      layout_(this), display_(layout_, "progressB", {240, 120, 6555, 240}, {240, 360, 5955, 375}, {6360, 450, 735, 195})
+      display_("progressB", 5655, 375), layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("frmProgress"));
     ButtonKeys::Install();
     setWindowTitle(QStringLiteral("Progression de la conversion."));
     setAccessibleName(windowTitle());
-    layout_.SetFixedClientSize(7035, 945);
+    const auto px = [this](int twips) { return FormLayout::Pixels(twips, this); };
+    layout_->setContentsMargins(px(240), px(120), px(240), px(210));
+    layout_->setSpacing(px(210));
+    layout_->addLayout(display_.Layout());
+    layout_->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
 
@@ -38,10 +44,11 @@ void frmProgress::SetStopRequest(StopRequest& stop)
 {
     if (butStop_)
         return;
-    butStop_ = layout_.Add(new QPushButton(QStringLiteral("&Arrêter")), "butStop", QStringLiteral("Arrêter"));
-    layout_.Place(butStop_, 5700, 945, 1215, 375);
-    butStop_->show();
-    layout_.SetFixedClientSize(7035, 1440);
+    butStop_ = FormLayout::Named(new QPushButton(QStringLiteral("&Arrêter")), "butStop", QStringLiteral("Arrêter"));
+    FormLayout::SetDesignSize(butStop_, 1215, 375);
+    layout_->setContentsMargins(layout_->contentsMargins() - QMargins(0, 0, 0, FormLayout::Pixels(90, this)));
+    layout_->addWidget(butStop_, 0, Qt::AlignRight);
+    layout_->activate();
     connect(butStop_, &QPushButton::clicked, this, [this, &stop] {
         stop.Request();
         butStop_->setEnabled(false);

@@ -1,11 +1,11 @@
 #pragma once
 #include "base/Subscription.h"
-#include "ui/FormLayout.h"
 #include "ui/ProgressDisplay.h"
 
 #include <QWidget>
 
 class QPushButton;
+class QVBoxLayout;
 
 namespace pivaro {
 
@@ -32,8 +32,8 @@ protected:
 private:
     void Form_Load();
 
-    FormLayout layout_;
     ProgressDisplay display_; // lblTitle, progressB, lblPercent
+    QVBoxLayout* layout_;
     Subscription progressSubscription_;
     QPushButton* butStop_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 namespace pivaro {
 namespace {
@@ -153,6 +154,49 @@ TEST(RaiseError, ReplacesTheErrorAndKeepsItsTrace)
               Trace({"frmAdministration.SaveFournisseurs (line 90)", "Connection.AddTiers (line 50)", "Pivaro"}));
 }
 
+TEST(WithTrace, RunsOnFailureInTheHandlerBeforeItsTraceLine)
+{
+    Step step("Schema.CreateDatabase");
+    int failures = 0;
+    QString sourceSeen;
+    const auto onFailure = [&] {
+        ++failures;
+        sourceSeen = CurrentError().Source;
+    };
+    const PivaroError e = CatchError([&] {
+        WithTrace(step, onFailure, [&] {
+            step = 30; RaisePlatformError(PlatformError::DiskFull);
+        });
+    });
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(sourceSeen, QStringLiteral("Pivaro"));
+    EXPECT_EQ(e.Number, 61);
+    EXPECT_EQ(e.Source, Trace({"Schema.CreateDatabase (line 30)", "Pivaro"}));
+
+    const int result = WithTrace(step, onFailure, [&] {
+        step = 10; return 42;
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(failures, 1);
+}
+
+TEST(WithTrace, AnErrorRaisedOnFailureGoesUpInItsPlaceWithOneTraceLine)
+{
+    Step step("frmAdministration.SaveFournisseurs");
+    const auto nameTaken = [&] {
+        RaiseError(step, 514, QStringLiteral("Un fournisseur portant le même nom (X) est déjà présent."));
+    };
+    const PivaroError e = CatchError([&] {
+        WithTrace(step, nameTaken, [&] {
+            step = 50;
+            throw PivaroError(3022, QStringLiteral("duplicate"), Trace({"Connection.AddTiers (line 50)", "Pivaro"}));
+        });
+    });
+    EXPECT_EQ(e.Number, 514);
+    EXPECT_EQ(e.Source,
+              Trace({"frmAdministration.SaveFournisseurs (line 50)", "Connection.AddTiers (line 50)", "Pivaro"}));
+}
+
 TEST(RaiseFileError, NamesWhatWentWrongWithThePath)
 {
     QTemporaryDir tmp;
@@ -235,6 +279,31 @@ TEST_F(ShowingErrors, AFailingMessageBoxDoesNotEscapeTheHandler)
         EXPECT_NO_THROW(ShowError(step));
         EXPECT_NO_THROW(ShowErrorMessage());
     }
+}
+
+TEST_F(ShowingErrors, ShowingErrorGivesWhatAfterShownGivesOnceTheFailureIsShown)
+{
+    Step step("Program.Main");
+    std::vector<std::size_t> shownBefore;
+    const auto afterShown = [&] {
+        shownBefore.push_back(ui_.shown.size());
+        return 2;
+    };
+    const int failed = ShowingError(step, afterShown, [&]() -> int {
+        step = 90; RaisePlatformError(PlatformError::FileNotFound);
+    });
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(shownBefore, std::vector<std::size_t>{1});
+    ASSERT_EQ(ui_.shown.size(), 1u);
+    EXPECT_EQ(ui_.shown[0].message, QStringLiteral("Fichier introuvable (53)"));
+    EXPECT_EQ(ui_.shown[0].trace, Trace({"Program.Main (line 90)", "Pivaro"}));
+
+    const int succeeded = ShowingError(step, afterShown, [&] {
+        step = 100; return 0;
+    });
+    EXPECT_EQ(succeeded, 0);
+    EXPECT_EQ(shownBefore.size(), 1u);
+    EXPECT_EQ(ui_.shown.size(), 1u);
 }
 
 class RecordingLog : public LogListener

@@ -1,15 +1,20 @@
 #include "base/Platform.h"
 #include "common/TestServer.h"
 #include "ui/AdministrationSupport.h"
+#include "ui/LayoutCheck.h"
 #include "ui/ReportsTab.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
+#include <map>
 #include <sqlite3.h>
+#include <vector>
 
 namespace pivaro::testing {
 namespace {
@@ -53,9 +58,95 @@ TEST_F(AdministrationTest, TabsComeInTheirOrder)
                                      QStringLiteral("&Débiteur (collectivité)"), QStringLiteral("&Centres financiers"),
                                      QStringLiteral("&Fournisseurs"), QStringLiteral("&Paramètres")}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Administration Pivaro"));
-    EXPECT_EQ(window->size(), QSize(789, 536));
-    EXPECT_EQ(Button(QStringLiteral("butOk"))->geometry(), QRect(580, 496, 97, 33));
-    EXPECT_EQ(Button(QStringLiteral("butCancel"))->geometry(), QRect(684, 496, 97, 33));
+}
+
+// ---- Its size and place ----
+
+TEST_F(AdministrationTest, OpensAtLeastAsLargeAsDesignedAndCanBeMaximised)
+{
+    Open();
+    EXPECT_GE(window->width(), 789);
+    EXPECT_GE(window->height(), 536);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_LT(window->minimumSize().width(), window->maximumSize().width());
+    EXPECT_LT(window->minimumSize().height(), window->maximumSize().height());
+}
+
+TEST_F(AdministrationTest, ListsGrowWithTheWindow)
+{
+    db.Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
+    db.Add(TypTiersFournisseur, QStringLiteral("F"), QStringLiteral("1"), QString());
+    Open();
+    const struct
+    {
+        int tab;
+        const char* list;
+    } lists[] = {{frmAdministration::TabRapports, "lstRapports"},
+                 {frmAdministration::TabCFI, "lstCFI"},
+                 {frmAdministration::TabFournisseurs, "lstFournisseurs"}};
+    QList<QSize> before;
+    for (const auto& list : lists) {
+        ShowTab(list.tab);
+        QCoreApplication::processEvents();
+        before.append(Find(QString::fromUtf8(list.list))->size());
+    }
+    window->resize(window->size() + QSize(300, 200));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lists[i].list);
+        ShowTab(lists[i].tab);
+        QCoreApplication::processEvents();
+        const QSize after = Find(QString::fromUtf8(lists[i].list))->size();
+        EXPECT_GT(after.width(), before[i].width());
+        EXPECT_GE(after.height(), before[i].height() + 200);
+    }
+}
+
+// However it was closed: by Ok, by Annuler, by its close button.
+TEST_F(AdministrationTest, ReopensWhereItWasLeft)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> closings = {
+        {"Ok", [this] { Ok(); }},
+        {"Annuler", [this] { Click(Button(QStringLiteral("butCancel"))); }},
+        {"close", [this] { window->close(); }}};
+    ui.answers = {true, true, true};
+    for (const auto& [name, close] : closings) {
+        SCOPED_TRACE(name);
+        Open();
+        window->setGeometry(QRect(window->geometry().topLeft() + QPoint(12, 34), window->size() + QSize(56, 78)));
+        const QRect left = window->geometry();
+        close();
+        ASSERT_FALSE(IsOpen());
+        Open();
+        EXPECT_EQ(window->geometry(), left);
+        window->close();
+    }
+}
+
+TEST_F(AdministrationTest, ReopensMaximisedWhenLeftMaximised)
+{
+    Open();
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    window->close();
+    Open();
+    EXPECT_TRUE(window->isMaximized());
+    window->showNormal();
+    window->close();
+    Open();
+    EXPECT_FALSE(window->isMaximized());
+}
+
+// A screen unplugged since: the window comes back where the user can reach it.
+TEST_F(AdministrationTest, PlaceOffEveryScreenIsBroughtBackOnScreen)
+{
+    Open();
+    window->move(20000, -20000);
+    window->close();
+    Open();
+    // The middle of its title bar, at least, for the screen is narrower than the window.
+    const QRect frame = window->frameGeometry();
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(QPoint(frame.center().x(), frame.top())))
+        << frame.x() << "," << frame.y();
 }
 
 // The parameters are stored; the issuer and the public body, left without a name, are not.
@@ -702,6 +793,21 @@ TEST_F(AdministrationTest, ParametersShowTheirStoredValuesOrTheirDefaults)
         EXPECT_EQ(Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i))->text(), labels.at(i));
 }
 
+TEST_F(AdministrationTest, ParameterLabelsAreLevelWithTheirFields)
+{
+    Open();
+    ShowTab(frmAdministration::TabParametres);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        const QLabel* label = Find<QLabel>(QStringLiteral("lbl_param(%1)").arg(i));
+        SCOPED_TRACE(label->text().toStdString());
+        const auto middle = [this](const QWidget* w) { return w->mapTo(window.get(), w->rect().center()).y(); };
+        EXPECT_NEAR(middle(label), middle(label->buddy()), 1);
+        EXPECT_LT(label->mapTo(window.get(), label->rect().topRight()).x(),
+                  label->buddy()->mapTo(window.get(), QPoint(0, 0)).x());
+    }
+}
+
 // The line of the reference in use is for reading only: the file, or the shared server.
 TEST_F(AdministrationTest, ParametersSayWhichReferenceIsInUse)
 {
@@ -829,39 +935,40 @@ TEST_F(AdministrationTest, EveryControlHasANameAndAnAccessibleName)
     }
 }
 
-TEST_F(AdministrationTest, NoTextIsClippedAndControlsStayInsideTheirTab)
+// Every tab at the desktop's font and at a larger one, with the marks of missing
+// information shown, as the window opens and made larger.
+TEST_F(AdministrationTest, EveryTabLayoutFits)
 {
-#ifdef _WIN32
-    // Under Wine, the offscreen platform measures with fonts a third wider than Windows' own.
-    GTEST_SKIP() << "text widths of the offscreen platform under Wine are not those of Windows";
-#endif
-    db.Add(TypTiersCFI, QStringLiteral("CFI"), QStringLiteral("100"), QString());
-    db.Add(TypTiersFournisseur, QStringLiteral("F"), QStringLiteral("1"), QString());
-    Open();
-    QTabWidget* tabs = Find<QTabWidget>(QStringLiteral("tabs"));
-    EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        QCoreApplication::processEvents();
-        QWidget* page = tabs->widget(i);
-        SCOPED_TRACE(tabs->tabText(i).toStdString());
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisible() || !IsOurs(w))
-                continue;
-            const QString name = w->objectName();
-            const auto* label = qobject_cast<QLabel*>(w);
-            const auto* button = qobject_cast<QAbstractButton*>(w);
-            if (label && label->wordWrap()) {
-                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << name.toStdString();
-            } else if (label || (button && !button->text().isEmpty())) {
-                EXPECT_LE(w->sizeHint().width(), w->width()) << name.toStdString();
+    const QString cfi = QStringLiteral("Centre des finances de Haute-Bretagne");
+    const QString supplier = QStringLiteral("Fournitures de bureau du Grand Ouest");
+    db.Add(TypTiersCFI, cfi, QStringLiteral("100"), QString(), false);
+    db.Add(TypTiersFournisseur, supplier, QStringLiteral("1"), QString(), false);
+    // Shown with its marks of missing information.
+    const std::map<int, PartyToComplete> incomplete = {
+        {frmAdministration::TabEmetteur, {TypTiersEmetteur, QString(), QString()}},
+        {frmAdministration::TabDebiteur, {TypTiersCollectivite, QString(), QString()}},
+        {frmAdministration::TabCFI, {TypTiersCFI, cfi, QString()}},
+        {frmAdministration::TabFournisseurs, {TypTiersFournisseur, supplier, QString()}}};
+    ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Logs")));
+    WriteFile(Home() + QStringLiteral("/Logs/Conversion_1.log"), QByteArray("Conversion\r\n"));
+    AtDefaultAndLargerFont([&] {
+        for (const bool enlarged : {false, true}) {
+            SCOPED_TRACE(enlarged ? "enlarged" : "as it opens");
+            Open();
+            if (enlarged)
+                window->resize(window->size() * 2);
+            QTabWidget* tabs = Find<QTabWidget>(QStringLiteral("tabs"));
+            for (int i = 0; i < tabs->count(); ++i) {
+                SCOPED_TRACE(tabs->tabText(i).toStdString());
+                ShowTab(i);
+                if (incomplete.count(i)) {
+                    EXPECT_TRUE(window->ShowParty(incomplete.at(i)));
+                }
+                ExpectLayoutFits(window.get());
             }
-            if (page->isAncestorOf(w)) {
-                const QRect inPage(w->mapTo(page, QPoint(0, 0)), w->size());
-                EXPECT_TRUE(page->rect().contains(inPage)) << name.toStdString();
-            }
+            window.reset();
         }
-    }
+    });
 }
 
 } // namespace

@@ -216,11 +216,16 @@ TEST_F(FolderBrowserTest, SettingTypingAndTheSameTextAgain)
 
 TEST_F(FolderBrowserTest, ResizingWidensTheTextAndKeepsTheButtonAtTheRightEdge)
 {
-    EXPECT_EQ(Button()->geometry(), QRect(303, 0, 18, 25));
-    EXPECT_EQ(Text()->geometry(), QRect(1, 1, 300, 23));
-    browser->resize(421, 25);
-    EXPECT_EQ(Button()->geometry(), QRect(403, 0, 18, 25));
-    EXPECT_EQ(Text()->geometry(), QRect(1, 1, 400, 23));
+    const QRect button = Button()->geometry();
+    const QRect text = Text()->geometry();
+    for (const QSize& size : {QSize(321, 25), QSize(421, 31)}) {
+        browser->resize(size);
+        // The button whole, from top to bottom at the right edge; the text box left of it, inside the frame.
+        EXPECT_EQ(Button()->geometry(), QRect(size.width() - button.width(), 0, button.width(), size.height()));
+        EXPECT_GE(Button()->width(), Button()->sizeHint().width());
+        EXPECT_EQ(Text()->geometry(), QRect(1, 1, text.width() + size.width() - 321, size.height() - 2));
+        EXPECT_LT(Text()->geometry().right(), Button()->x() - 1);
+    }
 }
 
 TEST_F(FolderBrowserTest, SeparatorLineLeftOfTheButton)

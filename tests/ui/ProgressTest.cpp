@@ -1,4 +1,6 @@
 #include "base/ProgressEvent.h"
+#include "base/StopRequest.h"
+#include "ui/LayoutCheck.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/frmProgress.h"
 
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace pivaro;
+using namespace pivaro::testing;
 
 namespace {
 
@@ -39,7 +42,6 @@ TEST_F(ProgressWindowTest, OpensEmptyAtZero)
     EXPECT_EQ(Label("lblPercent")->text(), QStringLiteral("0 %"));
     EXPECT_TRUE(Label("lblPercent")->font().bold());
     EXPECT_EQ(Bar()->value(), 0);
-    EXPECT_EQ(window.size(), QSize(469, 63));
     EXPECT_TRUE(window.windowFlags() & Qt::Tool);
     EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
 }
@@ -58,6 +60,28 @@ TEST_F(ProgressWindowTest, ShowsEachReport)
     EXPECT_EQ(Bar()->value(), 36);
     progress.ReportProgress(QStringLiteral("Construction du fichier XML..."), 250);
     EXPECT_EQ(Label("lblPercent")->text(), QStringLiteral("100 %"));
+}
+
+// "100 %" and a long title at the end of a run, with the stop button or without.
+TEST(ProgressWindow, LayoutFitsWithAndWithoutTheStopButton)
+{
+    for (const bool stoppable : {false, true}) {
+        SCOPED_TRACE(stoppable ? "Arrêter" : "no button");
+        AtDefaultAndLargerFont([&] {
+            ProgressEvent progress;
+            StopRequest stop;
+            frmProgress window;
+            window.SetProgressEvt(progress);
+            if (stoppable)
+                window.SetStopRequest(stop);
+            window.show();
+            progress.ReportProgress(QStringLiteral("Construction du fichier XML du relevé de la carte achat n° 4"),
+                                    100);
+            ExpectLayoutFits(&window);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_EQ(window.minimumSize(), window.maximumSize());
+        });
+    }
 }
 
 TEST_F(ProgressWindowTest, OnlyTheRunClosesIt)

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -40,16 +42,22 @@ inline void OnNextModal(std::function<void(QWidget*)> action)
 }
 
 // A program folder (PIVARO_HOME) with a new reference database open on the
-// shared connection, and the recording interface answering the messages.
+// shared connection, the recording interface answering the messages, and
+// user settings of its own (where windows were left), empty at the start.
 class ProgramFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { qputenv("PIVARO_HOME", db.Folder().toLocal8Bit()); }
+    void SetUp() override
+    {
+        qputenv("PIVARO_HOME", db.Folder().toLocal8Bit());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
+    }
     void TearDown() override { qunsetenv("PIVARO_HOME"); }
 
     QString Home() const { return db.Folder(); }
     QString Param(const QString& key) { return Connection::Shared().GetParam(key, QStringLiteral("<absent>")); }
 
+    QTemporaryDir userSettings;
     TemporaryDatabase db;
     RecordingUserInterface ui;
 };

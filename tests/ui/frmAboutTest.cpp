@@ -1,4 +1,5 @@
 #include "ui/frmAbout.h"
+#include "ui/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "ui/UiTestSupport.h"
 #include "ui/UserGuide.h"
@@ -48,7 +49,24 @@ TEST_F(AboutTest, ShowsTheVersionFromItsNumbersAndTheMaker)
     EXPECT_EQ(Text("Label6"), QStringLiteral("Fax : 02 99 00 00 02"));
     EXPECT_EQ(Text("lblMail"), QStringLiteral("contact@atelier.example"));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("A propos"));
-    EXPECT_EQ(about.size(), QSize(293, 199));
+}
+
+// The maker's texts come from the build: a long one widens the box rather than being cut.
+TEST(AboutBox, LayoutFitsShortAndLongTexts)
+{
+    frmAbout::Info longer = Version2103();
+    longer.makerName = QStringLiteral("Service informatique de la communauté d'agglomération");
+    longer.makerMail = QStringLiteral("service.informatique@agglomeration.example");
+    for (const frmAbout::Info& info : {Version2103(), longer}) {
+        SCOPED_TRACE(info.makerName.toStdString());
+        AtDefaultAndLargerFont([&] {
+            frmAbout about(nullptr, info);
+            ExpectLayoutFits(&about);
+            // The logo at its own size, beside the texts.
+            const QLabel* logo = about.findChild<QLabel*>(QStringLiteral("Image1"));
+            EXPECT_EQ(logo->size(), logo->pixmap().deviceIndependentSize().toSize());
+        });
+    }
 }
 
 TEST_F(AboutTest, TheBuildsOwnVersionComesFromTheProjectVersion)

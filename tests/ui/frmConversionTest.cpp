@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "base/Platform.h"
 #include "ui/FolderBrowser.h"
+#include "ui/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "ui/QtUserInterface.h"
 #include "ui/UiTestSupport.h"
@@ -99,7 +100,6 @@ TEST_F(ConversionWindowTest, OpensWithTheLastFolderUsedOrNothing)
     Open();
     EXPECT_EQ(Folder()->text(), QStringLiteral("/srv/releves"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Conversion CSV ves XML"));
-    EXPECT_EQ(window->size(), QSize(426, 207));
 }
 
 TEST_F(ConversionWindowTest, OpensWithAnEmptyDisplayAndTheReportLinkHidden)
@@ -116,26 +116,51 @@ TEST_F(ConversionWindowTest, OpensWithAnEmptyDisplayAndTheReportLinkHidden)
     EXPECT_EQ(ReportLink()->text(), QStringLiteral("Visualiser le rapport..."));
 }
 
-TEST_F(ConversionWindowTest, ControlsAtTheirPlaces)
+TEST_F(ConversionWindowTest, ControlsFromTopToBottomWithinTheSeparators)
 {
     Open();
-    const struct
-    {
-        const char* name;
-        QRect place;
-    } cases[] = {{"fbCsvFolder", QRect(8, 32, 321, 25)},
-                 {"butConvert", QRect(336, 32, 81, 25)},
-                 {"pbConvert", QRect(8, 96, 365, 17)},
-                 {"lblPercent", QRect(384, 96, 49, 13)},
-                 {"lblShowReport", QRect(304, 144, 121, 17)},
-                 {"butClose", QRect(336, 176, 81, 25)},
-                 {"Line1", QRect(8, 71, 408, 2)},
-                 {"Line2", QRect(8, 167, 408, 2)}};
-    for (const auto& c : cases)
-        EXPECT_EQ(window->findChild<QWidget*>(QLatin1String(c.name))->geometry(), c.place) << c.name;
-    EXPECT_EQ(Label("lblConversion")->pos(), QPoint(8, 16));
-    EXPECT_EQ(Label("lblTitle")->pos(), QPoint(8, 80));
-    EXPECT_EQ(Label("lblLog")->pos(), QPoint(8, 120));
+    Convert(Home());
+    const char* const fromTop[] = {"lblConversion", "fbCsvFolder",   "Line1", "lblTitle", "pbConvert",
+                                   "lblLog",        "lblShowReport", "Line2", "butClose"};
+    int bottom = -1;
+    for (const char* name : fromTop) {
+        const QRect place = window->findChild<QWidget*>(QLatin1String(name))->geometry();
+        EXPECT_GT(place.top(), bottom) << name;
+        bottom = place.bottom();
+    }
+    // The controls on the right end where the separators do, clear of the window's edge.
+    const QRect line = window->findChild<QWidget*>(QStringLiteral("Line1"))->geometry();
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("Line2"))->geometry().right(), line.right());
+    for (const char* name : {"butConvert", "lblPercent", "lblShowReport", "butClose"})
+        EXPECT_EQ(window->findChild<QWidget*>(QLatin1String(name))->geometry().right(), line.right()) << name;
+    EXPECT_LT(line.right() + 8, window->width());
+    EXPECT_EQ(Label("lblConversion")->x(), line.left());
+}
+
+// Before a run, and after one that converted some statements and failed others,
+// with its results and links: at a larger font and scale too.
+TEST_F(ConversionWindowTest, LayoutFitsBeforeAndAfterARun)
+{
+    LoadSampleReference();
+    const QString folder = CopySamples();
+    AtDefaultAndLargerFont([&] {
+        // The test's own folder is long and random: a user's long path scrolls in its field.
+        Connection::Shared().SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/releves"));
+        Open();
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        {
+            SCOPED_TRACE("opened");
+            ExpectLayoutFits(window.get());
+        }
+        Convert(folder);
+        ASSERT_TRUE(ReportLink()->isVisible());
+        Folder()->setText(QStringLiteral("/srv/releves"));
+        {
+            SCOPED_TRACE("after the run");
+            ExpectLayoutFits(window.get());
+        }
+        window.reset();
+    });
 }
 
 TEST_F(ConversionWindowTest, FolderChecksStopBeforeAnyRun)

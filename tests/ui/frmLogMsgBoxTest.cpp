@@ -1,4 +1,5 @@
 #include "ui/frmLogMsgBox.h"
+#include "ui/LayoutCheck.h"
 #include "ui/UiTestSupport.h"
 
 #include <QLabel>
@@ -29,39 +30,64 @@ TEST_F(LogMsgBoxTest, TraceButtonSwitchesBetweenTheTwoHeights)
     box.Prepare(QStringLiteral("Chemin d'accès introuvable (76)"), kTrace, Level::Error);
     box.show();
     QPushButton* trace = Button("butTrace");
+    auto* traceBox = box.findChild<QPlainTextEdit*>(QStringLiteral("fldTrace"));
     // 120 twips below the OK button, then below the trace box (8 pixels at 96 dpi).
     const int collapsed = Geometry("butOk").bottom() + 1 + 8;
-    const int expanded = Geometry("fldTrace").bottom() + 1 + 8;
-    EXPECT_EQ(collapsed, 145);
-    EXPECT_EQ(expanded, 265);
 
     EXPECT_EQ(trace->text(), QStringLiteral("&Trace >>"));
     EXPECT_EQ(box.height(), collapsed);
     EXPECT_FALSE(box.TraceExpanded());
+    EXPECT_FALSE(traceBox->isVisible());
     QTest::mouseClick(trace, Qt::LeftButton);
     EXPECT_EQ(trace->text(), QStringLiteral("<< &Trace"));
-    EXPECT_EQ(box.height(), expanded);
+    EXPECT_TRUE(traceBox->isVisible());
+    EXPECT_GT(Geometry("fldTrace").top(), Geometry("butOk").bottom());
+    EXPECT_EQ(box.height(), Geometry("fldTrace").bottom() + 1 + 8);
     EXPECT_TRUE(box.TraceExpanded());
     QTest::mouseClick(trace, Qt::LeftButton);
     EXPECT_EQ(trace->text(), QStringLiteral("&Trace >>"));
     EXPECT_EQ(box.height(), collapsed);
-    EXPECT_EQ(box.findChild<QPlainTextEdit*>(QStringLiteral("fldTrace"))->toPlainText(),
-              QStringLiteral("frmConversion.butConvert_Click (line 110)\nPivaro"));
+    EXPECT_FALSE(traceBox->isVisible());
+    EXPECT_EQ(traceBox->toPlainText(), QStringLiteral("frmConversion.butConvert_Click (line 110)\nPivaro"));
 }
 
 TEST_F(LogMsgBoxTest, WithoutTraceOkTakesTheTraceButtonsPlace)
 {
     box.Prepare(QStringLiteral("Disque plein"), QStringLiteral("X.Y (line 10)"), Level::Error);
+    box.show();
     const QRect okWithTrace = Geometry("butOk");
     const QRect traceButton = Geometry("butTrace");
-    EXPECT_EQ(okWithTrace, QRect(224, 112, 113, 25));
-    EXPECT_EQ(traceButton, QRect(344, 112, 113, 25));
+    // Side by side at the bottom right, the trace button last.
+    EXPECT_EQ(okWithTrace.top(), traceButton.top());
+    EXPECT_LT(okWithTrace.right(), traceButton.left());
+    EXPECT_LE(traceButton.right() + 8, box.width());
 
     box.Prepare(QStringLiteral("Disque plein"), QString(), Level::Error);
-    box.show();
     EXPECT_EQ(Geometry("butOk"), traceButton);
     EXPECT_FALSE(Button("butTrace")->isVisible());
     EXPECT_EQ(box.height(), traceButton.bottom() + 1 + 8);
+}
+
+// Short and long messages, the trace hidden and shown, at a larger font and scale too.
+TEST(LogMsgBox, LayoutFitsAnyMessageAndTheTrace)
+{
+    QString longMessage;
+    for (int i = 0; i < 40; ++i)
+        longMessage += QStringLiteral("Le dossier de sortie est introuvable ");
+    for (const QString& message : {QStringLiteral("Disque plein (61)"), longMessage}) {
+        SCOPED_TRACE(message.left(30).toStdString());
+        AtDefaultAndLargerFont([&] {
+            for (const bool expanded : {false, true}) {
+                SCOPED_TRACE(expanded ? "trace shown" : "trace hidden");
+                frmLogMsgBox box;
+                box.Prepare(message, kTrace, Level::Error);
+                box.show();
+                if (expanded)
+                    QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("butTrace")), Qt::LeftButton);
+                ExpectLayoutFits(&box);
+            }
+        });
+    }
 }
 
 TEST_F(LogMsgBoxTest, MessageCaptionAndLevelIcon)

@@ -1,6 +1,7 @@
 #include "ui/frmMain.h"
 #include "ui/BuildInfo.h"
 #include "ui/FolderBrowser.h"
+#include "ui/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "ui/ProgramWindow.h"
 #include "ui/UiTestSupport.h"
@@ -68,26 +69,47 @@ TEST_F(MainMenuTest, FourPictureButtonsAndTheAboutLink)
     {
         const char* name;
         const char* text;
-        QRect place;
-    } cases[] = {{"butConvert", "&Convertir", QRect(48, 8, 105, 89)},
-                 {"butAdmin", "&Administrer", QRect(48, 104, 105, 89)},
-                 {"butHelp", "A&ide", QRect(48, 200, 105, 89)},
-                 {"butQuit", "&Quitter", QRect(48, 296, 105, 89)}};
+    } cases[] = {
+        {"butConvert", "&Convertir"}, {"butAdmin", "&Administrer"}, {"butHelp", "A&ide"}, {"butQuit", "&Quitter"}};
+    int top = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QToolButton* button = Button(c.name);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromUtf8(c.text));
-        EXPECT_EQ(button->geometry(), c.place);
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        // One under another, in one column of the same width.
+        EXPECT_GT(button->y(), top);
+        top = button->geometry().bottom();
+        EXPECT_EQ(button->geometry().left(), Button("butConvert")->geometry().left());
+        EXPECT_EQ(button->width(), Button("butConvert")->width());
     }
     auto* about = menu->findChild<LinkLabel*>(QStringLiteral("lblAbout"));
     EXPECT_EQ(about->text(), QStringLiteral("A propos..."));
-    EXPECT_EQ(about->geometry(), QRect(144, 392, 57, 17));
+    EXPECT_GT(about->y(), top);
+    // Clear of the window's edge.
+    EXPECT_LE(about->geometry().right() + 8, menu->width());
     EXPECT_EQ(menu->windowTitle(), QStringLiteral("Convertisseur CSV vers XML"));
-    EXPECT_EQ(menu->size(), QSize(202, 412));
     EXPECT_FALSE(menu->windowIcon().isNull());
+}
+
+// Controls in sight and texts whole, with the first start's notice or without, at a larger font and scale too.
+TEST_F(MainMenuTest, LayoutFitsWithAndWithoutTheNotice)
+{
+    delete menu.data();
+    for (const bool firstStart : {false, true}) {
+        SCOPED_TRACE(firstStart ? "first start" : "in use");
+        if (firstStart) {
+            Connection::Shared().DeleteTiers(*Connection::Shared().GetEmetteur());
+            Connection::Shared().DeleteTiers(*Connection::Shared().GetCollectivite());
+        }
+        AtDefaultAndLargerFont([] {
+            frmMain window;
+            window.setAttribute(Qt::WA_DeleteOnClose, false);
+            ExpectLayoutFits(&window);
+        });
+    }
 }
 
 TEST_F(MainMenuTest, FirstStartSaysWhatIsMissingAndItsLinkOpensThatTab)
