@@ -23,6 +23,8 @@
 #include <QThread>
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
+#include <utility>
 
 namespace pivaro {
 
@@ -170,27 +172,48 @@ QString CfiText(const Tiers& cfi)
     return cfi.Nom + QStringLiteral(" (") + cfi.Siret + QLatin1Char(')');
 }
 
-// What the summary shows of an invoice that the writer has just written.
-SummaryPage::Invoice SummaryRow(const Facture& facture, const PesXmlElements::WrittenTotals& totals)
+// What the summary shows of the invoices that the writer has just written.
+class SummaryRows
 {
-    SummaryPage::Invoice row;
-    row.DateEmission = facture.DateEmission.date();
-    row.NumFacture = facture.NumFacture;
-    for (const TiersPtr& tiers : facture.Tiers()) {
-        if (!tiers)
-            continue;
-        if (tiers->typTiers == TypTiersFournisseur && row.Fournisseur.isEmpty())
-            row.Fournisseur = tiers->Nom;
-        else if (tiers->typTiers == TypTiersCFI && row.Cfi.isEmpty())
-            row.Cfi = CfiText(*tiers);
+public:
+    SummaryPage::Invoice Of(const Facture& facture, const PesXmlElements::WrittenTotals& totals)
+    {
+        SummaryPage::Invoice row;
+        row.DateEmission = facture.DateEmission.date();
+        row.NumFacture = facture.NumFacture;
+        for (const TiersPtr& tiers : facture.Tiers()) {
+            if (!tiers)
+                continue;
+            if (tiers->typTiers == TypTiersFournisseur && row.Fournisseur.isEmpty())
+                row.Fournisseur = tiers->Nom;
+            else if (tiers->typTiers == TypTiersCFI && row.Cfi.isEmpty())
+                row.Cfi = CfiText(tiers);
+        }
+        row.Lignes = facture.Lignes().size();
+        row.Avoir = facture.Avoir;
+        row.MtTotalHT = totals.MtTotalHT;
+        row.MtTotalTVA = totals.MtTotalTVA;
+        row.MtTotalTTC = totals.MtTotalTTC;
+        return row;
     }
-    row.Lignes = facture.Lignes().size();
-    row.Avoir = facture.Avoir;
-    row.MtTotalHT = totals.MtTotalHT;
-    row.MtTotalTVA = totals.MtTotalTVA;
-    row.MtTotalTTC = totals.MtTotalTTC;
-    return row;
-}
+
+private:
+    // The invoices of a statement share a few CFIs: each one's text is made once.
+    const QString& CfiText(const TiersPtr& cfi)
+    {
+        constexpr std::size_t kKept = 256;
+        auto found = cfiTexts_.find(cfi.get());
+        if (found == cfiTexts_.end()) {
+            if (cfiTexts_.size() >= kKept)
+                cfiTexts_.clear();
+            found = cfiTexts_.emplace(cfi.get(), std::pair(cfi, pivaro::CfiText(*cfi))).first;
+        }
+        return found->second.second;
+    }
+
+    // Each CFI held with its text, so that its address names no other party.
+    std::unordered_map<const Tiers*, std::pair<TiersPtr, QString>> cfiTexts_;
+};
 
 } // namespace
 
@@ -517,9 +540,9 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         // The PES file is written as the invoices complete, under a temporary
         // name: a failure of the parse or of the file leaves no trace of it.
         EarlierPesFile earlier(xmlFilename);
-        const Subscription written =
-            producer.OnFactureWritten([this](const Facture& facture, const PesXmlElements::WrittenTotals& totals) {
-                summary_->AddInvoice(SummaryRow(facture, totals));
+        const Subscription written = producer.OnFactureWritten(
+            [this, rows = SummaryRows()](const Facture& facture, const PesXmlElements::WrittenTotals& totals) mutable {
+                summary_->AddInvoice(rows.Of(facture, totals));
             });
         producer.BeginReleveFile(xmlFilename);
         builder->SetFactureListener(&producer);

@@ -82,18 +82,26 @@ void Amount::AppendFrench(QByteArray& out) const
     char* begin = end;
     for (quint64 whole = magnitude / 100; begin == end || whole != 0; whole /= 10)
         *--begin = static_cast<char>('0' + whole % 10);
+    // Made in place and appended once: a summary writes three amounts per invoice.
+    char text[64];
+    char* p = text;
+    const auto put = [&p](const char* bytes) {
+        while (*bytes != '\0')
+            *p++ = *bytes++;
+    };
     if (cents_ < 0)
-        out += '-';
+        *p++ = '-';
     for (const char* digit = begin; digit < end; ++digit) {
         if (digit > begin && (end - digit) % 3 == 0)
-            out += kNoBreakSpaceUtf8;
-        out += *digit;
+            put(kNoBreakSpaceUtf8);
+        *p++ = *digit;
     }
-    out += ',';
-    out += static_cast<char>('0' + magnitude % 100 / 10);
-    out += static_cast<char>('0' + magnitude % 10);
-    out += kNoBreakSpaceUtf8;
-    out += "\xE2\x82\xAC"; // the euro sign
+    *p++ = ',';
+    *p++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *p++ = static_cast<char>('0' + magnitude % 10);
+    put(kNoBreakSpaceUtf8);
+    put("\xE2\x82\xAC"); // the euro sign
+    out.append(text, p - text);
 }
 
 QString Amount::French() const

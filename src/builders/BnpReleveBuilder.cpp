@@ -49,6 +49,8 @@ enum Col : qsizetype {
     ColTauxRemiseLigne = 106,
 };
 
+static_assert(ColTypeEnregistrement < ColNumFacture, "the pre-read seeks the number on from the type");
+
 // Record types that carry no transaction; `type` is a field's text or, read ahead, its bytes.
 template <class View> bool EstIgnore(View type)
 {
@@ -130,7 +132,8 @@ void BnpReleveBuilder::PreReadLine(qint32 lineNum, QByteArrayView bytes, Invoice
         grouping.Unknown();
     } else if (EstIgnore(QLatin1StringView(type.data(), type.size()))) {
         // Skipped records belong to no invoice.
-    } else if (!ChampLu(bytes, ColNumFacture, key)) {
+    } else if (!ChampLu(bytes.sliced(type.data() - bytes.data()), ColNumFacture - ColTypeEnregistrement, key)) {
+        // The number was sought on from the type, which comes before it.
         grouping.Unknown();
     } else if (key.isEmpty()) {
         grouping.Keyless();

@@ -32,11 +32,13 @@ void ReleveBuilder::SetCsvParser(std::shared_ptr<CsvParser> parser)
 
 QString ReleveBuilder::Routine(const char* routine) const
 {
-    // Asked for on every line: each name is made once.
-    QString& name = routines_[routine];
-    if (name.isNull())
-        name = className_ + QLatin1Char('.') + QLatin1String(routine);
-    return name;
+    // Asked for on every line: each name is made once, and found among a few.
+    for (const auto& [literal, name] : routines_) {
+        if (literal == routine)
+            return name;
+    }
+    routines_.emplace_back(routine, className_ + QLatin1Char('.') + QLatin1String(routine));
+    return routines_.back().second;
 }
 
 void ReleveBuilder::OnBeginParse()
@@ -98,6 +100,8 @@ void ReleveBuilder::OnPreReadEnd()
 {
     grouping_.Complete();
     streaming_ = grouping_.Grouped();
+    if (streaming_)
+        shared_.StopSharingTexts();
     grouping_ = InvoiceGrouping(); // the main read needs only the answer
 }
 
@@ -226,11 +230,11 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         SetErrorOccurs();
         return nullptr;
     }
+    const auto known = fournisseursLus_.find(nom);
+    if (champs.size() > 0 && known != fournisseursLus_.end()
+        && std::equal(champs.begin(), champs.end(), known->second.champs.begin(), known->second.champs.end()))
+        return known->second.tiers;
     const QString name = shared_.Text(nom);
-    const auto known = fournisseursLus_.constFind(name);
-    if (champs.size() > 0 && known != fournisseursLus_.constEnd()
-        && std::equal(champs.begin(), champs.end(), known->champs.begin(), known->champs.end()))
-        return known->tiers;
     const std::shared_ptr<const Tiers> stored = references_.GetFournisseur(name);
     TiersPtr f;
     if (!stored) {
@@ -268,7 +272,7 @@ TiersPtr ReleveBuilder::ResolveFournisseur(Step& step, const EtapesFournisseur& 
         lus.reserve(static_cast<qsizetype>(champs.size()));
         for (const QStringView champ : champs)
             lus.append(shared_.Text(champ));
-        fournisseursLus_.insert(name, {std::move(lus), f});
+        fournisseursLus_.insert_or_assign(name, FournisseurLu{std::move(lus), f});
     }
     return f;
 }

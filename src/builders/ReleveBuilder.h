@@ -18,6 +18,9 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace pivaro {
 
@@ -154,13 +157,19 @@ private:
         QStringList champs;
         TiersPtr tiers;
     };
-    QHash<QString, FournisseurLu> fournisseursLus_;
+    // Looked up by the line's own text: no copy of the name on every invoice.
+    struct NomHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(QStringView nom) const { return qHash(nom, QHashSeed::globalSeed()); }
+    };
+    std::unordered_map<QString, FournisseurLu, NomHash, std::equal_to<>> fournisseursLus_;
     FactureListener* factureListener_ = nullptr;
     InvoiceGrouping grouping_;
     bool streaming_ = false; // the invoices go to the listener as they complete
     PartiesToComplete aCompleter_;
     const QString className_;
-    mutable QHash<const char*, QString> routines_; // by the routine's own name, a literal
+    mutable std::vector<std::pair<const char*, QString>> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;
 };
 

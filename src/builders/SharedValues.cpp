@@ -21,6 +21,8 @@ std::size_t Mixed(std::size_t hash)
 
 QString SharedValues::Text(QStringView value)
 {
+    if (!sharingTexts_)
+        return value.toString();
     if (texts_.empty())
         texts_.resize(1024);
     const std::size_t hash = Mixed(qHash(value, QHashSeed::globalSeed()));

@@ -22,6 +22,9 @@ class SharedValues
 public:
     // The text of `value`, shared with every equal text taken before.
     QString Text(QStringView value);
+    // The statement's invoices go as soon as they complete: sharing their
+    // texts would save no memory, and a copy costs less than a lookup.
+    void StopSharingTexts() { sharingTexts_ = false; }
     // The date that `text` reads as by `read` (which fails on what is not a
     // date), read once for the texts that recur, and a list holding it alone,
     // shared like the texts.
@@ -54,6 +57,7 @@ private:
     std::vector<TextSlot> texts_;
     std::vector<DateSlot> recentDates_;
     std::size_t textCount_ = 0;
+    bool sharingTexts_ = true;
     std::unordered_map<std::size_t, TiersPtr> lineParties_; // the last party of each hash of its fields
 };
 

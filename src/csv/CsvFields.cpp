@@ -56,17 +56,19 @@ bool CsvFields::FieldBytes(QByteArrayView bytes, char separator, qsizetype index
     // An empty line has no field, as Assign cuts it.
     if (bytes.isEmpty() || index < 0)
         return false;
+    // Byte by byte: the fields are short, a library search for each costs more than it saves.
     const char* begin = bytes.data();
     const char* const end = begin + bytes.size();
-    for (qsizetype i = 0; i < index; ++i) {
-        const auto* cut =
-            static_cast<const char*>(std::memchr(begin, separator, static_cast<std::size_t>(end - begin)));
-        if (!cut)
+    for (qsizetype left = index; left > 0; ++begin) {
+        if (begin == end)
             return false;
-        begin = cut + 1;
+        if (*begin == separator)
+            --left;
     }
-    const auto* cut = static_cast<const char*>(std::memchr(begin, separator, static_cast<std::size_t>(end - begin)));
-    field = QByteArrayView(begin, (cut ? cut : end) - begin);
+    const char* cut = begin;
+    while (cut != end && *cut != separator)
+        ++cut;
+    field = QByteArrayView(begin, cut - begin);
     return true;
 }
 

@@ -115,16 +115,18 @@ void AppendDay(QByteArray& out, const QDate& date)
                "e";
         return;
     }
-    const auto two = [&out](int value) {
-        out += static_cast<char>('0' + value / 10);
-        out += static_cast<char>('0' + value % 10);
+    char text[10];
+    const auto two = [&text](int at, int value) {
+        text[at] = static_cast<char>('0' + value / 10);
+        text[at + 1] = static_cast<char>('0' + value % 10);
     };
-    two(day);
-    out += '/';
-    two(month);
-    out += '/';
-    two(year / 100);
-    two(year % 100);
+    two(0, day);
+    text[2] = '/';
+    two(3, month);
+    text[5] = '/';
+    two(6, year / 100);
+    two(8, year % 100);
+    out.append(text, sizeof text);
 }
 
 QString Day(const QDate& date)

@@ -9,11 +9,40 @@ namespace pivaro {
 
 namespace {
 
-quint32 HashOf(const QString& folded) { return static_cast<quint32>(qHash(folded, QHashSeed::globalSeed())); }
+// The case-folded form of a key: folded on the stack when it is short and
+// ASCII, as invoice numbers are, where folding is lowering.
+class FoldedKey
+{
+public:
+    explicit FoldedKey(QStringView key)
+    {
+        if (key.size() <= kShort && std::all_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            std::transform(key.begin(), key.end(), shortKey_, [](QChar c) {
+                const char16_t u = c.unicode();
+                return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u - u'A' + u'a') : u;
+            });
+            view_ = QStringView(shortKey_, key.size());
+        } else {
+            longKey_ = key.toString().toCaseFolded();
+            view_ = longKey_;
+        }
+    }
+    FoldedKey(const FoldedKey&) = delete;
+    FoldedKey& operator=(const FoldedKey&) = delete;
+
+    QStringView View() const { return view_; }
+    quint32 Hash() const { return static_cast<quint32>(qHash(view_, QHashSeed::globalSeed())); }
+
+private:
+    static constexpr qsizetype kShort = 64;
+    char16_t shortKey_[kShort];
+    QString longKey_;
+    QStringView view_;
+};
 
 } // namespace
 
-qsizetype FactureList::IndexOf(const QString& folded, quint32 hash) const
+qsizetype FactureList::IndexOf(QStringView folded, quint32 hash) const
 {
     if (slots_.empty())
         return -1;
@@ -23,7 +52,7 @@ qsizetype FactureList::IndexOf(const QString& folded, quint32 hash) const
         if (slot.item == 0)
             return -1;
         const qsizetype index = static_cast<qsizetype>(slot.item) - 1;
-        if (slot.hash == hash && keys_[static_cast<std::size_t>(index)].toCaseFolded() == folded)
+        if (slot.hash == hash && FoldedKey(keys_[static_cast<std::size_t>(index)]).View() == folded)
             return index;
     }
 }
@@ -45,11 +74,9 @@ void FactureList::Grow()
 
 void FactureList::Add(const FacturePtr& facture, const QString& key)
 {
-    const bool missed = !missedKey_.isNull() && key == missedKey_;
-    const QString folded = missed ? missedFolded_ : key.toCaseFolded();
-    const quint32 hash = missed ? missedHash_ : HashOf(folded);
-    missedKey_ = QString();
-    if (!missed && IndexOf(folded, hash) >= 0)
+    const FoldedKey folded(key);
+    const quint32 hash = folded.Hash();
+    if (IndexOf(folded.View(), hash) >= 0)
         RaisePlatformError(PlatformError::DuplicateKey);
     if (static_cast<std::size_t>(keyed_ + 1) * 2 > slots_.size())
         Grow();
@@ -74,7 +101,6 @@ void FactureList::Clear()
     keyed_ = 0;
     lastKey_ = QString();
     lastFound_.reset();
-    missedKey_ = QString();
 }
 
 void FactureList::AddWithoutKey(const FacturePtr& facture)
@@ -87,15 +113,12 @@ FacturePtr FactureList::Find(QStringView key) const
 {
     if (lastFound_ && key == lastKey_)
         return lastFound_;
-    QString folded = key.toString().toCaseFolded();
-    const quint32 hash = HashOf(folded);
-    const qsizetype index = IndexOf(folded, hash);
-    if (index < 0) {
-        missedKey_ = key.toString();
-        missedFolded_ = std::move(folded);
-        missedHash_ = hash;
+    if (keyed_ == 0)
         return nullptr;
-    }
+    const FoldedKey folded(key);
+    const qsizetype index = IndexOf(folded.View(), folded.Hash());
+    if (index < 0)
+        return nullptr;
     lastKey_ = keys_[static_cast<std::size_t>(index)];
     lastFound_ = items_[static_cast<std::size_t>(index)];
     return lastFound_;

@@ -35,7 +35,7 @@ private:
         quint32 item = 0; // place in items_ + 1; 0 for a free slot
     };
     // The place of the item whose key folds to `folded`, or -1.
-    qsizetype IndexOf(const QString& folded, quint32 hash) const;
+    qsizetype IndexOf(QStringView folded, quint32 hash) const;
     void Grow();
 
     // Blocks, not one array: a list of many invoices grows without copying itself.
@@ -47,10 +47,6 @@ private:
     // one another, so most lookups ask for it again.
     mutable QString lastKey_;
     mutable FacturePtr lastFound_;
-    // The key last looked up in vain, folded and hashed: it is the key added next.
-    mutable QString missedKey_;
-    mutable QString missedFolded_;
-    mutable quint32 missedHash_ = 0;
 };
 
 } // namespace pivaro

@@ -43,11 +43,26 @@ void WriteAll(QIODevice& device, QByteArrayView bytes)
     }
 }
 
+// What is written of a file while its statement is read: at `stepInFile` of its writing.
+template <class Body> void WhileStreaming(int stepInFile, Body body)
+{
+    Step fileStep("PESXmlProducer.BuildReleveFile");
+    WithTrace(fileStep, [&] {
+        fileStep = 30;
+        Step step("PESXmlProducer.BuildReleveInFile");
+        WithTrace(step, [&] {
+            step = stepInFile;
+            body();
+        });
+    });
+}
+
 } // namespace
 
 PESXmlProducer::PESXmlProducer() = default;
 
 // A file not ended goes with its temporary name: QSaveFile drops what it wrote.
+// The stream stops first, as a member declared last.
 PESXmlProducer::~PESXmlProducer() = default;
 
 Subscription PESXmlProducer::OnFactureWritten(FactureWrittenHandler handler)
@@ -63,6 +78,7 @@ void PESXmlProducer::BuildReleveFile(const Releve& releve, const QString& xmlFil
 
 void PESXmlProducer::BeginReleveFile(const QString& xmlFilename)
 {
+    stream_.reset();
     file_.reset();
     device_ = nullptr;
     piece_.Clear();
@@ -100,22 +116,40 @@ void PESXmlProducer::OnFactureComplete(const Releve& releve, const FacturePtr& f
 {
     if (failure_ || !device_)
         return;
-    try {
-        Step fileStep("PESXmlProducer.BuildReleveFile");
-        WithTrace(fileStep, [&] {
-            fileStep = 30;
-            Step step("PESXmlProducer.BuildReleveInFile");
-            WithTrace(step, [&] {
-                step = 40; WriteHeaderOnce(releve);
-                step = 70;
-                if (!facture)
-                    RaisePlatformError(PlatformError::ObjectNotSet);
-                WriteOneFacture(*facture);
-                Flush(false);
-            });
-        });
-    } catch (...) {
-        failure_ = std::current_exception();
+    if (!stream_) {
+        try {
+            WhileStreaming(40, [&] { WriteHeaderOnce(releve); });
+        } catch (...) {
+            failure_ = std::current_exception();
+            file_.reset();
+            device_ = nullptr;
+            return;
+        }
+        // From here on the stream's thread alone writes the pieces.
+        stream_ = std::make_unique<FactureStream>(
+            [this, handlers = written_.Snapshot()](const FacturePtr& handed) { WriteHandedOver(handed, handlers); });
+    }
+    stream_->Add(facture);
+}
+
+void PESXmlProducer::WriteHandedOver(const FacturePtr& facture, const Handlers& handlers)
+{
+    WhileStreaming(70, [&] {
+        if (!facture)
+            RaisePlatformError(PlatformError::ObjectNotSet);
+        WriteOneFacture(*facture, handlers);
+        Flush(false);
+    });
+}
+
+void PESXmlProducer::FinishStream()
+{
+    if (!stream_)
+        return;
+    std::exception_ptr failure = stream_->Finish();
+    stream_.reset();
+    if (failure) {
+        failure_ = std::move(failure);
         file_.reset();
         device_ = nullptr;
     }
@@ -123,6 +157,7 @@ void PESXmlProducer::OnFactureComplete(const Releve& releve, const FacturePtr& f
 
 void PESXmlProducer::EndReleveFile(const Releve& releve)
 {
+    FinishStream();
     if (failure_)
         std::rethrow_exception(std::exchange(failure_, nullptr));
     try {
@@ -151,6 +186,7 @@ void PESXmlProducer::EndReleveFile(const Releve& releve)
 
 void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, const QString& rootName)
 {
+    stream_.reset();
     file_.reset();
     device_ = &file;
     piece_.Clear();
@@ -180,10 +216,11 @@ void PESXmlProducer::WriteRest(const Releve& releve)
         if (facturesWritten_ > 0)
             progressEvt_.ReportProgress(kProgressTitle, static_cast<double>(progress));
         step = 70; qsizetype left = releve.Factures().Count();
+        const Handlers handlers = written_.Snapshot();
         for (const FacturePtr& facture : releve.Factures()) {
             if (!facture)
                 RaisePlatformError(PlatformError::ObjectNotSet);
-            WriteOneFacture(*facture);
+            WriteOneFacture(*facture, handlers);
             // The last invoice goes out with the pieces before it.
             Flush(--left == 0);
             progress += increment;
@@ -203,12 +240,12 @@ void PESXmlProducer::WriteHeaderOnce(const Releve& releve)
     headerWritten_ = true;
 }
 
-void PESXmlProducer::WriteOneFacture(const Facture& facture)
+void PESXmlProducer::WriteOneFacture(const Facture& facture, const Handlers& handlers)
 {
     const PesXmlElements::WrittenTotals totals = writer_.WriteFacture(piece_, facture, "FactureIndiv");
     piece_.Raw("\n");
     ++facturesWritten_;
-    for (const FactureWrittenHandler& handler : written_.Snapshot())
+    for (const FactureWrittenHandler& handler : handlers)
         handler(facture, totals);
 }
 

@@ -2,6 +2,7 @@
 #include "base/ProgressEvent.h"
 #include "model/FactureListener.h"
 #include "model/Releve.h"
+#include "pes/FactureStream.h"
 #include "pes/PesXmlElements.h"
 #include "pes/PesXmlText.h"
 
@@ -20,9 +21,11 @@ namespace pivaro {
 //
 // The file may be written while its statement is read: BeginReleveFile, then
 // each invoice as the builder completes it (OnFactureComplete), then
-// EndReleveFile with the statement and the invoices it still holds. The file
-// takes its name only at the end, whole; a failure on the way is kept and
-// given by EndReleveFile, and a producer dropped before the end leaves no file.
+// EndReleveFile with the statement and the invoices it still holds. The
+// invoices handed over are written on a thread of their own, in order; the
+// handlers of written invoices are called there. The file takes its name only
+// at the end, whole; a failure on the way is kept and given by
+// EndReleveFile, and a producer dropped before the end leaves no file.
 class PESXmlProducer : public FactureListener
 {
 public:
@@ -34,7 +37,9 @@ public:
     ProgressEvent& ProgressEvt() { return progressEvt_; }
 
     // Called with each invoice once its text is in the file's pieces, in the
-    // file's order, with its totals as written, until the subscription goes.
+    // file's order, with its totals as written: the handlers subscribed when
+    // the file's first invoice is written, until the file ends (those of
+    // invoices handed over on the stream's thread).
     using FactureWrittenHandler =
         std::function<void(const Facture& facture, const PesXmlElements::WrittenTotals& totals)>;
     Subscription OnFactureWritten(FactureWrittenHandler handler);
@@ -57,7 +62,12 @@ private:
     // the earlier invoices left it.
     void WriteRest(const Releve& releve);
     void WriteHeaderOnce(const Releve& releve);
-    void WriteOneFacture(const Facture& facture);
+    using Handlers = SubscriberList<FactureWrittenHandler>::Listeners;
+    void WriteOneFacture(const Facture& facture, const Handlers& handlers);
+    // One invoice handed over, on the stream's thread.
+    void WriteHandedOver(const FacturePtr& facture, const Handlers& handlers);
+    // Waits for the invoices handed over; keeps the failure of their writing.
+    void FinishStream();
     // Hands the pieces to the device once they reach the piece size, or at once when `all`.
     void Flush(bool all);
 
@@ -72,6 +82,9 @@ private:
     qsizetype facturesWritten_ = 0;
     qint64 offset_ = 0;          // bytes handed to the device
     std::exception_ptr failure_; // the first failure of a file being streamed
+    // Writes the invoices handed over; the stream owns the pieces and the
+    // element writer while it runs. Last: it stops before the rest goes.
+    std::unique_ptr<FactureStream> stream_;
 };
 
 } // namespace pivaro

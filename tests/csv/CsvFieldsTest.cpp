@@ -1,6 +1,6 @@
-// The cutting of one line into fields, checked against QString::split on
-// lines whose separators fall at every place of the eight-byte words the
-// cutter reads.
+// The cutting of one line into fields, and the reading of one field ahead,
+// checked against QString::split on lines whose separators fall at every
+// place of the eight-byte words the cutter reads.
 #include "csv/CsvFields.h"
 #include "base/Windows1252.h"
 #include "common/ErrorExpectations.h"
@@ -44,7 +44,16 @@ TEST(CsvFields, CutsWhereverTheSeparatorsFall)
                 for (int i = first; i < size; i += gap)
                     line[i] = ';';
                 SCOPED_TRACE(line.toStdString());
-                ASSERT_EQ(Cut(line, QStringLiteral(";")), Expected(line, QStringLiteral(";")));
+                const QStringList expected = Expected(line, QStringLiteral(";"));
+                ASSERT_EQ(Cut(line, QStringLiteral(";")), expected);
+                // A field read ahead, without cutting the line, is the same field.
+                for (qsizetype index = 0; index <= expected.size(); ++index) {
+                    QByteArrayView field;
+                    ASSERT_EQ(CsvFields::FieldBytes(line, ';', index, field), index < expected.size()) << index;
+                    if (index < expected.size()) {
+                        ASSERT_EQ(Windows1252::Decode(field), expected[index]) << index;
+                    }
+                }
             }
         }
     }

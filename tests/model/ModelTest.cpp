@@ -127,6 +127,36 @@ TEST_F(FactureListTest, LookupIgnoresLetterCaseBeyondAscii)
     EXPECT_EQ(list.Find(QStringLiteral("Fac-Éé")), nullptr);
 }
 
+// Short ASCII keys fold on a path of their own, longer ones as any other text.
+TEST_F(FactureListTest, AsciiKeysOfAnyLengthFoldOnlyTheirLetters)
+{
+    const struct
+    {
+        QString key;
+        QString asked;
+        bool found;
+    } cases[] = {
+        {QStringLiteral("Fac-01"), QStringLiteral("fAC-01"), true},
+        {QStringLiteral("Fac-01"), QStringLiteral("Fac-01 "), false},
+        // Each of these lies 0x20 from the other, as a letter from its other case.
+        {QStringLiteral("@[\\]^"), QStringLiteral("`{|}~"), false},
+        {QString(64, u'K'), QString(64, u'k'), true},
+        {QString(65, u'K'), QString(65, u'k'), true},
+        {QString(65, u'K'), QString(64, u'k'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.key + QStringLiteral(" / ") + c.asked).toStdString());
+        FactureList keyed;
+        const FacturePtr f = NewFacture(c.key);
+        keyed.Add(f, c.key);
+        keyed.Add(NewFacture(QStringLiteral("autre")),
+                  QStringLiteral("autre")); // the last added is not the one asked for
+        EXPECT_EQ(keyed.Find(c.asked), c.found ? f : nullptr);
+        const std::optional<PivaroError> e = testing::ErrorIfAny([&] { keyed.Add(NewFacture(c.asked), c.asked); });
+        EXPECT_EQ(e ? e->Number : 0, c.found ? PlatformError::DuplicateKey : 0);
+    }
+}
+
 TEST_F(FactureListTest, SecondItemUnderTheSameKeyFailsAndChangesNothing)
 {
     const FacturePtr first = NewFacture(QStringLiteral("société-1"));
