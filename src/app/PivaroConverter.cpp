@@ -98,15 +98,8 @@ public:
         kept_ = path + kKeptSuffix;
         std::error_code error;
         std::filesystem::remove(FsPath(kept_), error);
-#ifdef _WIN32
-        // Windows replaces no file that is open, and the claim holds this one
-        // open: it steps aside under its second name until the new one is in place.
-        std::filesystem::rename(FsPath(path), FsPath(kept_), error);
-#else
-        // A second name for the same bytes costs nothing; a copy where links are not supported.
-        std::filesystem::create_hard_link(FsPath(path), FsPath(kept_), error);
-#endif
-        if (error) {
+        // The claim holds the file open, so on Windows it steps aside until the new one is in place.
+        if (!Platform::KeepUnderSecondName(path, kept_)) {
             if (!QFile::copy(path, kept_))
                 RaiseFileError(kept_, FileAccess::Write);
             claim_.TryClaim(kept_);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 
 #ifdef _WIN32
 #include <io.h>
@@ -273,6 +274,19 @@ bool CreateNewFile(const QString& path)
     ::close(fd);
 #endif
     return true;
+}
+
+bool KeepUnderSecondName(const QString& path, const QString& second)
+{
+    const std::filesystem::path from(path.toStdU16String());
+    const std::filesystem::path to(second.toStdU16String());
+    std::error_code error;
+#ifdef _WIN32
+    std::filesystem::rename(from, to, error);
+#else
+    std::filesystem::create_hard_link(from, to, error);
+#endif
+    return !error;
 }
 
 QStringList UndecodableFileNames(const QString& folder)

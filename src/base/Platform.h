@@ -64,6 +64,11 @@ QString UserDataFolder();
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);
+// Gives the file `path` the second name `second` (which must not exist) while
+// a new file is written under `path`: another name for the same bytes, or on
+// Windows, which replaces no file that is open, the file itself moved to
+// `second`. False when the system cannot; the caller then copies it.
+bool KeepUnderSecondName(const QString& path, const QString& second);
 // The plain files of `folder` whose names are not valid in the system's
 // encoding of file names (UTF-8 on Linux; none on Windows, whose names are
 // Unicode): the folder listing leaves them out, and they cannot be opened by
