@@ -51,6 +51,8 @@ protected:
     {
         qputenv("PIVARO_HOME", db.Folder().toLocal8Bit());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
+        // No window test reaches the real company directory: those of the directory turn it on, on a local server.
+        Connection::Shared().SetParam(QStringLiteral("AnnuaireUrl"), QString());
     }
     void TearDown() override { qunsetenv("PIVARO_HOME"); }
 
