@@ -36,6 +36,11 @@ qint64 RetryAfterSeconds(const QByteArray& header)
     return std::clamp<qint64>(QDateTime::currentDateTimeUtc().secsTo(at), 0, kMaxRetryAfterSeconds);
 }
 
+QString Seconds(qint64 n)
+{
+    return QString::number(n) + (n > 1 ? QStringLiteral(" secondes") : QStringLiteral(" seconde"));
+}
+
 QString NetworkReason(QNetworkReply::NetworkError error, const QString& detail)
 {
     switch (error) {
@@ -89,7 +94,8 @@ void DirectoryClient::Search(const QString& baseUrl, const DirectoryQuery& query
     siret_ = query.Siret();
     if (notBefore_.isValid() && QDateTime::currentDateTimeUtc() < notBefore_) {
         // The service asked to wait: the search fails without asking it again.
-        QTimer::singleShot(0, this, [this] { emit Failed(FailurePrefix() + RetryMessage()); });
+        const qint64 seconds = std::max<qint64>(1, QDateTime::currentDateTimeUtc().secsTo(notBefore_));
+        QTimer::singleShot(0, this, [this, seconds] { Fail(RetryMessage(seconds)); });
         return;
     }
     QNetworkRequest request(query.Url(baseUrl));
@@ -121,13 +127,12 @@ void DirectoryClient::Cancel()
     reply->deleteLater();
 }
 
-QString DirectoryClient::RetryMessage() const
+QString DirectoryClient::RetryMessage(qint64 seconds)
 {
-    const qint64 seconds = notBefore_.isValid() ? QDateTime::currentDateTimeUtc().secsTo(notBefore_) + 1 : -1;
     if (seconds <= 0)
         return QStringLiteral("le service reçoit trop de demandes ; réessayez dans quelques instants.");
-    return QStringLiteral("le service reçoit trop de demandes ; réessayez dans ") + QString::number(seconds)
-           + (seconds > 1 ? QStringLiteral(" secondes.") : QStringLiteral(" seconde."));
+    return QStringLiteral("le service reçoit trop de demandes ; réessayez dans ") + Seconds(seconds)
+           + QLatin1Char('.');
 }
 
 void DirectoryClient::Fail(const QString& reason) { emit Failed(FailurePrefix() + reason); }
@@ -143,14 +148,14 @@ void DirectoryClient::Finished()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     if (timedOut_) {
-        Fail(QStringLiteral("le service n'a pas répondu dans les ") + QString::number((timeoutMs_ + 999) / 1000)
-             + QStringLiteral(" secondes."));
+        Fail(QStringLiteral("le service n'a pas répondu en ") + Seconds((timeoutMs_ + 999) / 1000)
+             + QLatin1Char('.'));
         return;
     }
     if (status == 429) {
         const qint64 seconds = RetryAfterSeconds(reply->rawHeader("Retry-After"));
         notBefore_ = seconds > 0 ? QDateTime::currentDateTimeUtc().addSecs(seconds) : QDateTime();
-        Fail(RetryMessage());
+        Fail(RetryMessage(seconds));
         return;
     }
     if (status >= 500) {

@@ -48,7 +48,7 @@ signals:
 private:
     void Finished();
     void Fail(const QString& reason);
-    QString RetryMessage() const;
+    static QString RetryMessage(qint64 seconds);
 
     QNetworkAccessManager* manager_;
     QTimer* timer_;
