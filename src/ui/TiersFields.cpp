@@ -231,7 +231,10 @@ QString TiersFields::Label(Member member) const { return FieldOf(member).edit->a
 void TiersFields::Type(Member member, const QString& text)
 {
     const Field& field = FieldOf(member);
-    const QString typed = text.left(field.maxLength);
+    QString typed = text.left(field.maxLength);
+    // A blank where the text was cut is no part of it.
+    while (typed.size() < text.size() && typed.endsWith(QLatin1Char(' ')))
+        typed.chop(1);
     field.edit->setMaxLength(field.maxLength);
     field.edit->setText(typed);
     emit field.edit->textEdited(typed);

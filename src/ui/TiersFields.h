@@ -46,7 +46,8 @@ public:
     QString Text(Member member) const;
     // The field's name as the user sees it.
     QString Label(Member member) const;
-    // Puts `text` in the field as typing it would: cut at the field's length, and an edit of the user's.
+    // Puts `text` in the field as typing it would: cut at the field's length (with no blank left at the
+    // cut), and an edit of the user's.
     void Type(Member member, const QString& text);
     bool ShowsRcs() const { return showRcs_; }
     // On the issuer, public body and supplier tabs; nullptr on the CFI tab.
