@@ -15,6 +15,8 @@ class TiersFields;
 // without saving. Hidden when the AnnuaireUrl parameter is empty.
 class DirectoryButton : public QPushButton
 {
+    Q_OBJECT
+
 public:
     DirectoryButton(TiersFields* fields, const QString& suffix, QWidget* parent = nullptr);
 
