@@ -86,10 +86,10 @@ void DirectoryButton::Search(const QString& siret)
 
 void DirectoryButton::Apply(const DirectoryCandidate& chosen)
 {
-    std::vector<std::pair<Member, QString>> values = {
-        {Member::Siret, chosen.Siret}, {Member::Adr1, chosen.Adr1}, {Member::Adr2, chosen.Adr2},
-        {Member::Adr3, chosen.Adr3},   {Member::Cp, chosen.CP},     {Member::Ville, chosen.Ville},
-        {Member::Pays, Country(chosen)}};
+    std::vector<std::pair<Member, QString>> values = {{Member::Siret, chosen.Siret},  {Member::Adr1, chosen.Adr1},
+                                                      {Member::Adr2, chosen.Adr2},    {Member::Adr3, chosen.Adr3},
+                                                      {Member::Cp, chosen.CP},        {Member::Ville, chosen.Ville},
+                                                      {Member::Pays, Country(chosen)}};
     // The RCS number only for a company in the trade register, and where the tab has one.
     if (chosen.AuRcs && fields_->ShowsRcs())
         values.insert(values.begin() + 1, {Member::Rcs, chosen.Rcs()});

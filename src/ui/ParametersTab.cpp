@@ -47,13 +47,13 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
         const char* name;
         int widthTwips;
         int spaceAboveTwips; // between this field and the one above it
-    } rows[] = {{xmlFolder_, "Dossier cible où produire le &XML :", "Dossier cible du XML", 5055, 0},
-                {suffix_, "&Suffixer les fichiers convertis par :", "Suffixe des fichiers convertis", 1695, 585},
-                {viewer_, "Visualiser les rapports de conversion &avec : ", "Visualiseur des rapports de conversion",
-                 5055, 465},
-                {referentiel_, "Référen&tiel utilisé :", "Référentiel utilisé", 5055, 465},
-                {annuaire_, "Adresse de l'a&nnuaire des entreprises :", "Adresse de l'annuaire des entreprises", 5055,
-                 465}};
+    } rows[] = {
+        {xmlFolder_, "Dossier cible où produire le &XML :", "Dossier cible du XML", 5055, 0},
+        {suffix_, "&Suffixer les fichiers convertis par :", "Suffixe des fichiers convertis", 1695, 585},
+        {viewer_, "Visualiser les rapports de conversion &avec : ", "Visualiseur des rapports de conversion", 5055,
+         465},
+        {referentiel_, "Référen&tiel utilisé :", "Référentiel utilisé", 5055, 465},
+        {annuaire_, "Adresse de l'a&nnuaire des entreprises :", "Adresse de l'annuaire des entreprises", 5055, 465}};
     // The design's places, counted from the corner of the page below the tabs.
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(FormLayout::Pixels(630, this), FormLayout::Pixels(825, this), 0, 0);

@@ -166,8 +166,8 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
         addNumber();
     addRow(QStringLiteral("Nom"), QStringLiteral("&Nom :"), 40, wide, Mark::Required, nom_);
     if (!kind.isCfi) {
-        const auto [siretLabel, siretLine] = addRow(QStringLiteral("Siret"), QStringLiteral("N° S&IRET :"), 14, 18,
-                                                    franceOnly, siret_);
+        const auto [siretLabel, siretLine] =
+            addRow(QStringLiteral("Siret"), QStringLiteral("N° S&IRET :"), 14, 18, franceOnly, siret_);
         (void)siretLabel;
         // The company directory fills the number and the address of a company; a CFI is none.
         directory_ = new DirectoryButton(this, kind.suffix, this);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace pivaro {
 
@@ -49,8 +50,8 @@ frmAnnuaire::frmAnnuaire(const QString& baseUrl, const QString& text, const QStr
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 
-    fldRecherche_ = FormLayout::Named(new QLineEdit(text.simplified()), "fldAnnuaireRecherche",
-                                      QStringLiteral("Nom ou N° SIRET"));
+    fldRecherche_ =
+        FormLayout::Named(new QLineEdit(text.simplified()), "fldAnnuaireRecherche", QStringLiteral("Nom ou N° SIRET"));
     fldRecherche_->setMaxLength(100);
     fldCp_ = FormLayout::Named(new QLineEdit(postcode.trimmed()), "fldAnnuaireCp", QStringLiteral("Code postal"));
     fldCp_->setMaxLength(5);
@@ -58,8 +59,8 @@ frmAnnuaire::frmAnnuaire(const QString& baseUrl, const QString& text, const QStr
     auto* lblRecherche = FormLayout::Named(new QLabel(QStringLiteral("&Nom ou N° SIRET :")), "lblAnnuaireRecherche",
                                            QStringLiteral("Nom ou N° SIRET"));
     lblRecherche->setBuddy(fldRecherche_);
-    auto* lblCp = FormLayout::Named(new QLabel(QStringLiteral("Code &postal :")), "lblAnnuaireCp",
-                                    QStringLiteral("Code postal"));
+    auto* lblCp =
+        FormLayout::Named(new QLabel(QStringLiteral("Code &postal :")), "lblAnnuaireCp", QStringLiteral("Code postal"));
     lblCp->setBuddy(fldCp_);
     butRechercher_ = FormLayout::Named(new QPushButton(QStringLiteral("&Rechercher")), "butAnnuaireRechercher",
                                        QStringLiteral("Rechercher"));
@@ -76,7 +77,11 @@ frmAnnuaire::frmAnnuaire(const QString& baseUrl, const QString& text, const QStr
     lstEtablissements_->header()->setStretchLastSection(false);
     lstEtablissements_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lstEtablissements_->header()->setSectionResizeMode(ColAdresse, QHeaderView::Stretch);
-    lstEtablissements_->setMinimumSize(FormLayout::Pixels(12000, this), FormLayout::Pixels(3600, this));
+    // Room for a line's six columns, also at a larger font.
+    lstEtablissements_->setMinimumSize(
+        std::max(FormLayout::Pixels(12000, this),
+                 lstEtablissements_->fontMetrics().horizontalAdvance(QString(110, QLatin1Char('0')))),
+        FormLayout::Pixels(3600, this));
     auto* lblListe = FormLayout::Named(new QLabel(QStringLiteral("Établissements &trouvés :")), "lblAnnuaireListe",
                                        QStringLiteral("Établissements trouvés"));
     lblListe->setBuddy(lstEtablissements_);
@@ -84,9 +89,10 @@ frmAnnuaire::frmAnnuaire(const QString& baseUrl, const QString& text, const QStr
     lblEtat_ = FormLayout::Named(new QLabel, "lblAnnuaireEtat", QString());
     lblEtat_->setTextFormat(Qt::PlainText);
     lblEtat_->setWordWrap(true);
-    butChoisir_ = FormLayout::Named(new QPushButton(QStringLiteral("&Choisir")), "butChoisir", QStringLiteral("Choisir"));
-    butAnnuler_ = FormLayout::Named(new QPushButton(QStringLiteral("&Annuler")), "butAnnuaireAnnuler",
-                                    QStringLiteral("Annuler"));
+    butChoisir_ =
+        FormLayout::Named(new QPushButton(QStringLiteral("&Choisir")), "butChoisir", QStringLiteral("Choisir"));
+    butAnnuler_ =
+        FormLayout::Named(new QPushButton(QStringLiteral("&Annuler")), "butAnnuaireAnnuler", QStringLiteral("Annuler"));
     for (QPushButton* button : {butRechercher_, butChoisir_, butAnnuler_}) {
         FormLayout::SetDesignSize(button, 1455, 375);
         button->setAutoDefault(false);

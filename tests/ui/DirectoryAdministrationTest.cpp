@@ -134,9 +134,9 @@ TEST_F(DirectoryAdministrationTest, TypedFieldsAreListedBeforeTheyChange)
 {
     db.Add(TypTiersFournisseur, QStringLiteral("Quincaillerie Moderne"), QString(), QStringLiteral("RCS Rennes"),
            false);
-    server.SetJson(Reponse({Unite(QStringLiteral("799123456"), QStringLiteral("QUINCAILLERIE MODERNE"),
-                                  QStringLiteral("5710"), kSiegeQuincaillerie.Json(),
-                                  {kMagasinQuincaillerie.Json()})}));
+    server.SetJson(
+        Reponse({Unite(QStringLiteral("799123456"), QStringLiteral("QUINCAILLERIE MODERNE"), QStringLiteral("5710"),
+                       kSiegeQuincaillerie.Json(), {kMagasinQuincaillerie.Json()})}));
     Open();
     ShowTab(frmAdministration::TabFournisseurs);
     Type(Field(QStringLiteral("fldAdr1Fournisseur")), QStringLiteral("ancienne adresse"));
@@ -158,10 +158,9 @@ TEST_F(DirectoryAdministrationTest, TypedFieldsAreListedBeforeTheyChange)
 
     ui.answers.push_back(true);
     SearchAndChoose(QStringLiteral("Fournisseur"), 0);
-    EXPECT_EQ(FournisseurFields(),
-              QStringList({QStringLiteral("79912345600026"), QStringLiteral("B 799 123 456"),
-                           QStringLiteral("12 BIS AV JEAN JAURÈS"), QString(), QString(), QStringLiteral("35400"),
-                           QStringLiteral("SAINT-MALO"), QString()}));
+    EXPECT_EQ(FournisseurFields(), QStringList({QStringLiteral("79912345600026"), QStringLiteral("B 799 123 456"),
+                                                QStringLiteral("12 BIS AV JEAN JAURÈS"), QString(), QString(),
+                                                QStringLiteral("35400"), QStringLiteral("SAINT-MALO"), QString()}));
     EXPECT_EQ(StoredSupplier(QStringLiteral("Quincaillerie Moderne"))->Adresse().Adr1, QString());
 }
 
@@ -199,41 +198,54 @@ TEST_F(DirectoryAdministrationTest, ChoiceWrittenAsAFrenchPostalAddress)
         QByteArray json;
         QStringList fields; // SIRET, RCS, address lines, postcode, town, country
     } cases[] = {
-        {"public body: no RCS", "Debiteur",
-         unit + R"(7210","siege":{"siret":"21350250300014","type_voie":"PL","libelle_voie":"DE LA MAIRIE",)"
-                R"("numero_voie":"1","code_postal":"35250","libelle_commune":"SAINT-AUBIN"}}]})",
+        {"public body: no RCS",
+         "Debiteur",
+         unit
+             + R"(7210","siege":{"siret":"21350250300014","type_voie":"PL","libelle_voie":"DE LA MAIRIE",)"
+               R"("numero_voie":"1","code_postal":"35250","libelle_commune":"SAINT-AUBIN"}}]})",
          {QStringLiteral("21350250300014"), QStringLiteral("gardé"), QStringLiteral("1 PL DE LA MAIRIE"), QString(),
           QString(), QStringLiteral("35250"), QStringLiteral("SAINT-AUBIN"), QString()}},
-        {"issuer in the trade register", "Emetteur",
-         unit + R"(5599","siege":{"siret":"79912345600018","libelle_voie":"BOULEVARD DES ITALIENS",)"
-                R"("numero_voie":"4","distribution_speciale":"BP 12","code_postal":"75009","libelle_commune":"PARIS"}}]})",
+        {"issuer in the trade register",
+         "Emetteur",
+         unit
+             + R"(5599","siege":{"siret":"79912345600018","libelle_voie":"BOULEVARD DES ITALIENS",)"
+               R"("numero_voie":"4","distribution_speciale":"BP 12","code_postal":"75009","libelle_commune":"PARIS"}}]})",
          {QStringLiteral("79912345600018"), QStringLiteral("B 799 123 456"), QStringLiteral("4 BOULEVARD DES ITALIENS"),
           QString(), QStringLiteral("BP 12"), QStringLiteral("75009"), QStringLiteral("PARIS"), QString()}},
-        {"sole trader: RCS as it was", "Fournisseur",
-         unit + R"(1000","siege":{"siret":"79912345600018","libelle_voie":"RUE HAUTE","code_postal":"35000",)"
-                R"("libelle_commune":"RENNES"}}]})",
+        {"sole trader: RCS as it was",
+         "Fournisseur",
+         unit
+             + R"(1000","siege":{"siret":"79912345600018","libelle_voie":"RUE HAUTE","code_postal":"35000",)"
+               R"("libelle_commune":"RENNES"}}]})",
          {QStringLiteral("79912345600018"), QStringLiteral("gardé"), QStringLiteral("RUE HAUTE"), QString(), QString(),
           QStringLiteral("35000"), QStringLiteral("RENNES"), QString()}},
-        {"CEDEX", "Fournisseur",
-         unit + R"(5710","siege":{"siret":"79912345600018","numero_voie":"8","indice_repetition":"Q",)"
-                R"("type_voie":"RUE","libelle_voie":"DU PORT","code_postal":"35400","libelle_commune":"SAINT-MALO",)"
-                R"("cedex":"35401","libelle_cedex":"SAINT-MALO CEDEX"}}]})",
+        {"CEDEX",
+         "Fournisseur",
+         unit
+             + R"(5710","siege":{"siret":"79912345600018","numero_voie":"8","indice_repetition":"Q",)"
+               R"("type_voie":"RUE","libelle_voie":"DU PORT","code_postal":"35400","libelle_commune":"SAINT-MALO",)"
+               R"("cedex":"35401","libelle_cedex":"SAINT-MALO CEDEX"}}]})",
          {QStringLiteral("79912345600018"), QStringLiteral("B 799 123 456"), QStringLiteral("8 QUATER RUE DU PORT"),
           QString(), QString(), QStringLiteral("35401"), QStringLiteral("SAINT-MALO CEDEX"), QString()}},
-        {"abroad", "Fournisseur",
-         unit + R"(5710","siege":{"siret":"79912345600018","libelle_voie":"FRIEDRICHSTRASSE 43",)"
-                R"("code_pays_etranger":"99109","libelle_pays_etranger":"ALLEMAGNE",)"
-                R"("libelle_commune_etranger":"BERLIN"}}]})",
+        {"abroad",
+         "Fournisseur",
+         unit
+             + R"(5710","siege":{"siret":"79912345600018","libelle_voie":"FRIEDRICHSTRASSE 43",)"
+               R"("code_pays_etranger":"99109","libelle_pays_etranger":"ALLEMAGNE",)"
+               R"("libelle_commune_etranger":"BERLIN"}}]})",
          {QStringLiteral("79912345600018"), QStringLiteral("B 799 123 456"), QStringLiteral("FRIEDRICHSTRASSE 43"),
           QString(), QString(), QString(), QStringLiteral("BERLIN"), QStringLiteral("Allemagne")}},
-        {"longer than the columns", "Fournisseur",
-         unit + R"(5710","siege":{"siret":"79912345600018","numero_voie":"117","type_voie":"AV",)"
-                R"("libelle_voie":"DU MARÉCHAL DE LATTRE DE TASSIGNY PROLONGÉE",)"
-                R"("complement_adresse":"ZONE D'ACTIVITÉS DE LA GRANDE PRAIRIE OUEST","code_postal":"35400",)"
-                R"("libelle_commune":"SAINT-MALO"}}]})",
+        {"longer than the columns",
+         "Fournisseur",
+         unit
+             + R"(5710","siege":{"siret":"79912345600018","numero_voie":"117","type_voie":"AV",)"
+               R"("libelle_voie":"DU MARÉCHAL DE LATTRE DE TASSIGNY PROLONGÉE",)"
+               R"("complement_adresse":"ZONE D'ACTIVITÉS DE LA GRANDE PRAIRIE OUEST","code_postal":"35400",)"
+               R"("libelle_commune":"SAINT-MALO"}}]})",
          {QStringLiteral("79912345600018"), QStringLiteral("B 799 123 456"),
-          QStringLiteral("117 AV DU MARÉCHAL DE LATTRE DE TASSIG"), QStringLiteral("ZONE D'ACTIVITÉS DE LA GRANDE PRAIRIE"),
-          QString(), QStringLiteral("35400"), QStringLiteral("SAINT-MALO"), QString()}},
+          QStringLiteral("117 AV DU MARÉCHAL DE LATTRE DE TASSIG"),
+          QStringLiteral("ZONE D'ACTIVITÉS DE LA GRANDE PRAIRIE"), QString(), QStringLiteral("35400"),
+          QStringLiteral("SAINT-MALO"), QString()}},
     };
     db.Add(TypTiersFournisseur, QStringLiteral("Quincaillerie Moderne"), QString(), QString(), false);
     for (const auto& c : cases) {

@@ -70,13 +70,21 @@ inline QByteArray Reponse(const QList<QJsonObject>& results)
 }
 
 // The supplier of the AMEX sample, a company (SAS, category 5710) with its head office and a shop.
-inline const Etablissement kSiegeQuincaillerie{QStringLiteral("79912345600018"), QStringLiteral("8"), QString(),
-                                               QStringLiteral("RUE"), QStringLiteral("DU PORT"),
-                                               QStringLiteral("ZONE PORTUAIRE"), QStringLiteral("35400"),
+inline const Etablissement kSiegeQuincaillerie{QStringLiteral("79912345600018"),
+                                               QStringLiteral("8"),
+                                               QString(),
+                                               QStringLiteral("RUE"),
+                                               QStringLiteral("DU PORT"),
+                                               QStringLiteral("ZONE PORTUAIRE"),
+                                               QStringLiteral("35400"),
                                                QStringLiteral("SAINT-MALO")};
-inline const Etablissement kMagasinQuincaillerie{QStringLiteral("79912345600026"), QStringLiteral("12"),
-                                                 QStringLiteral("B"), QStringLiteral("AV"),
-                                                 QStringLiteral("JEAN JAURÈS"), QString(), QStringLiteral("35400"),
+inline const Etablissement kMagasinQuincaillerie{QStringLiteral("79912345600026"),
+                                                 QStringLiteral("12"),
+                                                 QStringLiteral("B"),
+                                                 QStringLiteral("AV"),
+                                                 QStringLiteral("JEAN JAURÈS"),
+                                                 QString(),
+                                                 QStringLiteral("35400"),
                                                  QStringLiteral("SAINT-MALO")};
 
 inline QByteArray QuincaillerieParSiret()

@@ -77,7 +77,8 @@ TEST_F(DirectoryTest, QuerySentForEachSearch)
     } cases[] = {
         {"79912345600018", "35400", "", "/search?q=79912345600018&page=1&per_page=25"},
         {" 799 123 456 00018 ", "", "", "/search?q=79912345600018&page=1&per_page=25"},
-        {"Quincaillerie  Moderne", "35400", "", "/search?q=Quincaillerie%20Moderne&code_postal=35400&page=1&per_page=25"},
+        {"Quincaillerie  Moderne", "35400", "",
+         "/search?q=Quincaillerie%20Moderne&code_postal=35400&page=1&per_page=25"},
         {"Électricité Générale & Fils", "", "",
          "/search?q=%C3%89lectricit%C3%A9%20G%C3%A9n%C3%A9rale%20%26%20Fils&page=1&per_page=25"},
         {"A+B=C?#1", "354", "", "/search?q=A%2BB%3DC%3F%231&page=1&per_page=25"},
@@ -107,17 +108,23 @@ TEST_F(DirectoryTest, QuerySentForEachSearch)
 // (its head office when none matches), the closed ones last, marked "fermé".
 TEST_F(DirectoryTest, CandidatesListedMatchingFirstAndClosedLast)
 {
-    const Etablissement ancien{QStringLiteral("79912345600034"), QStringLiteral("3"), QString(), QStringLiteral("RUE"),
-                               QStringLiteral("DES FORGES"), QString(), QStringLiteral("35400"),
-                               QStringLiteral("SAINT-MALO"), QStringLiteral("F")};
-    const Etablissement port{QStringLiteral("81234567800011"), QStringLiteral("1"), QStringLiteral("T"),
-                             QStringLiteral("QUAI"), QStringLiteral("DUGUAY-TROUIN"), QString(),
-                             QStringLiteral("35400"), QStringLiteral("SAINT-MALO")};
-    server.SetJson(Reponse({Unite(QStringLiteral("799123456"), QStringLiteral("QUINCAILLERIE MODERNE"),
-                                  QStringLiteral("5710"), kSiegeQuincaillerie.Json(),
-                                  {ancien.Json(), kSiegeQuincaillerie.Json(), kMagasinQuincaillerie.Json()}),
-                            Unite(QStringLiteral("812345678"), QStringLiteral("QUINCAILLERIE DU PORT"),
-                                  QStringLiteral("5499"), port.Json(), {})}));
+    const Etablissement ancien{QStringLiteral("79912345600034"),
+                               QStringLiteral("3"),
+                               QString(),
+                               QStringLiteral("RUE"),
+                               QStringLiteral("DES FORGES"),
+                               QString(),
+                               QStringLiteral("35400"),
+                               QStringLiteral("SAINT-MALO"),
+                               QStringLiteral("F")};
+    const Etablissement port{
+        QStringLiteral("81234567800011"), QStringLiteral("1"), QStringLiteral("T"),     QStringLiteral("QUAI"),
+        QStringLiteral("DUGUAY-TROUIN"),  QString(),           QStringLiteral("35400"), QStringLiteral("SAINT-MALO")};
+    server.SetJson(Reponse(
+        {Unite(QStringLiteral("799123456"), QStringLiteral("QUINCAILLERIE MODERNE"), QStringLiteral("5710"),
+               kSiegeQuincaillerie.Json(), {ancien.Json(), kSiegeQuincaillerie.Json(), kMagasinQuincaillerie.Json()}),
+         Unite(QStringLiteral("812345678"), QStringLiteral("QUINCAILLERIE DU PORT"), QStringLiteral("5499"),
+               port.Json(), {})}));
     Open(QStringLiteral("Quincaillerie"), QStringLiteral("35400"));
     Search();
     EXPECT_EQ(State(), QStringLiteral("4 établissements trouvés."));
@@ -169,22 +176,27 @@ TEST_F(DirectoryTest, EveryFailureIsToldAndTheWindowStaysUsable)
         HttpTestServer::Answer answer;
         QString reason;
     } cases[] = {
-        {"429 with Retry-After", {429, "{}", {{"Retry-After", "30"}}, false},
+        {"429 with Retry-After",
+         {429, "{}", {{"Retry-After", "30"}}, false},
          QStringLiteral("le service reçoit trop de demandes ; réessayez dans 30 secondes.")},
-        {"429 without", {429, QByteArray(), {}, false},
+        {"429 without",
+         {429, QByteArray(), {}, false},
          QStringLiteral("le service reçoit trop de demandes ; réessayez dans quelques instants.")},
-        {"500", {500, "Internal Server Error", {}, false},
+        {"500",
+         {500, "Internal Server Error", {}, false},
          QStringLiteral("le service est indisponible (erreur HTTP 500).")},
         {"503", {503, QByteArray(), {}, false}, QStringLiteral("le service est indisponible (erreur HTTP 503).")},
-        {"400", {400, R"({"erreur":"Veuillez indiquer au moins un paramètre de recherche."})", {}, false},
+        {"400",
+         {400, R"({"erreur":"Veuillez indiquer au moins un paramètre de recherche."})", {}, false},
          QStringLiteral("le service a refusé la demande (erreur HTTP 400) : Veuillez indiquer au moins un "
                         "paramètre de recherche.")},
-        {"HTML", {200, "<html><body>Maintenance</body></html>", {}, false},
+        {"HTML",
+         {200, "<html><body>Maintenance</body></html>", {}, false},
          QStringLiteral("sa réponse est illisible.")},
-        {"results not a list", {200, R"({"results":"aucun"})", {}, false},
-         QStringLiteral("sa réponse est illisible.")},
+        {"results not a list", {200, R"({"results":"aucun"})", {}, false}, QStringLiteral("sa réponse est illisible.")},
         {"a list", {200, "[]", {}, false}, QStringLiteral("sa réponse est illisible.")},
-        {"cut short", {200, R"({"results":[{"siren":"799123456","siege":{"siret":)", {}, false},
+        {"cut short",
+         {200, R"({"results":[{"siren":"799123456","siege":{"siret":)", {}, false},
          QStringLiteral("sa réponse est illisible.")},
         {"never answers", {200, QByteArray(), {}, true}, QStringLiteral("le service n'a pas répondu en 1 seconde.")},
     };
@@ -255,11 +267,12 @@ TEST_F(DirectoryTest, AnnulerStopsTheSearchThenClosesTheWindow)
 // plain text on one line: shown as they are, never read as markup.
 TEST_F(DirectoryTest, AnswerWithCharactersToEscapeIsShownAsPlainText)
 {
-    server.SetJson(R"({"results":[{"siren":"799123456","nom_complet":"DUPONT & FILS \"<b>LE MOULIN</b>\"\nSARL\t",)"
-                   R"("nature_juridique":"5499","etat_administratif":"A","matching_etablissements":[{)"
-                   R"("siret":"79912345600018","numero_voie":4,"type_voie":"CHE","libelle_voie":"DE L'\u00c9TANG\r\n<i>",)"
-                   R"("complement_adresse":"B\u00e2t. \"A\" &amp; C","code_postal":"35400",)"
-                   R"("libelle_commune":"SAINT-MALO","etat_administratif":"A"}]}],"total_results":1})");
+    server.SetJson(
+        R"({"results":[{"siren":"799123456","nom_complet":"DUPONT & FILS \"<b>LE MOULIN</b>\"\nSARL\t",)"
+        R"("nature_juridique":"5499","etat_administratif":"A","matching_etablissements":[{)"
+        R"("siret":"79912345600018","numero_voie":4,"type_voie":"CHE","libelle_voie":"DE L'\u00c9TANG\r\n<i>",)"
+        R"("complement_adresse":"B\u00e2t. \"A\" &amp; C","code_postal":"35400",)"
+        R"("libelle_commune":"SAINT-MALO","etat_administratif":"A"}]}],"total_results":1})");
     Open(QStringLiteral("Dupont & Fils"));
     Search();
     EXPECT_EQ(Rows(), QStringList(QStringLiteral("DUPONT & FILS \"<b>LE MOULIN</b>\" SARL | 79912345600018 | "
@@ -269,9 +282,9 @@ TEST_F(DirectoryTest, AnswerWithCharactersToEscapeIsShownAsPlainText)
 
 TEST_F(DirectoryTest, WindowWithCandidatesLayoutFits)
 {
-    server.SetJson(Reponse({Unite(QStringLiteral("799123456"), QStringLiteral("QUINCAILLERIE MODERNE"),
-                                  QStringLiteral("5710"), kSiegeQuincaillerie.Json(),
-                                  {kSiegeQuincaillerie.Json(), kMagasinQuincaillerie.Json()})}));
+    server.SetJson(
+        Reponse({Unite(QStringLiteral("799123456"), QStringLiteral("QUINCAILLERIE MODERNE"), QStringLiteral("5710"),
+                       kSiegeQuincaillerie.Json(), {kSiegeQuincaillerie.Json(), kMagasinQuincaillerie.Json()})}));
     AtDefaultAndLargerFont([&] {
         Open(QStringLiteral("Quincaillerie Moderne"), QStringLiteral("35400"));
         Search();

@@ -121,8 +121,8 @@ std::optional<DirectoryCandidates> DirectoryAnswer::Parse(const QByteArray& body
             company.Nom = Text(unit, "nom_raison_sociale");
         // Categories 5 (commercial companies) and 6 (other bodies in the trade register).
         const QString category = Text(unit, "nature_juridique");
-        company.AuRcs = IsDigits(company.Siren, 9) && (category.startsWith(QLatin1Char('5'))
-                                                       || category.startsWith(QLatin1Char('6')));
+        company.AuRcs = IsDigits(company.Siren, 9)
+                        && (category.startsWith(QLatin1Char('5')) || category.startsWith(QLatin1Char('6')));
         company.Ferme = Text(unit, "etat_administratif") == QLatin1String("C");
         QList<QJsonObject> establishments;
         for (const QJsonValue& e : unit.value(QLatin1String("matching_etablissements")).toArray())

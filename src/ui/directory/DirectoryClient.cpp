@@ -29,7 +29,8 @@ qint64 RetryAfterSeconds(const QByteArray& header)
     const qint64 seconds = value.toLongLong(&ok);
     if (ok)
         return seconds < 0 ? -1 : std::min(seconds, kMaxRetryAfterSeconds);
-    QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(value), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    QDateTime at =
+        QLocale::c().toDateTime(QString::fromLatin1(value), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
     if (!at.isValid())
         return -1;
     at.setTimeZone(QTimeZone::utc());
@@ -131,8 +132,7 @@ QString DirectoryClient::RetryMessage(qint64 seconds)
 {
     if (seconds <= 0)
         return QStringLiteral("le service reçoit trop de demandes ; réessayez dans quelques instants.");
-    return QStringLiteral("le service reçoit trop de demandes ; réessayez dans ") + Seconds(seconds)
-           + QLatin1Char('.');
+    return QStringLiteral("le service reçoit trop de demandes ; réessayez dans ") + Seconds(seconds) + QLatin1Char('.');
 }
 
 void DirectoryClient::Fail(const QString& reason) { emit Failed(FailurePrefix() + reason); }
@@ -148,8 +148,7 @@ void DirectoryClient::Finished()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
     if (timedOut_) {
-        Fail(QStringLiteral("le service n'a pas répondu en ") + Seconds((timeoutMs_ + 999) / 1000)
-             + QLatin1Char('.'));
+        Fail(QStringLiteral("le service n'a pas répondu en ") + Seconds((timeoutMs_ + 999) / 1000) + QLatin1Char('.'));
         return;
     }
     if (status == 429) {
@@ -168,8 +167,7 @@ void DirectoryClient::Finished()
         while (told.endsWith(QLatin1Char('.')))
             told.chop(1);
         Fail(QStringLiteral("le service a refusé la demande (erreur HTTP ") + QString::number(status)
-             + QStringLiteral(")") + (told.isEmpty() ? QString() : QStringLiteral(" : ") + told)
-             + QLatin1Char('.'));
+             + QStringLiteral(")") + (told.isEmpty() ? QString() : QStringLiteral(" : ") + told) + QLatin1Char('.'));
         return;
     }
     if (tooLong_) {
