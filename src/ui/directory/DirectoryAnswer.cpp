@@ -1,5 +1,7 @@
 #include "ui/directory/DirectoryAnswer.h"
 
+#include "model/TiersFormats.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,17 +86,11 @@ DirectoryCandidate Establishment(const QJsonObject& e, const DirectoryCandidate&
     return c;
 }
 
-bool IsDigits(const QString& text, int count)
-{
-    return text.size() == count
-           && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 } // namespace
 
 QString DirectoryCandidate::Rcs() const
 {
-    if (!IsDigits(Siren, 9))
+    if (!TiersFormats::IsSiren(Siren))
         return QStringLiteral("B ") + Siren;
     return QStringLiteral("B ") + Siren.mid(0, 3) + QLatin1Char(' ') + Siren.mid(3, 3) + QLatin1Char(' ')
            + Siren.mid(6, 3);
@@ -121,7 +117,7 @@ std::optional<DirectoryCandidates> DirectoryAnswer::Parse(const QByteArray& body
             company.Nom = Text(unit, "nom_raison_sociale");
         // Categories 5 (commercial companies) and 6 (other bodies in the trade register).
         const QString category = Text(unit, "nature_juridique");
-        company.AuRcs = IsDigits(company.Siren, 9)
+        company.AuRcs = TiersFormats::IsSiren(company.Siren)
                         && (category.startsWith(QLatin1Char('5')) || category.startsWith(QLatin1Char('6')));
         company.Ferme = Text(unit, "etat_administratif") == QLatin1String("C");
         QList<QJsonObject> establishments;

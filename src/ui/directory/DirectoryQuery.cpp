@@ -1,20 +1,12 @@
 #include "ui/directory/DirectoryQuery.h"
 
+#include "model/TiersFormats.h"
+
 namespace pivaro {
 
 namespace {
 
 QString Encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
-
-bool AllDigits(const QString& text, int count)
-{
-    if (text.size() != count)
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -23,7 +15,7 @@ DirectoryQuery::DirectoryQuery(const QString& text, const QString& postcode)
 {
     QString digits = text_;
     digits.remove(QLatin1Char(' '));
-    if (AllDigits(digits, 14))
+    if (TiersFormats::IsSiret(digits))
         siret_ = digits;
 }
 
@@ -36,7 +28,7 @@ QUrl DirectoryQuery::Url(const QString& baseUrl) const
     url.setPath(path + QStringLiteral("/search"));
     QString query = QStringLiteral("q=") + Encoded(siret_.isEmpty() ? text_ : siret_);
     // A SIRET names one establishment: a postcode could only hide it.
-    if (siret_.isEmpty() && AllDigits(postcode_, 5))
+    if (siret_.isEmpty() && TiersFormats::IsFrenchPostcode(postcode_))
         query += QStringLiteral("&code_postal=") + postcode_;
     query += QStringLiteral("&page=1&per_page=") + QString::number(PerPage);
     url.setQuery(query, QUrl::StrictMode);
