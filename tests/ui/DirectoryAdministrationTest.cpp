@@ -11,12 +11,43 @@
 #include "ui/frmAnnuaire.h"
 
 #include <QLabel>
+#include <QTabBar>
 #include <QTreeWidget>
 
 namespace pivaro::testing {
 namespace {
 
 const QString kUrlKey = QStringLiteral("AnnuaireUrl");
+
+// The Alt letters that the visible labels, buttons and tabs of `window` hold, each with its text.
+QStringList AltLetters(QWidget* window)
+{
+    QStringList letters;
+    const auto add = [&](const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at >= 0 && at + 1 < text.size() && text.at(at + 1) != QLatin1Char('&'))
+            letters.append(text.at(at + 1).toLower() + QStringLiteral(" ") + text);
+    };
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && label->buddy())
+            add(label->text());
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            add(button->text());
+    for (QTabBar* bar : window->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            add(bar->tabText(i));
+    letters.sort();
+    return letters;
+}
+
+void ExpectNoAltLetterTwice(QWidget* window)
+{
+    const QStringList letters = AltLetters(window);
+    for (qsizetype i = 1; i < letters.size(); ++i)
+        EXPECT_NE(letters.at(i).front(), letters.at(i - 1).front())
+            << letters.at(i - 1).toStdString() << " / " << letters.at(i).toStdString();
+}
 
 class DirectoryAdministrationTest : public AdministrationTest
 {
@@ -74,7 +105,15 @@ protected:
 
 TEST_F(DirectoryAdministrationTest, ButtonOnTheCompanyTabsOnlyAndHiddenWhenTheDirectoryIsOff)
 {
+    db.Add(TypTiersFournisseur, QStringLiteral("Quincaillerie Moderne"), QString(), QString(), false);
     Open();
+    for (const int tab :
+         {frmAdministration::TabEmetteur, frmAdministration::TabDebiteur, frmAdministration::TabFournisseurs}) {
+        ShowTab(tab);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(tab);
+        ExpectNoAltLetterTwice(window.get());
+    }
     for (const char* suffix : {"Emetteur", "Debiteur", "Fournisseur"}) {
         DirectoryButton* button = DirectoryOf(QLatin1String(suffix));
         ASSERT_NE(button, nullptr);

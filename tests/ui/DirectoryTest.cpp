@@ -8,6 +8,7 @@
 #include "ui/directory/DirectoryClient.h"
 #include "ui/frmAnnuaire.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -290,6 +291,9 @@ TEST_F(DirectoryTest, WindowWithCandidatesLayoutFits)
         Search();
         ASSERT_EQ(List()->topLevelItemCount(), 2);
         ExpectLayoutFits(window.get());
+        // Every column whole, the last one too.
+        const QHeaderView* header = List()->header();
+        EXPECT_LE(header->sectionPosition(5) + header->sectionSize(5), List()->viewport()->width());
     });
 }
 
