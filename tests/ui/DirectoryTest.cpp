@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -241,6 +242,42 @@ TEST_F(DirectoryTest, ServerThatRefusesTheConnectionIsTold)
     Search();
     EXPECT_EQ(Messages(), QStringList(QStringLiteral("Annuaire des entreprises / ") + kPrefix
                                       + QStringLiteral("le serveur a refusé la connexion.")));
+}
+
+// The desk's proxy, as the system names it (http_proxy here): the request goes
+// through it, and a proxy that refuses the connection is told as such.
+TEST_F(DirectoryTest, RequestGoesThroughTheSystemsProxy)
+{
+    const QByteArray saved = qgetenv("http_proxy");
+    const QByteArray savedNoProxy = qgetenv("no_proxy");
+    const auto restore = qScopeGuard([&] {
+        saved.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", saved);
+        if (!savedNoProxy.isNull())
+            qputenv("no_proxy", savedNoProxy);
+    });
+    qunsetenv("no_proxy");
+    HttpTestServer proxy;
+    proxy.SetJson(QuincaillerieParSiret());
+    qputenv("http_proxy", proxy.Url().toLatin1());
+    // A host that only the proxy reaches (Qt asks no proxy for the loopback).
+    const QString remote = QStringLiteral("http://annuaire.invalid");
+    Open(QStringLiteral("79912345600018"), QString(), remote);
+    Search();
+    ASSERT_EQ(proxy.Targets().size(), 1);
+    EXPECT_EQ(proxy.Targets().first(),
+              QByteArray("http://annuaire.invalid/search?q=79912345600018&page=1&per_page=25"));
+    EXPECT_EQ(List()->topLevelItemCount(), 1);
+
+    QString closed;
+    {
+        HttpTestServer gone;
+        closed = gone.Url();
+    }
+    qputenv("http_proxy", closed.toLatin1());
+    Open(QStringLiteral("79912345600018"), QString(), remote);
+    Search();
+    EXPECT_EQ(Messages(), QStringList(QStringLiteral("Annuaire des entreprises / ") + kPrefix
+                                      + QStringLiteral("le serveur mandataire (proxy) du poste a refusé la demande.")));
 }
 
 // Annuler stops the search under way and keeps the window; a second Annuler closes it.

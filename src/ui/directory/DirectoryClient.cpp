@@ -5,7 +5,7 @@
 
 #include <QLocale>
 #include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimeZone>
@@ -42,8 +42,14 @@ QString Seconds(qint64 n)
     return QString::number(n) + (n > 1 ? QStringLiteral(" secondes") : QStringLiteral(" seconde"));
 }
 
-QString NetworkReason(QNetworkReply::NetworkError error, const QString& detail)
+QString NetworkReason(QNetworkReply::NetworkError error, const QString& detail, bool viaProxy)
 {
+    const QString proxyRefused = QStringLiteral("le serveur mandataire (proxy) du poste a refusé la demande.");
+    // Through a proxy, the connection that fails is the proxy's.
+    if (viaProxy
+        && (error == QNetworkReply::HostNotFoundError || error == QNetworkReply::ConnectionRefusedError
+            || error == QNetworkReply::RemoteHostClosedError))
+        return proxyRefused;
     switch (error) {
         case QNetworkReply::HostNotFoundError:
             return QStringLiteral("le serveur du service est introuvable (vérifiez la connexion au réseau).");
@@ -60,8 +66,7 @@ QString NetworkReason(QNetworkReply::NetworkError error, const QString& detail)
         case QNetworkReply::ProxyConnectionClosedError:
         case QNetworkReply::ProxyNotFoundError:
         case QNetworkReply::ProxyTimeoutError:
-        case QNetworkReply::ProxyAuthenticationRequiredError:
-            return QStringLiteral("le serveur mandataire (proxy) du poste a refusé la demande.");
+        case QNetworkReply::ProxyAuthenticationRequiredError: return proxyRefused;
         default: return QStringLiteral("erreur du réseau (") + detail + QStringLiteral(").");
     }
 }
@@ -100,6 +105,8 @@ void DirectoryClient::Search(const QString& baseUrl, const DirectoryQuery& query
         return;
     }
     QNetworkRequest request(query.Url(baseUrl));
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(request.url()));
+    viaProxy_ = !proxies.isEmpty() && proxies.first().type() != QNetworkProxy::NoProxy;
     request.setRawHeader("Accept", "application/json");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     timedOut_ = false;
@@ -175,7 +182,7 @@ void DirectoryClient::Finished()
         return;
     }
     if (error != QNetworkReply::NoError) {
-        Fail(NetworkReason(error, reply->errorString()));
+        Fail(NetworkReason(error, reply->errorString(), viaProxy_));
         return;
     }
     if (status != 200) {

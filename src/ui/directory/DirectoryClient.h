@@ -57,6 +57,7 @@ private:
     int timeoutMs_ = DefaultTimeoutMs;
     bool timedOut_ = false;
     bool tooLong_ = false;
+    bool viaProxy_ = false;
     QDateTime notBefore_; // after a 429, no request before then
 };
 
