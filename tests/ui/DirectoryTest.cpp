@@ -8,11 +8,17 @@
 #include "ui/directory/DirectoryClient.h"
 #include "ui/frmAnnuaire.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -278,6 +284,42 @@ TEST_F(DirectoryTest, RequestGoesThroughTheSystemsProxy)
     Search();
     EXPECT_EQ(Messages(), QStringList(QStringLiteral("Annuaire des entreprises / ") + kPrefix
                                       + QStringLiteral("le serveur mandataire (proxy) du poste a refusé la demande.")));
+}
+
+// A certificate that does not check out (here one signed by itself) fails the
+// search before anything is sent: no error of TLS is ever ignored.
+TEST_F(DirectoryTest, UnverifiedCertificateFailsTheSearch)
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl could not make a certificate";
+    QFile keyFile(key);
+    QFile certFile(cert);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    QSslServer https;
+    https.setSslConfiguration(tls);
+    // The handshake fails: the server never gets a connection it could read a request from.
+    bool connected = false;
+    QObject::connect(&https, &QSslServer::pendingConnectionAvailable, &https, [&] { connected = true; });
+    ASSERT_TRUE(https.listen(QHostAddress::LocalHost, 0));
+    Open(QStringLiteral("79912345600018"), QString(),
+         QStringLiteral("https://127.0.0.1:") + QString::number(https.serverPort()));
+    Search();
+    EXPECT_EQ(Messages(), QStringList(QStringLiteral("Annuaire des entreprises / ") + kPrefix
+                                      + QStringLiteral("la connexion sécurisée n'a pas pu être établie (certificat "
+                                                       "refusé).")));
+    EXPECT_FALSE(connected);
 }
 
 // Annuler stops the search under way and keeps the window; a second Annuler closes it.
