@@ -425,6 +425,7 @@ CommandLine ProgramCommandLine(const QStringList& arguments)
 {
     CommandLine line;
 #ifdef _WIN32
+    Q_UNUSED(arguments);
     line.IsRaw = true;
     line.Raw = QString::fromWCharArray(GetCommandLineW());
 #else
