@@ -254,6 +254,9 @@ TEST_F(DirectoryTest, ServerThatRefusesTheConnectionIsTold)
 // through it, and a proxy that refuses the connection is told as such.
 TEST_F(DirectoryTest, RequestGoesThroughTheSystemsProxy)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names its proxy in its own settings, not in http_proxy";
+#endif
     const QByteArray saved = qgetenv("http_proxy");
     const QByteArray savedNoProxy = qgetenv("no_proxy");
     const auto restore = qScopeGuard([&] {
