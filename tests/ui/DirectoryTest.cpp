@@ -8,12 +8,15 @@
 #include "ui/directory/DirectoryClient.h"
 #include "ui/frmAnnuaire.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -222,6 +225,19 @@ TEST_F(DirectoryTest, EveryFailureIsToldAndTheWindowStaysUsable)
         EXPECT_TRUE(Button("butAnnuaireRechercher")->isEnabled());
         EXPECT_FALSE(Button("butChoisir")->isEnabled());
     }
+
+    // Retry-After may also be an HTTP date.
+    ui.shown.clear();
+    const QString at = QLocale::c().toString(QDateTime::currentDateTimeUtc().addSecs(120),
+                                             QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    server.SetAnswer({429, "{}", {{"Retry-After", at.toLatin1()}}, false});
+    Open(QStringLiteral("Quincaillerie Moderne"));
+    Search();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("réessayez dans 1(19|20) secondes\\.$"))
+                    .match(ui.shown.front().message)
+                    .hasMatch())
+        << ui.shown.front().message.toStdString();
 
     // Asked to wait, the window does not ask again before the time is up.
     server.SetAnswer({429, "{}", {{"Retry-After", "30"}}, false});
