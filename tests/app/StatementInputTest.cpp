@@ -1,0 +1,141 @@
+// Statements as other tools save them, and statements the issuers' own
+// layouts cannot hold, converted by the real program.
+#include "app/EndToEndFixture.h"
+#include "common/XmlCheck.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace pivaro;
+using namespace pivaro::testing;
+
+namespace {
+
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// The lines as a tool other than the issuer's saves them: UTF-8, each line ended by `lineEnd`.
+QByteArray Utf8Bytes(const QStringList& lines, const QByteArray& lineEnd, const QByteArray& start = {})
+{
+    QByteArray bytes = start;
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + lineEnd;
+    return bytes;
+}
+
+QStringList AmexLines(const QString& supplier, const QString& invoice, const QString& label)
+{
+    return {kAmexHeader, AmexLine()
+                             .Set(AmexColumn::Numero, "AX0042")
+                             .Set(AmexColumn::Siret, "41235678900027")
+                             .Set(AmexColumn::Fournisseur, supplier)
+                             .Set(AmexColumn::NumFacture, invoice)
+                             .Set(AmexColumn::Libelle, label)
+                             .Text()};
+}
+
+class StatementInput : public EndToEndTest
+{
+protected:
+    QString Supplier(const QString& name)
+    {
+        Connection::Shared().Connect(home + QStringLiteral("/pivaro.mdb"));
+        const auto found = Connection::Shared().GetFournisseur(name);
+        Connection::Shared().Disconnect();
+        return found ? found->Nom : QString();
+    }
+    QStringList SupplierNames()
+    {
+        Connection::Shared().Connect(home + QStringLiteral("/pivaro.mdb"));
+        QStringList names;
+        for (const auto& t : Connection::Shared().GetFournisseurs())
+            names.append(t->Nom);
+        Connection::Shared().Disconnect();
+        names.sort();
+        return names;
+    }
+    QString Xml(const QString& name) const { return home + QStringLiteral("/Xml/") + name; }
+};
+
+// "CSV UTF-8", as a spreadsheet offers first, with its mark or without: read as
+// UTF-8, the report says so, and the reference gets the names as written.
+TEST_F(StatementInput, Utf8StatementsAreReadAsUtf8)
+{
+    Write(QStringLiteral("1-utf8.csv"),
+          Utf8Bytes(AmexLines(kKnownSupplier, QStringLiteral("F1"), QStringLiteral("Cartes abîmées")), "\r\n"));
+    Write(QStringLiteral("2-marque.csv"),
+          Utf8Bytes(AmexLines(QStringLiteral("Librairie des Écoles"), QStringLiteral("F2"), QStringLiteral("Livres")),
+                    "\r\n", kUtf8Mark));
+    // The BNP layout is told by its header's "Numéro de fichier", written here in UTF-8 after the mark.
+    Write(QStringLiteral("3-bnp.csv"),
+          Utf8Bytes({kBnpHeader, BnpLine()
+                                     .Set(BnpColumn::Fournisseur, kKnownSupplier)
+                                     .Set(BnpColumn::Libelle, "Crayons à papier")
+                                     .Text()},
+                    "\r\n", kUtf8Mark));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString(); // the new supplier is still to complete
+    const QStringList messages = ReportMessages(ReportOf(run));
+    for (const char* expected :
+         {"[INFO] Le fichier 1-utf8.csv est enregistré en UTF-8 : il est lu en UTF-8.",
+          "[INFO] Le fichier 2-marque.csv est enregistré en UTF-8 (avec sa marque UTF-8) : il est lu en UTF-8.",
+          "[ERREUR] Fournisseur Librairie des Écoles manquant.", "[INFO] Fichier Csv BNP détecté.",
+          "[INFO] Le fichier 3-bnp.csv est enregistré en UTF-8 (avec sa marque UTF-8) : il est lu en UTF-8."})
+        EXPECT_TRUE(messages.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                    << messages.join('\n').toStdString();
+    EXPECT_EQ(SupplierNames(), QStringList({kKnownSupplier, QStringLiteral("Librairie des Écoles")}));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("1-utf8_conv.csv"), QStringLiteral("2-marque.csv"),
+                                              QStringLiteral("3-bnp_conv.csv")}));
+    ExpectValidPesFile(Xml(QStringLiteral("1-utf8.xml")));
+    EXPECT_TRUE(ReadFile(Xml(QStringLiteral("1-utf8.xml"))).contains(QStringLiteral("\"Cartes abîmées\"").toUtf8()));
+    EXPECT_TRUE(ReadFile(Xml(QStringLiteral("3-bnp.xml"))).contains(QStringLiteral("\"Crayons à papier\"").toUtf8()));
+}
+
+// A mark that the text belies: nothing of the file is taken, no party is added from it.
+TEST_F(StatementInput, AFileMarkedUtf8ThatIsNotIsRefusedWhole)
+{
+    Write(QStringLiteral("faux.csv"), kUtf8Mark + CsvBytes(AmexLines(QStringLiteral("Librairie des Écoles"),
+                                                                     QStringLiteral("F1"), QStringLiteral("Livres"))));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList errors = ReportMessages(ReportOf(run)).filter(QStringLiteral("[ERREUR]"));
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().startsWith(
+        QStringLiteral("[ERREUR] Le fichier faux.csv commence par la marque UTF-8, mais la ligne 2 n'est pas écrite "
+                       "en UTF-8 : il n'est pas converti")))
+        << errors.first().toStdString();
+    EXPECT_EQ(SupplierNames(), QStringList({kKnownSupplier}));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("faux.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(Xml(QStringLiteral("faux.xml"))));
+}
+
+// A file saved by a Linux tool ends its lines with LF alone; a file that holds
+// CR keeps a LF inside a field as a character of it.
+TEST_F(StatementInput, LineFeedsEndTheLinesOfAFileWithoutCarriageReturn)
+{
+    QStringList lines = AmexLines(kKnownSupplier, QStringLiteral("F1"), QStringLiteral("Ramettes"));
+    lines.append(AmexLines(kKnownSupplier, QStringLiteral("F2"), QStringLiteral("Ramettes")).last());
+    Write(QStringLiteral("linux.csv"), Windows1252::Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+    lines[1] = AmexLines(kKnownSupplier, QStringLiteral("F1"), QStringLiteral("Ramettes\nA4")).last();
+    Write(QStringLiteral("windows.csv"), CsvBytes(lines));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_EQ(messages.filter(QStringLiteral("retour chariot")),
+              QStringList({QStringLiteral("[INFO] Le fichier linux.csv n'a aucun retour chariot (CR) : chaque saut "
+                                          "de ligne (LF) y termine une ligne.")}))
+        << messages.join('\n').toStdString();
+    for (const QString& name : {QStringLiteral("linux.xml"), QStringLiteral("windows.xml")}) {
+        SCOPED_TRACE(name.toStdString());
+        ExpectValidPesFile(Xml(name));
+        const QByteArray xml = ReadFile(Xml(name));
+        EXPECT_EQ(xml.count("<FactureIndiv>"), 2);
+        EXPECT_TRUE(xml.contains("<NumeroFacture V=\"F2\"/>"));
+    }
+    EXPECT_TRUE(ReadFile(Xml(QStringLiteral("windows.xml"))).contains("<Libelle V=\"Ramettes\nA4\"/>"))
+        << ReadFile(Xml(QStringLiteral("windows.xml"))).toStdString();
+}
+
+} // namespace
