@@ -13,6 +13,7 @@ public:
 
 private:
     void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) override;
+    qsizetype ChampsRequis(qint32 lineNum, const CsvFields& lineContent) const override;
     void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) override;
     FacturePtr ReadFacture(const CsvFields& lineContent);
     LigneFacturePtr ReadLigneFacture(const CsvFields& lineContent);

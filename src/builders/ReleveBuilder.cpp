@@ -17,7 +17,10 @@ QString IdSiretRcs(const Tiers& t) { return t.Siret + QLatin1Char(' ') + t.RCS.l
 
 } // namespace
 
-ReleveBuilder::ReleveBuilder(QString className) : className_(std::move(className)) {}
+ReleveBuilder::ReleveBuilder(QString className, QString layout)
+    : className_(std::move(className)), layout_(std::move(layout))
+{
+}
 
 // The parser may outlive the builder: the subscription goes with the builder.
 ReleveBuilder::~ReleveBuilder() = default;
@@ -131,7 +134,27 @@ void ReleveBuilder::OnReadLine(qint32 lineNum, const CsvFields& lineContent)
         currentLineNum_ = lineNum;
         ReadLine(step, lineNum, lineContent);
     } catch (...) {
-        StopOnFailure(step, ContexteLigne());
+        // A line short of the fields its layout reads (a cut last line) is said in words, the trace kept.
+        const qsizetype required = ChampsRequis(lineNum, lineContent);
+        PivaroError e = CurrentError();
+        if (e.Number != PlatformError::SubscriptOutOfRange || lineContent.Count() >= required) {
+            StopOnFailure(step, ContexteLigne());
+            return;
+        }
+        const QString counted = lineContent.IsEmpty()
+                                    ? QStringLiteral("ne compte aucun champ")
+                                    : QStringLiteral("compte %1 champ%2")
+                                          .arg(lineContent.Count())
+                                          .arg(lineContent.Count() > 1 ? QStringLiteral("s") : QString());
+        e.Description = QStringLiteral("La ligne %1 %2 ; le format %3 en demande %4.")
+                            .arg(lineNum)
+                            .arg(counted, layout_)
+                            .arg(required);
+        try {
+            throw e;
+        } catch (...) {
+            StopOnFailure(step, QString());
+        }
     }
 }
 
@@ -324,10 +347,13 @@ QString ReleveBuilder::WriteInformationsManquantes(const QStringList& outInfosMa
     });
 }
 
-qint16 ReleveBuilder::NextNumLigne()
+qint16 ReleveBuilder::NextNumLigne(const Facture& facture)
 {
     if (numLigne == std::numeric_limits<qint16>::max())
-        RaisePlatformError(PlatformError::Overflow);
+        throw PivaroError(PlatformError::Overflow,
+                          QStringLiteral("La facture %1 compte plus de 32 767 lignes, le plus qu'une facture PES "
+                                         "puisse en avoir : le relevé n'est pas converti.")
+                              .arg(facture.NumFacture));
     return ++numLigne;
 }
 

@@ -41,11 +41,14 @@ public:
     PartiesToComplete PartiesACompleter() const override { return aCompleter_; }
 
 protected:
-    // `className` is the name that the traces carry ("AmexReleveBuilder").
-    explicit ReleveBuilder(QString className);
+    // `className` is the name that the traces carry ("AmexReleveBuilder"),
+    // `layout` the one that the messages give ("AMEX").
+    ReleveBuilder(QString className, QString layout);
 
     // One line of the file; `step` is the line handler's, which the layout numbers.
     virtual void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) = 0;
+    // The fields that the layout reads on a line such as this one, its kind told by what it holds.
+    virtual qsizetype ChampsRequis(qint32 lineNum, const CsvFields& lineContent) const = 0;
     // A parse begins: the rows read and the values shared for the last file are
     // forgotten, so that nothing another program changed since is served stale.
     virtual void ForgetFile();
@@ -105,8 +108,8 @@ protected:
     QString MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos);
     QString WriteInformationsManquantes(const QStringList& outInfosManquantes);
 
-    // The next line position; fails with 6 beyond the 16-bit range.
-    qint16 NextNumLigne();
+    // The next line position of `facture`; fails with 6 beyond the 16-bit range.
+    qint16 NextNumLigne(const Facture& facture);
 
     void LogError(const QString& message);
     void LogWarning(const QString& message);
@@ -169,6 +172,7 @@ private:
     bool streaming_ = false; // the invoices go to the listener as they complete
     PartiesToComplete aCompleter_;
     const QString className_;
+    const QString layout_;
     mutable std::vector<std::pair<const char*, QString>> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;
 };

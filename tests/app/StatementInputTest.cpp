@@ -1,6 +1,7 @@
 // Statements as other tools save them, and statements the issuers' own
 // layouts cannot hold, converted by the real program.
 #include "app/EndToEndFixture.h"
+#include "common/CasePrinter.h"
 #include "common/XmlCheck.h"
 
 #include <QFileInfo>
@@ -66,12 +67,12 @@ TEST_F(StatementInput, Utf8StatementsAreReadAsUtf8)
           Utf8Bytes(AmexLines(QStringLiteral("Librairie des Écoles"), QStringLiteral("F2"), QStringLiteral("Livres")),
                     "\r\n", kUtf8Mark));
     // The BNP layout is told by its header's "Numéro de fichier", written here in UTF-8 after the mark.
-    Write(QStringLiteral("3-bnp.csv"),
-          Utf8Bytes({kBnpHeader, BnpLine()
-                                     .Set(BnpColumn::Fournisseur, kKnownSupplier)
-                                     .Set(BnpColumn::Libelle, "Crayons à papier")
-                                     .Text()},
-                    "\r\n", kUtf8Mark));
+    Write(
+        QStringLiteral("3-bnp.csv"),
+        Utf8Bytes(
+            {kBnpHeader,
+             BnpLine().Set(BnpColumn::Fournisseur, kKnownSupplier).Set(BnpColumn::Libelle, "Crayons à papier").Text()},
+            "\r\n", kUtf8Mark));
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString(); // the new supplier is still to complete
@@ -94,8 +95,9 @@ TEST_F(StatementInput, Utf8StatementsAreReadAsUtf8)
 // A mark that the text belies: nothing of the file is taken, no party is added from it.
 TEST_F(StatementInput, AFileMarkedUtf8ThatIsNotIsRefusedWhole)
 {
-    Write(QStringLiteral("faux.csv"), kUtf8Mark + CsvBytes(AmexLines(QStringLiteral("Librairie des Écoles"),
-                                                                     QStringLiteral("F1"), QStringLiteral("Livres"))));
+    Write(QStringLiteral("faux.csv"), kUtf8Mark
+                                          + CsvBytes(AmexLines(QStringLiteral("Librairie des Écoles"),
+                                                               QStringLiteral("F1"), QStringLiteral("Livres"))));
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
@@ -136,6 +138,79 @@ TEST_F(StatementInput, LineFeedsEndTheLinesOfAFileWithoutCarriageReturn)
     }
     EXPECT_TRUE(ReadFile(Xml(QStringLiteral("windows.xml"))).contains("<Libelle V=\"Ramettes\nA4\"/>"))
         << ReadFile(Xml(QStringLiteral("windows.xml"))).toStdString();
+}
+
+// A line with fewer fields than its layout reads, the last one cut short above
+// all: the message counts them, the trace stays.
+struct ShortLineCase
+{
+    const char* name;
+    QByteArray bytes;
+    const char* error;
+    const char* routine; // the line handler, in the trace
+};
+void PrintTo(const ShortLineCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class ShortLine : public StatementInput, public ::testing::WithParamInterface<ShortLineCase>
+{};
+
+TEST_P(ShortLine, IsSaidInWords)
+{
+    Write(QStringLiteral("court.csv"), GetParam().bytes);
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList errors = ReportMessages(ReportOf(run)).filter(QStringLiteral("[ERREUR]"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.first(), QString::fromUtf8(GetParam().error)) << errors.join('\n').toStdString();
+    const QStringList traces = ReportTraces(ReportOf(run));
+    ASSERT_FALSE(traces.isEmpty());
+    EXPECT_TRUE(traces.first().contains(QString::fromUtf8(GetParam().routine))) << traces.first().toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("court.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(Xml(QStringLiteral("court.xml"))));
+}
+
+QByteArray Cut(const QByteArray& statement, int fields)
+{
+    // The statement's last line, without its end, cut after `fields` fields.
+    QByteArray bytes = statement.chopped(2);
+    const qsizetype start = bytes.lastIndexOf('\n') + 1;
+    qsizetype at = start;
+    for (int i = 0; i < fields; ++i)
+        at = bytes.indexOf(';', at) + 1;
+    return bytes.left(at - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortLine,
+    ::testing::Values(ShortLineCase{"AmexLastLineCut",
+                                    Cut(AmexStatement({QStringLiteral("F1"), QStringLiteral("F2")}), 20),
+                                    "[ERREUR] La ligne 3 compte 20 champs ; le format AMEX en demande 39. (9)",
+                                    "AmexReleveBuilder.myCsvParser__ReadLine"},
+                      ShortLineCase{"AmexAddressCut", Cut(AmexStatement({QStringLiteral("F1")}), 42),
+                                    "[ERREUR] La ligne 2 compte 42 champs ; le format AMEX en demande 44. (9)",
+                                    "AmexReleveBuilder.myCsvParser__ReadLine"},
+                      ShortLineCase{"BnpLastLineCut", Cut(BnpStatement(QStringLiteral("K1")), 80),
+                                    "[ERREUR] La ligne 2 compte 80 champs ; le format BNP en demande 107. (9)",
+                                    "BnpReleveBuilder.myCsvParser__ReadLine"}),
+    [](const ::testing::TestParamInfo<ShortLineCase>& info) { return std::string(info.param.name); });
+
+// The PES file numbers an invoice's lines in 16 bits: beyond, the message says the limit.
+TEST_F(StatementInput, AnInvoiceOfMoreLinesThanPesNumbersIsSaidInWords)
+{
+    QStringList invoices;
+    for (int i = 0; i < 32768; ++i)
+        invoices.append(QStringLiteral("F1"));
+    Write(QStringLiteral("long.csv"), AmexStatement(invoices));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList errors = ReportMessages(ReportOf(run)).filter(QStringLiteral("[ERREUR]"));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.first(), QStringLiteral("[ERREUR] La facture F1 compte plus de 32 767 lignes, le plus qu'une "
+                                             "facture PES puisse en avoir : le relevé n'est pas converti. (Ligne "
+                                             "dans Csv: 32769) (6)"));
+    EXPECT_FALSE(QFileInfo::exists(Xml(QStringLiteral("long.xml"))));
 }
 
 } // namespace
