@@ -563,7 +563,8 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         }
         step = 190; Rename(file, Join(folder, base + CsvSuffix + kCsvExtension));
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
-        summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()});
+        summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()},
+                                     builder->EcartsAVerifier());
     });
 }
 

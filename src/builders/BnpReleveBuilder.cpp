@@ -63,6 +63,13 @@ template <class View> bool EstIgnore(View type)
 
 BnpReleveBuilder::BnpReleveBuilder() : ReleveBuilder(QStringLiteral("BnpReleveBuilder"), QStringLiteral("BNP")) {}
 
+ReleveBuilder::TotauxLus BnpReleveBuilder::TotauxDuReleve(const Facture& facture) const
+{
+    const TotalFacture& total = *facture.TotalAPayer;
+    const double tva = facture.Avoir ? -total.MontantTVA : total.MontantTVA;
+    return {total.MontantTTC - tva, tva, total.MontantTTC};
+}
+
 qsizetype BnpReleveBuilder::ChampsRequis(qint32 lineNum, const CsvFields& lineContent) const
 {
     if (lineNum == 1)

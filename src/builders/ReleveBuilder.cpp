@@ -1,5 +1,6 @@
 #include "builders/ReleveBuilder.h"
 
+#include "base/Amount.h"
 #include "base/DecimalRounding.h"
 #include "base/LibUtils.h"
 #include "store/Connection.h"
@@ -80,6 +81,8 @@ void ReleveBuilder::ForgetFile()
     fournisseursLus_.clear();
     grouping_ = InvoiceGrouping();
     streaming_ = false;
+    ecarts_.clear();
+    ecartsNonListes_ = 0;
 }
 
 bool ReleveBuilder::WantsPreRead() const
@@ -119,12 +122,85 @@ void ReleveBuilder::NouvelleFacture()
     FactureList& factures = myReleve->Factures();
     if (!streaming_ || factures.Count() == 0)
         return;
+    for (const FacturePtr& facture : factures)
+        ControleTotaux(*facture);
     // A file that fails writes nothing: its invoices only go.
     if (!myCsvParser_->ErrorOccurs) {
         for (const FacturePtr& facture : factures)
             factureListener_->OnFactureComplete(*myReleve, facture);
     }
     factures.Clear();
+}
+
+void ReleveBuilder::OnEndParse()
+{
+    Step step(Routine("myCsvParser__EndParse"));
+    try {
+        // The invoices that the statement still holds are complete now.
+        step = 10;
+        if (myReleve) {
+            for (const FacturePtr& facture : myReleve->Factures())
+                ControleTotaux(*facture);
+        }
+    } catch (...) {
+        StopOnFailure(step, QString());
+    }
+}
+
+ReleveBuilder::TotauxLus ReleveBuilder::TotauxDuReleve(const Facture& facture) const
+{
+    const TotalFacture& total = *facture.TotalAPayer;
+    return {total.MontantHT, total.MontantTVA, total.MontantTTC};
+}
+
+void ReleveBuilder::ControleTotaux(const Facture& facture)
+{
+    if (!facture.TotalAPayer)
+        return;
+    // Plain spaces: a report line is read as text.
+    const auto text = [](const Amount& amount) {
+        return amount.InRange() ? amount.French().replace(QChar(0x00A0), QLatin1Char(' '))
+                                : QStringLiteral("hors limites");
+    };
+    const TotauxLus totaux = TotauxDuReleve(facture);
+    const Amount ht = Amount::FromNumber(totaux.ht);
+    const Amount tva = Amount::FromNumber(totaux.tva);
+    const Amount ttc = Amount::FromNumber(totaux.ttc);
+    QStringList ecarts;
+    if (!facture.Lignes().isEmpty()) {
+        Amount lignes;
+        for (const LigneFacturePtr& ligne : facture.Lignes())
+            lignes += Amount::FromNumber(ligne ? ligne->MontantHT : 0);
+        if (lignes != ht)
+            ecarts.append(QStringLiteral("total HT %1 et lignes %2").arg(text(ht), text(lignes)));
+    }
+    if (ht + tva != ttc)
+        ecarts.append(QStringLiteral("total HT %1 + TVA %2 = %3 et total TTC %4")
+                          .arg(text(ht), text(tva), text(ht + tva), text(ttc)));
+    if (ecarts.isEmpty())
+        return;
+    QString fournisseur;
+    for (const TiersPtr& tiers : facture.Tiers()) {
+        if (tiers && tiers->typTiers == TypTiersFournisseur) {
+            fournisseur = tiers->Nom;
+            break;
+        }
+    }
+    const QString message = QStringLiteral("Facture %1 du fournisseur %2 : %3")
+                                .arg(facture.NumFacture, fournisseur, ecarts.join(QStringLiteral(" ; ")));
+    LogWarning(message);
+    // The summary lists the first ones; the report has them all.
+    constexpr qsizetype kListed = 500;
+    if (ecarts_.size() < kListed) {
+        ecarts_.append(message);
+    } else {
+        ++ecartsNonListes_;
+        const QString more = QStringLiteral("… et %1 autre(s) facture(s) : voir le rapport.").arg(ecartsNonListes_);
+        if (ecartsNonListes_ == 1)
+            ecarts_.append(more);
+        else
+            ecarts_.last() = more;
+    }
 }
 
 void ReleveBuilder::OnReadLine(qint32 lineNum, const CsvFields& lineContent)

@@ -39,6 +39,7 @@ public:
     RelevePtr GetReleve() override { return myReleve; }
     void SetFactureListener(FactureListener* listener) override { factureListener_ = listener; }
     PartiesToComplete PartiesACompleter() const override { return aCompleter_; }
+    QStringList EcartsAVerifier() const override { return ecarts_; }
 
 protected:
     // `className` is the name that the traces carry ("AmexReleveBuilder"),
@@ -54,6 +55,14 @@ protected:
     virtual void ForgetFile();
     // One line read ahead: what it tells `grouping` of its invoice.
     virtual void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) = 0;
+    // An invoice's totals as the statement gives them, in the signs of its lines' amounts.
+    struct TotauxLus
+    {
+        double ht;
+        double tva;
+        double ttc;
+    };
+    virtual TotauxLus TotauxDuReleve(const Facture& facture) const;
     // A line starts a new invoice: when the file's invoices each lie in one
     // run of lines, those held so far are complete, and go to the listener.
     void NouvelleFacture();
@@ -140,6 +149,10 @@ protected:
 private:
     void OnBeginParse() override;
     void OnReadLine(qint32 lineNum, const CsvFields& lineContent) override;
+    void OnEndParse() override;
+    // A complete invoice whose total HT is not the sum of its lines, or whose
+    // HT + TVA is not its TTC, to the cent: a warning; it goes into the PES file as it is.
+    void ControleTotaux(const Facture& facture);
     bool WantsPreRead() const override;
     bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) override;
     void OnPreReadEnd() override;
@@ -171,6 +184,8 @@ private:
     InvoiceGrouping grouping_;
     bool streaming_ = false; // the invoices go to the listener as they complete
     PartiesToComplete aCompleter_;
+    QStringList ecarts_;
+    qsizetype ecartsNonListes_ = 0;
     const QString className_;
     const QString layout_;
     mutable std::vector<std::pair<const char*, QString>> routines_; // by the routine's own name, a literal

@@ -2,7 +2,9 @@
 // layouts cannot hold, converted by the real program.
 #include "app/EndToEndFixture.h"
 #include "common/CasePrinter.h"
+#include "common/SummaryPageReader.h"
 #include "common/XmlCheck.h"
+#include "log/ReportFiles.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -211,6 +213,73 @@ TEST_F(StatementInput, AnInvoiceOfMoreLinesThanPesNumbersIsSaidInWords)
                                              "facture PES puisse en avoir : le relevé n'est pas converti. (Ligne "
                                              "dans Csv: 32769) (6)"));
     EXPECT_FALSE(QFileInfo::exists(Xml(QStringLiteral("long.xml"))));
+}
+
+// The figures of an invoice that disagree among themselves go into the PES
+// file as the statement gives them (the issuer's are the ones paid), with a
+// warning to the cent and a line of the summary page; the statement converts.
+TEST_F(StatementInput, InvoicesWhoseFiguresDisagreeAreWarnedOfAndStillConvert)
+{
+    const auto line = [](const char* invoice, std::initializer_list<std::pair<int, const char*>> fields) {
+        Line l = AmexLine()
+                     .Set(AmexColumn::Numero, "AX0042")
+                     .Set(AmexColumn::Siret, "41235678900027")
+                     .Set(AmexColumn::Fournisseur, kKnownSupplier)
+                     .Set(AmexColumn::NumFacture, invoice);
+        l.Set(fields);
+        return l.Text();
+    };
+    using namespace AmexColumn;
+    // F1: total HT 99 and two lines of 31; F2: 100 + 19,60 against 120; F3 adds up; F4 a credit that adds up.
+    const QStringList lines{
+        kAmexHeader,
+        line("F1", {{TotalHT, "99"}, {TotalTVA, "12,4"}, {TotalTTC, "111,4"}, {MontantHT, "31"}}),
+        line("F1", {{TotalHT, "99"}, {TotalTVA, "12,4"}, {TotalTTC, "111,4"}, {MontantHT, "31"}}),
+        line("F2", {{TotalTTC, "120"}}),
+        line("F3", {{TotalHT, "0,1"}, {TotalTVA, "0,2"}, {TotalTTC, "0,3"}, {MontantHT, "0,1"}}),
+        line("F4", {{Avoir, "A"}, {TotalHT, "50"}, {TotalTVA, "10"}, {TotalTTC, "60"}, {MontantHT, "50"}}),
+    };
+    Write(QStringLiteral("ecarts.csv"), CsvBytes(lines));
+    // K1: the statement's TTC 120 and TVA 20 give HT 100, its line 80; K2, a credit, adds up as the statement gives it.
+    Write(QStringLiteral("ecarts-bnp.csv"),
+          CsvBytes({kBnpHeader,
+                    BnpLine().Set(BnpColumn::Fournisseur, kKnownSupplier).Set(BnpColumn::MontantHT, "80").Text(),
+                    BnpLine()
+                        .Set(BnpColumn::Fournisseur, kKnownSupplier)
+                        .Set(BnpColumn::NumFacture, "K2")
+                        .Set(BnpColumn::Avoir, "CR")
+                        .Text()}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList warnings = ReportMessages(ReportOf(run)).filter(QStringLiteral("[ATTENTION] Facture"));
+    const QStringList expected{
+        QStringLiteral(
+            "[ATTENTION] Facture K1 du fournisseur Fournitures Martin : total HT 100,00 € et lignes 80,00 €"),
+        QStringLiteral("[ATTENTION] Facture F1 du fournisseur Fournitures Martin : total HT 99,00 € et lignes 62,00 €"),
+        QStringLiteral("[ATTENTION] Facture F2 du fournisseur Fournitures Martin : total HT 100,00 € + TVA 19,60 € = "
+                       "119,60 € et total TTC 120,00 €"),
+    };
+    EXPECT_EQ(warnings, expected) << ReportMessages(ReportOf(run)).join('\n').toStdString();
+    EXPECT_EQ(FileNames(csvDir),
+              QStringList({QStringLiteral("ecarts-bnp_conv.csv"), QStringLiteral("ecarts_conv.csv")}));
+    // The PES file keeps the statement's figures.
+    const QByteArray xml = ReadFile(Xml(QStringLiteral("ecarts.xml")));
+    EXPECT_TRUE(xml.contains("<MtTotalHT V=\"99\"/>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<MtTotalTTC V=\"120\"/>"));
+
+    const Summary page = ReadSummaryPage(ReportFiles::SummaryOf(ReportOf(run)));
+    EXPECT_EQ(page.parseError, QString());
+    QStringList checks;
+    for (const QString& warning : expected)
+        checks.append(
+            QStringLiteral("%1\u00A0: %2")
+                .arg(warning.contains(u"K1") ? QStringLiteral("ecarts-bnp.csv") : QStringLiteral("ecarts.csv"),
+                     warning.mid(QStringLiteral("[ATTENTION] ").size())));
+    EXPECT_EQ(page.checks, checks);
+    EXPECT_TRUE(page.tags.contains(QStringLiteral("h2")));
+    EXPECT_TRUE(ReadFile(ReportFiles::SummaryOf(ReportOf(run)))
+                    .contains(QStringLiteral("<h2>Écarts à vérifier</h2>").toUtf8()));
 }
 
 } // namespace
