@@ -552,6 +552,8 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
             RaisePlatformError(PlatformError::InvalidCall);
         step = 150; const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
         step = 160; producer.EndReleveFile(*releve);
+        if (const QString cut = producer.TextsCut().Warning(name); !cut.isEmpty())
+            LogWarning(cut);
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
         step = 180; const QString base = WithoutCsvExtension(name);
         // A statement still being written when it was read (copied from a mail, a share)

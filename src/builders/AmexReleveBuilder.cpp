@@ -99,6 +99,7 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
     step = 260;
     if (!facture) {
         facture = ReadFacture(lineContent);
+        facture->LigneCsv = lineNum;
         NouvelleFacture();
         step = 270; myReleve->Factures().Add(facture, facture->NumFacture);
         step = 290; numLigne = 0;
@@ -106,6 +107,7 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
     step = 320; const qint16 ordre = NextNumLigne(*facture);
     step = 330; const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
     step = 340; ligne->Ordre = ordre;
+    ligne->LigneCsv = lineNum;
     step = 350; facture->Lignes().append(ligne);
 }
 

@@ -130,6 +130,7 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lin
     step = 340;
     if (!facture) {
         facture = ReadFacture(lineContent);
+        facture->LigneCsv = lineNum;
         NouvelleFacture();
         step = 360;
         // A record without number makes an invoice that no later record finds.
@@ -145,6 +146,7 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lin
     step = 450; const qint16 ordre = NextNumLigne(*facture);
     step = 460; const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
     step = 470; ligne->Ordre = ordre;
+    ligne->LigneCsv = lineNum;
     step = 480; facture->Lignes().append(ligne);
 }
 

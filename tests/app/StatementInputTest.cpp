@@ -215,6 +215,33 @@ TEST_F(StatementInput, AnInvoiceOfMoreLinesThanPesNumbersIsSaidInWords)
     EXPECT_FALSE(QFileInfo::exists(Xml(QStringLiteral("long.xml"))));
 }
 
+// A text longer than its PES element allows is cut to it, and the report says
+// so once per file: how many, and the first one.
+TEST_F(StatementInput, TextsCutToTheirPesLengthAreCountedOncePerFile)
+{
+    const QString holder = QStringLiteral("Jean/") + QString(45, QLatin1Char('D'));
+    QStringList lines = AmexLines(kKnownSupplier, QStringLiteral("F1"), QString(1 << 20, QLatin1Char('x')));
+    lines[1] = lines[1].replace(QStringLiteral("Jean/Dupont"), holder);
+    lines.append(AmexLines(kKnownSupplier, QStringLiteral("F2"), QString(150, QLatin1Char('y')))
+                     .last()
+                     .replace(QStringLiteral("Jean/Dupont"), holder));
+    lines.append(AmexLines(kKnownSupplier, QStringLiteral("F3"), QStringLiteral("Ramettes")).last());
+    Write(QStringLiteral("coupe.csv"), CsvBytes(lines));
+    Write(QStringLiteral("entier.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    // Both labels, and the holder's name on each of its two invoices.
+    EXPECT_EQ(messages.filter(QStringLiteral("coupé")),
+              QStringList({QStringLiteral("[ATTENTION] Fichier coupe.csv : 4 textes coupés à la longueur que le format "
+                                          "PES leur permet, le premier à la ligne 2 (Nom : 45 caractères, 40 "
+                                          "gardés).")}))
+        << messages.join('\n').toStdString();
+    ExpectValidPesFile(Xml(QStringLiteral("coupe.xml")));
+    EXPECT_TRUE(ReadFile(Xml(QStringLiteral("coupe.xml"))).contains("<Libelle V=\"" + QByteArray(100, 'x') + "\"/>"));
+}
+
 // The figures of an invoice that disagree among themselves go into the PES
 // file as the statement gives them (the issuer's are the ones paid), with a
 // warning to the cent and a line of the summary page; the statement converts.
