@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace pivaro {
@@ -23,7 +24,13 @@ public:
         qsizetype i = 0;
         while (i < size) {
             if (need_ == 0) {
-                // The text is mostly ASCII: eight bytes at a time.
+                // The text is mostly ASCII: 32 bytes at a time, then eight.
+                while (i + 32 <= size
+                       && ((qFromUnaligned<quint64>(p + i) | qFromUnaligned<quint64>(p + i + 8)
+                            | qFromUnaligned<quint64>(p + i + 16) | qFromUnaligned<quint64>(p + i + 24))
+                           & kHighBits)
+                              == 0)
+                    i += 32;
                 while (i + 8 <= size && (qFromUnaligned<quint64>(p + i) & kHighBits) == 0)
                     i += 8;
                 if (i == size)
@@ -137,24 +144,27 @@ CsvDialect CsvDialect::Of(QFile& file, const QString& name)
     bool sawCr = false;
     bool sawLf = false;
     qint64 offset = 0;
+    // Looks at the next bytes; false once the rest can tell nothing more.
+    const auto scan = [&](const char* data, qint64 size) {
+        if (offset == 0 && size >= kMarkSize && std::memcmp(data, "\xEF\xBB\xBF", kMarkSize) == 0)
+            dialect.byteOrderMark = true;
+        if (!sawCr)
+            sawCr = std::memchr(data, '\r', static_cast<size_t>(size)) != nullptr;
+        if (!sawLf)
+            sawLf = std::memchr(data, '\n', static_cast<size_t>(size)) != nullptr;
+        if (valid)
+            valid = utf8.Feed(data, size, offset);
+        offset += size;
+        // A Windows-1252 file with CR: nothing more to learn from the rest.
+        return valid || !sawCr || dialect.byteOrderMark;
+    };
+    // Read, not mapped: a file cut short meanwhile by another program must not end the process.
     QByteArray buffer(kChunkSize, Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(buffer.data(), kChunkSize);
         if (read < 0)
             RaiseFileError(file);
-        if (read == 0)
-            break;
-        if (offset == 0 && read >= kMarkSize && std::memcmp(buffer.constData(), "\xEF\xBB\xBF", kMarkSize) == 0)
-            dialect.byteOrderMark = true;
-        if (!sawCr)
-            sawCr = std::memchr(buffer.constData(), '\r', static_cast<size_t>(read)) != nullptr;
-        if (!sawLf)
-            sawLf = std::memchr(buffer.constData(), '\n', static_cast<size_t>(read)) != nullptr;
-        if (valid)
-            valid = utf8.Feed(buffer.constData(), read, offset);
-        offset += read;
-        // A Windows-1252 file with CR: nothing more to learn from the rest.
-        if (!valid && sawCr && !dialect.byteOrderMark)
+        if (read == 0 || !scan(buffer.constData(), read))
             break;
     }
     if (valid)
