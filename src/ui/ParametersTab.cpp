@@ -96,6 +96,9 @@ void ParametersTab::LoadParams()
         referentiel_->setText(Connection::Shared().ReferenceName());
         referentiel_->setCursorPosition(0);
         step = 40; loaded_ = true;
+        loadedXmlFolder_ = xmlFolder_->text();
+        loadedSuffix_ = suffix_->text();
+        loadedViewer_ = viewer_->text();
     });
 }
 
@@ -107,9 +110,15 @@ void ParametersTab::SaveParams()
         if (!loaded_)
             return;
         Parameters parameters;
-        step = 20; parameters.SetXmlFolder(xmlFolder_->text());
-        step = 30; parameters.SetCsvSuffix(suffix_->text());
-        step = 40; parameters.SetLogViewer(viewer_->text());
+        step = 20;
+        if (xmlFolder_->text() != loadedXmlFolder_)
+            parameters.SetXmlFolder(xmlFolder_->text());
+        step = 30;
+        if (suffix_->text() != loadedSuffix_)
+            parameters.SetCsvSuffix(suffix_->text());
+        step = 40;
+        if (viewer_->text() != loadedViewer_)
+            parameters.SetLogViewer(viewer_->text());
     });
 }
 
@@ -118,12 +127,12 @@ bool ParametersTab::CheckParams()
     if (!loaded_)
         return true;
     UserInterface& ui = UserInterface::Installed();
-    if (!Parameters::PrepareXmlFolder(xmlFolder_->text())) {
+    if (xmlFolder_->text() != loadedXmlFolder_ && !Parameters::PrepareXmlFolder(xmlFolder_->text())) {
         ui.ShowMessage(QStringLiteral("Le dossier spécifié pour le XML n'existe pas, veuillez en saisir un valide."),
                        UserInterface::Icon::Warning, kCaption);
         return false;
     }
-    if (!Parameters::IsValidSuffix(suffix_->text())) {
+    if (suffix_->text() != loadedSuffix_ && !Parameters::IsValidSuffix(suffix_->text())) {
         ui.ShowMessage(QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.") + kCrLf
                            + QStringLiteral("Un nom de fichier ne peut contenir l'un des caratères suivants : ")
                            + Parameters::ForbiddenSuffixCharacters(),

@@ -16,11 +16,15 @@ public:
     explicit ParametersTab(QWidget* parent = nullptr);
 
     void LoadParams();
-    // Stores the three values; the folder without its final separator. Does
-    // nothing when they were never loaded: empty fields are no values.
+    // Stores each of the three values that the user changed since LoadParams,
+    // the folder without its final separator: a value left as it was is not
+    // written, so that a default stays a default (the output folder of a
+    // desk, which another desk's path would replace). Does nothing when they
+    // were never loaded: empty fields are no values.
     void SaveParams();
     // Creates the XML folder when it can, then checks the folder and the suffix,
-    // telling the user what is wrong; true when both are good.
+    // telling the user what is wrong; true when both are good. A value left as
+    // it was is not checked.
     bool CheckParams();
 
 private:
@@ -29,6 +33,10 @@ private:
     QLineEdit* viewer_;
     QLineEdit* referentiel_;
     bool loaded_ = false;
+    // The texts as LoadParams put them in the fields.
+    QString loadedXmlFolder_;
+    QString loadedSuffix_;
+    QString loadedViewer_;
 };
 
 } // namespace pivaro

@@ -149,7 +149,8 @@ TEST_F(AdministrationTest, PlaceOffEveryScreenIsBroughtBackOnScreen)
         << frame.x() << "," << frame.y();
 }
 
-// The parameters are stored; the issuer and the public body, left without a name, are not.
+// The issuer and the public body, left without a name, are not stored; nor
+// the parameters left as they were shown, whose defaults stay defaults.
 TEST_F(AdministrationTest, EmptyDatabaseOkStoresOnceTheWarningIsConfirmed)
 {
     Open();
@@ -168,7 +169,8 @@ TEST_F(AdministrationTest, EmptyDatabaseOkStoresOnceTheWarningIsConfirmed)
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
     EXPECT_EQ(Connection::Shared().GetCollectivite(), nullptr);
-    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_conv"));
+    for (const char* key : {"XmlFolder", "CsvSuffix", "LogViewer"})
+        EXPECT_EQ(Param(QString::fromUtf8(key)), QStringLiteral("<absent>")) << key;
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -579,7 +581,7 @@ TEST_F(AdministrationTest, TheKeyboardAloneReachesTheTabsAndTheButtons)
     Button(QStringLiteral("butOk"))->setFocus();
     QTest::keyClick(Button(QStringLiteral("butOk")), Qt::Key_Return);
     EXPECT_FALSE(IsOpen());
-    EXPECT_NE(Param(QStringLiteral("XmlFolder")), QStringLiteral("<absent>"));
+    EXPECT_TRUE(ui.answers.empty()); // Ok asked its question, then saved
 }
 
 TEST_F(AdministrationTest, RemovingTheOnlyCfiHidesThePanelAndDeletesItOnlyOnOk)
