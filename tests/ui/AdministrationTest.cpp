@@ -122,6 +122,25 @@ TEST_F(AdministrationTest, ReopensWhereItWasLeft)
     }
 }
 
+// The user's INI file that Qt would name for the program (on Windows, whose names ignore letter case, the
+// desk's own pivaro.ini) is the administrator's: the window's place goes elsewhere and leaves it as written.
+TEST_F(AdministrationTest, WindowsPlaceLeavesTheSettingsFileOfTheDeskAsWritten)
+{
+    const QString deskFile = userSettings.filePath(QStringLiteral("pivaro/pivaro.ini"));
+    const QByteArray written =
+        "; poste de la comptabilité\n[ReferentielPartage]\nConnexion=\"host=srv dbname=pivaro\"\n";
+    ASSERT_TRUE(QDir(userSettings.path()).mkpath(QStringLiteral("pivaro")));
+    WriteFile(deskFile, written);
+    Open();
+    window->close();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(QString::fromUtf8(ReadFile(deskFile)), QString::fromUtf8(written));
+    EXPECT_TRUE(Platform::WindowSettings()->contains(QStringLiteral("frmAdministration/geometry")));
+#ifndef _WIN32
+    EXPECT_EQ(Platform::WindowSettings()->fileName(), userSettings.filePath(QStringLiteral("pivaro/fenetres.conf")));
+#endif
+}
+
 TEST_F(AdministrationTest, ReopensMaximisedWhenLeftMaximised)
 {
     Open();
