@@ -15,6 +15,7 @@ namespace {
 
 using testing::CatchError;
 using testing::NewTiers;
+using testing::ReadFile;
 using testing::ServerDatabase;
 using testing::ServerDesk;
 using testing::TestServerHost;
@@ -197,6 +198,40 @@ TEST_F(ServerTest, LastCsvDirStaysWithTheDesk)
               QStringLiteral("/srv/relevés/poste1"));
     EXPECT_EQ(other.GetParam(QStringLiteral("LastCsvDir"), QString(), kDesk), QStringLiteral("/srv/relevés/poste2"));
     EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+}
+
+// A save that writes shared and desk parameters is all of it or nothing: the desk's file gets its part once the
+// server has committed, and none of it when the save is rolled back.
+TEST_F(ServerTest, DeskParametersOfASaveGoToTheDesksFileOnlyWhenTheServerCommits)
+{
+    constexpr Connection::ParamScope kDesk = Connection::ParamScope::Desk;
+    const QString deskFile = desk.Folder() + QStringLiteral("/pivaro-poste.ini");
+    const auto deskFileHolds = [&](const char* text) {
+        return QString::fromUtf8(ReadFile(deskFile)).contains(QString::fromUtf8(text));
+    };
+    {
+        Connection::Transaction rolledBack(connection);
+        connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_a"));
+        connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes/a"), kDesk);
+        // The save sees what it wrote.
+        EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QString(), kDesk), QStringLiteral("/srv/pes/a"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(deskFile));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QStringLiteral("<absent>"), kDesk),
+              QStringLiteral("<absent>"));
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+
+    Connection::Transaction committed(connection);
+    connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_b"));
+    connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes/b"), kDesk);
+    EXPECT_FALSE(QFileInfo::exists(deskFile));
+    committed.Commit();
+    EXPECT_TRUE(deskFileHolds("/srv/pes/b")) << deskFile.toStdString();
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT pe_valeur FROM PARAMETRE")), QStringLiteral("_b"));
+
+    // Out of a save, at once.
+    connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés"), kDesk);
+    EXPECT_TRUE(deskFileHolds("LastCsvDir")) << deskFile.toStdString();
 }
 
 TEST_F(ServerTest, RowsLockedByAnotherDeskPastTheLockTimeoutSayTheDatabaseIsBusy)
