@@ -130,7 +130,7 @@ TEST_F(ProgramFolderTest, InstalledCopyReadsTheMachineWidePivaroIniFirst)
     WriteFile(bin + QStringLiteral("/pivaro.ini"), "[ReferentielPartage]\nConnexion=host=srv password=secret\n");
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(bin + QStringLiteral("/pivaro.ini"))))
+    EXPECT_TRUE(run.err.contains(bin + QStringLiteral("/pivaro.ini"))) // with "/", as Pivaro() gives it
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("contient un mot de passe"))) << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dataFolder + QStringLiteral("/pivaro.mdb")));

@@ -175,7 +175,7 @@ TEST_F(AdministrationSaveTest, OkStoresOnlyTheParametersTheUserChanged)
     EXPECT_EQ(Param(QStringLiteral("LogViewer")), QStringLiteral("<absent>"));
 }
 
-TEST_F(AdministrationSaveTest, OnASharedReferenceTheXmlFolderIsTheDesksOwn)
+TEST_F(AdministrationSaveTest, OnAServerTheXmlFolderIsTheDesksOwn)
 {
     Connection::Shared().Disconnect();
     const ServerDatabase server;
