@@ -222,15 +222,14 @@ void PivaroConverter::LogInfo(const QString& message) { logEvts_->raise_LogInfo(
 
 void PivaroConverter::LogWarning(const QString& message) { logEvts_->raise_LogWarning(QString(), message); }
 
-qint16 PivaroConverter::PhaseShare(int percentOfFile) const
-{
-    return static_cast<qint16>(DecimalRounding::RoundHalfEven(ProgressPerFile * percentOfFile / 100.0));
-}
+double PivaroConverter::PhaseShare(int percentOfFile) const { return ProgressPerFile * percentOfFile / 100.0; }
 
-void PivaroConverter::AddProgress(qint16 amount, const QString& title)
+double PivaroConverter::ShownProgress(double progress) { return DecimalRounding::RoundHalfEven(progress); }
+
+void PivaroConverter::AddProgress(double amount, const QString& title)
 {
-    ProgressDone = static_cast<qint16>(ProgressDone + amount);
-    Report(title, ProgressDone, false);
+    ProgressDone += amount;
+    Report(title, ShownProgress(ProgressDone), false);
 }
 
 void PivaroConverter::Report(const QString& title, double progress, bool onlyWhenChanged)
@@ -256,9 +255,7 @@ void PivaroConverter::FirstErrorOfFile::LogFatal(const QString& source, const QS
 Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFile)
 {
     return phase.Connect([this, percentOfFile](const QString& title, double p) {
-        // The share is not made whole before it is multiplied.
-        const double share = ProgressPerFile * percentOfFile / 100.0;
-        Report(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone, true);
+        Report(title, ShownProgress(ProgressDone + PhaseShare(percentOfFile) * p / 100.0), true);
     });
 }
 
@@ -296,7 +293,7 @@ void PivaroConverter::Convert(const QString& csvPath)
         if (files.isEmpty()) {
             step = 200; LogInfo(QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
         } else {
-            step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
+            step = 220; ProgressPerFile = 100.0 / static_cast<double>(files.size());
             // Case-folded: the names one run writes.
             step = 230; QSet<QString> xmlNames;
             for (const ListedFile& listed : files) {
@@ -439,7 +436,7 @@ bool PivaroConverter::WaitUntilSettled(const QString& file, const QString& name)
     watched.start();
     qint64 quietSince = 0;
     for (;;) {
-        progressEvt_.ReportProgress(title, ProgressDone); // the window tells what the run waits for
+        progressEvt_.ReportProgress(title, ShownProgress(ProgressDone)); // the window tells what the run waits for
         if (stop_.IsRequested())
             RaiseProgramError(ErrorNumber::ConversionStopped);
         QThread::msleep(static_cast<unsigned long>(poll.count()));

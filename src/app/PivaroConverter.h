@@ -76,7 +76,7 @@ private:
     void LogConvertedBeforeStop();
     // Each party once in the run's outcome.
     void AddParties(const PartiesToComplete& parties) noexcept;
-    void AddProgress(qint16 amount, const QString& title);
+    void AddProgress(double amount, const QString& title);
     // Reports the run's progress; `onlyWhenChanged` leaves out a report that
     // shows what the last one showed (a phase reports at every line).
     void Report(const QString& title, double progress, bool onlyWhenChanged);
@@ -88,14 +88,17 @@ private:
         void LogError(const QString&, const QString& message) override;
         void LogFatal(const QString&, const QString& message) override;
     };
-    // The points of a file's share that a phase owning `percentOfFile` % of it adds when it ends.
-    qint16 PhaseShare(int percentOfFile) const;
+    // The points of a file's share that a phase owning `percentOfFile` % of it adds when it ends,
+    // unrounded: whole points would vanish in a run of more than 100 files.
+    double PhaseShare(int percentOfFile) const;
+    // The whole percentage shown for `progress`.
+    static double ShownProgress(double progress);
     // Reports the progress of a phase that owns `percentOfFile` % of a file's share
     // as the run's, until the subscription goes.
     Subscription FollowPhase(ProgressEvent& phase, int percentOfFile);
 
-    qint16 ProgressPerFile = 0;
-    qint16 ProgressDone = 0;
+    double ProgressPerFile = 0;
+    double ProgressDone = 0;
     QString logFilename_;
     std::unique_ptr<SummaryPage> summary_; // the run's, while it runs
     QString xmlFolder_;                    // the run's output folder, from XmlFolder

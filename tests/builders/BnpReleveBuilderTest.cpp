@@ -324,6 +324,7 @@ TEST_F(BnpReleveBuilderTest, BadValueStopsTheFileAtItsRecord)
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
         EXPECT_EQ(log.Lines(),
                   (std::vector<std::string>{std::string("E ") + c.message, "E L'analyse a été interrompue."}));
+        ASSERT_FALSE(log.entries.empty());
         EXPECT_EQ(log.entries[0].source, QString::fromUtf8(c.trace) + QStringLiteral("\r\nPivaro"));
         EXPECT_FALSE(out.releve->Factures().Find(QStringLiteral("K2")));
     }
@@ -362,6 +363,7 @@ TEST_F(BnpReleveBuilderTest, LineTwoNeedsTheStatementCurrencyColumn)
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].source, QStringLiteral("BnpReleveBuilder.myCsvParser__ReadLine (line 200)\r\nPivaro"));
 }
 
@@ -372,6 +374,7 @@ TEST_F(BnpReleveBuilderTest, LineTwoWithoutThePublicBodysNameFailsAtTheRename)
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].source, QStringLiteral("BnpReleveBuilder.myCsvParser__ReadLine (line 110)\r\nPivaro"));
 }
 

@@ -304,6 +304,7 @@ TEST_P(ReleveBuilderTest, SupplierRenamedWithTheSqliteToolAnswersToItsNewNameOnl
     EXPECT_TRUE(log.Lines().empty());
 
     out = Parse({Transaction("F1", "Papeterie Martin").Text()}, QStringLiteral("ancien.csv"));
+    ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().front(), "E Fournisseur Papeterie Martin manquant.");
     EXPECT_EQ(Connection::Shared().GetFournisseurs().size(), 2);
 }
@@ -345,6 +346,7 @@ TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"E Nom du fournisseur absent. (Ligne dans Csv: 2)",
                                                      "E Nom du fournisseur absent. (Ligne dans Csv: 3)"}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_TRUE(log.entries[0].source.isEmpty());
     ASSERT_EQ(out.releve->Factures().Count(), 3);
     auto it = out.releve->Factures().begin();
@@ -364,6 +366,7 @@ TEST_P(ReleveBuilderTest, LineWithTooFewFieldsStopsTheParseAtThatLine)
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{"E L'indice n'appartient pas à la sélection (Ligne dans Csv: 3) (9)",
                                         "E L'analyse a été interrompue."}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_TRUE(log.entries[0].source.startsWith(ClassName() + QStringLiteral(".myCsvParser__ReadLine (line ")));
     EXPECT_TRUE(log.entries[0].source.endsWith(QStringLiteral("\r\nPivaro")));
     EXPECT_EQ(out.releve->Factures().Count(), 1);
@@ -392,10 +395,12 @@ TEST_P(ReleveBuilderTest, LineCounterOverflowsBeyond16Bits)
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"E Dépassement de capacité (Ligne dans Csv: 32769) (6)",
                                                      "E L'analyse a été interrompue."}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].source, ClassName() + QStringLiteral(".myCsvParser__ReadLine (line ")
                                          + QString::number(L().incrementStep) + QStringLiteral(")\r\nPivaro"));
+    ASSERT_TRUE(out.releve && out.releve->Factures().Count() > 0);
     const Facture& f = **out.releve->Factures().begin();
-    EXPECT_EQ(f.Lignes().size(), 32767);
+    ASSERT_EQ(f.Lignes().size(), 32767);
     EXPECT_EQ(f.Lignes().last()->Ordre, 32767);
 }
 

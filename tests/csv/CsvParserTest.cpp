@@ -119,6 +119,7 @@ TEST_P(CsvDialect, CutsLinesAndFields)
     parser_.FieldsSeparator = QString::fromUtf8(c.separator);
     parser_.Parse(Write(c.bytes));
     EXPECT_EQ(listener_.lines, c.lines);
+    ASSERT_FALSE(listener_.events.empty());
     EXPECT_EQ(listener_.events.first(), QStringLiteral("Begin"));
     EXPECT_EQ(listener_.events.last(), QStringLiteral("End"));
 }

@@ -261,7 +261,8 @@ TEST_F(AdministrationSaveTest, PostcodeAndSiretOfWhatTheUserTypes)
             EXPECT_TRUE(ui.shown.empty()) << Shown().join(QLatin1Char('\n')).toStdString();
             EXPECT_FALSE(IsOpen());
         } else {
-            EXPECT_EQ(Shown(), QStringList{c.refusal});
+            ASSERT_EQ(Shown(), QStringList{c.refusal});
+            ASSERT_FALSE(ui.shown.empty());
             EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Saisie incorrecte"));
             EXPECT_TRUE(IsOpen());
             EXPECT_TRUE(Field(QString::fromUtf8(c.focused))->hasFocus());
