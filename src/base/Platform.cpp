@@ -217,8 +217,9 @@ ProgramFolderChoice ChooseProgramFolder(const QString& home, const QString& exec
     const auto choice = [](const QString& folder, ProgramFolderOrigin origin) {
         return ProgramFolderChoice{QDir::toNativeSeparators(QDir::cleanPath(folder)), origin};
     };
+    // A relative folder is taken in the working folder, once: the folders under it are then never taken twice.
     if (!home.isEmpty())
-        return choice(home, ProgramFolderOrigin::Environment);
+        return choice(QDir(home).absolutePath(), ProgramFolderOrigin::Environment);
     if (!executableFolder.isEmpty() && QFileInfo(QDir(executableFolder).filePath(DatabaseFileName())).isFile())
         return choice(executableFolder, ProgramFolderOrigin::ExecutableFolder);
     return choice(userDataFolder, ProgramFolderOrigin::UserDataFolder);
@@ -232,6 +233,28 @@ ProgramFolderChoice LocateProgramFolder()
 }
 
 QString ProgramFolder() { return LocateProgramFolder().Path; }
+
+void AnchorProgramFolder()
+{
+    const QString home = qEnvironmentVariable("PIVARO_HOME");
+    if (!home.isEmpty() && QDir::isRelativePath(home))
+        qputenv("PIVARO_HOME", QDir::toNativeSeparators(QDir(home).absolutePath()).toLocal8Bit());
+}
+
+QString MissingUserFolder()
+{
+#ifdef _WIN32
+    return QStringLiteral("Aucun dossier de données de l'utilisateur n'est défini (variable APPDATA)");
+#else
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty())
+        return QStringLiteral("Aucun dossier personnel n'est défini (variable HOME)");
+    if (!QDir::isAbsolutePath(home))
+        return QStringLiteral("Le dossier personnel ") + home
+               + QStringLiteral(" (variable HOME) n'est pas un chemin complet");
+    return QStringLiteral("Le dossier personnel ") + home + QStringLiteral(" (variable HOME) n'existe pas");
+#endif
+}
 
 QString UserDataFolder()
 {

@@ -55,6 +55,12 @@ ProgramFolderChoice ChooseProgramFolder(const QString& home, const QString& exec
 // The same choice made from the environment, the executable and the user's data folder.
 ProgramFolderChoice LocateProgramFolder();
 QString ProgramFolder();
+// Makes a relative PIVARO_HOME absolute against the working folder, at the
+// start of the program: a later change of working folder does not move it.
+void AnchorProgramFolder();
+// Why the user's data folder is unknown (UserDataFolder() empty), in French,
+// naming the variable and the folder it names.
+QString MissingUserFolder();
 // `name` in the program folder.
 QString InProgramFolder(const QString& name);
 // The user's data folder of the program: ~/.local/share/pivaro on Linux,

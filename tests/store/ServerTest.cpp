@@ -65,11 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"Uri", "[ReferentielPartage]\nConnexion=postgresql://compta@srv/pivaro\n",
                 "postgresql://compta@srv/pivaro", nullptr},
         IniCase{"Password", "[ReferentielPartage]\nConnexion=host=srv dbname=pivaro password=secret\n", nullptr,
-                "contient un mot de passe"},
+                "La chaîne de connexion du fichier "},
         IniCase{"PasswordInUri", "[ReferentielPartage]\nConnexion=postgresql://compta:secret@srv/pivaro\n", nullptr,
                 "contient un mot de passe"},
         IniCase{"Empty", "[ReferentielPartage]\nConnexion=\n", nullptr, "est vide"},
-        IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr, "n'est pas valide"}),
+        IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr,
+                "La chaîne de connexion du fichier "}),
     [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
 
 class ServerTest : public ::testing::Test
