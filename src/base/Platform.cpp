@@ -289,7 +289,7 @@ bool CreateNewFile(const QString& path)
         const int e = errno;
         if (e == EEXIST)
             return false;
-        RaiseFileError(path, e);
+        RaiseFileError(path, FileAccess::Write, e);
     }
 #ifdef _WIN32
     _close(fd);
@@ -414,7 +414,7 @@ FileClaim::Result FileClaim::TryClaim(const QString& path)
         const int e = errno;
         if (e == ENOENT)
             return Result::Missing;
-        RaiseFileError(path, e);
+        RaiseFileError(path, FileAccess::Read, e);
     }
     handle_ = fd;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -422,7 +422,7 @@ FileClaim::Result FileClaim::TryClaim(const QString& path)
         Release();
         if (e == EWOULDBLOCK)
             return Result::HeldElsewhere;
-        RaiseFileError(path, e);
+        RaiseFileError(path, FileAccess::Read, e);
     }
     // The run that held it may have renamed the file before letting it go.
     struct stat locked;

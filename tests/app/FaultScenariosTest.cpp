@@ -4,6 +4,7 @@
 #include "app/EndToEndFixture.h"
 #include "base/Windows1252.h"
 #include "common/CasePrinter.h"
+#include "common/ErrorExpectations.h"
 #include "common/XmlCheck.h"
 
 #include <QDir>
@@ -59,13 +60,93 @@ TEST_F(FaultScenario, ReadOnlyXmlFolderFailsTheFileAndKeepsItsName)
     QFile::setPermissions(xmlDir, kEveryone | QFileDevice::WriteOwner);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Permission refusée (70)")))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] ")
+                          + FileFailure("Impossible d'écrire le fichier", xmlDir + QStringLiteral("/amex.xml"), 70)
+                          + QStringLiteral(" (70)")))
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
     EXPECT_EQ(AllFiles(xmlDir), QStringList());
 }
+
+// The reports' folder closed to the user: the run cannot start, and says where it cannot write.
+TEST_F(FaultScenario, ReadOnlyLogsFolderNamesTheReportThatCannotBeWritten)
+{
+    const Confinement user = UnprivilegedUser();
+    if (!user.unavailable.isEmpty())
+        GTEST_SKIP() << user.unavailable.toStdString();
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString logs = home + QStringLiteral("/Logs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    GiveToUnprivilegedUser(home);
+    ASSERT_TRUE(QFile::setPermissions(logs, kEveryone));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, user);
+    QFile::setPermissions(logs, kEveryone | QFileDevice::WriteOwner);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("pivaro: ERREUR : Impossible d'écrire le fichier ") + logs
+                                 + QStringLiteral("/RAPPORT_")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(" : Permission refusée (70)\n"))) << run.err.toStdString();
+    EXPECT_EQ(AllFiles(logs), QStringList());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+}
+
+// What stands where the reference database should be: the message says what
+// it is and what to do.
+struct DatabaseFileCase
+{
+    const char* name;
+    QByteArray content; // empty: a folder
+    const char* message;
+};
+void PrintTo(const DatabaseFileCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class DatabaseInPlace : public EndToEndTest, public ::testing::WithParamInterface<DatabaseFileCase>
+{};
+
+TEST_P(DatabaseInPlace, IsSaidInWordsAndLeftAsItIs)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString file = home + QStringLiteral("/pivaro.mdb");
+    ASSERT_TRUE(QFile::remove(file));
+    if (GetParam().content.isEmpty())
+        ASSERT_TRUE(QDir().mkdir(file));
+    else
+        WriteFile(file, GetParam().content);
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(GetParam().message).arg(QDir::toNativeSeparators(file))))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    if (!GetParam().content.isEmpty()) {
+        EXPECT_EQ(ReadFile(file), GetParam().content);
+    }
+}
+
+// The start of an Access 2000 file: a page of the Jet engine.
+QByteArray JetDatabase()
+{
+    QByteArray page(4096, '\0');
+    page.replace(0, 20, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20));
+    return page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DatabaseInPlace,
+    ::testing::Values(DatabaseFileCase{"AccessDatabase", JetDatabase(),
+                                       "Le fichier %1 est une base de données Access, celle d'un programme précédent : "
+                                       "pivaro a besoin d'un nouveau référentiel. Mettez cette base de côté, créez-en "
+                                       "une nouvelle avec pivaro-initdb, puis saisissez à nouveau les tiers ou "
+                                       "recopiez-les depuis l'ancienne base. (26)"},
+                      DatabaseFileCase{"Folder", QByteArray(),
+                                       "La base de données %1 ne peut pas être ouverte : c'est un dossier, pas un "
+                                       "fichier. (75)"}),
+    [](const ::testing::TestParamInfo<DatabaseFileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FaultScenario, FullDiskFailsTheFileWithoutLeavingAPartialXml)
 {
@@ -83,7 +164,11 @@ TEST_F(FaultScenario, FullDiskFailsTheFileWithoutLeavingAPartialXml)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
     EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier a-petit.csv converti.")));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Disque plein (61)"))) << messages.join('\n').toStdString();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] ")
+                          + FileFailure("Impossible d'écrire le fichier", xmlDir + QStringLiteral("/b-grand.xml"), 61)
+                          + QStringLiteral(" (61)")))
+        << messages.join('\n').toStdString();
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a-petit_conv.csv"), QStringLiteral("b-grand.csv")}));
     EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a-petit.xml\n"));
 }
@@ -107,7 +192,10 @@ TEST_F(FaultScenario, SmallPesFileOnAFullDiskFailsTheFileWithoutAShortXml)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
     EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier a.csv converti.")));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Disque plein (61)"))) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] ")
+                                  + FileFailure("Impossible d'écrire le fichier", xmlDir + QStringLiteral("/b.xml"), 61)
+                                  + QStringLiteral(" (61)")))
+        << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a_conv.csv"), QStringLiteral("b.csv")}));
@@ -223,7 +311,10 @@ TEST_F(FaultScenario, ReadErrorInTheMiddleOfAStatementFailsTheFile)
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, failing);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Erreur d'accès chemin/fichier (75)")))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] ")
+                          + FileFailure("Impossible de lire le fichier", csvDir + QStringLiteral("/abime.csv"), 75)
+                          + QStringLiteral(" (75)")))
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));

@@ -131,7 +131,8 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Impossible de créer le référentiel ") + dataFolder
-                                 + QStringLiteral("/pivaro.mdb : Chemin d'accès introuvable (76)")))
+                                 + QStringLiteral("/pivaro.mdb : Impossible de créer le dossier ")
+                                 + QFileInfo(dataFolder).path() + QStringLiteral(" : Chemin d'accès introuvable (76)")))
         << run.err.toStdString();
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("    Program.Main (line 85)\n    Program.PrepareUserDataFolder (line 20)\n")))
