@@ -77,16 +77,6 @@ QString FileOperationText(FileAccess access)
     return QString();
 }
 
-// The errno alone does not tell a missing file from a missing folder.
-qint32 FileErrorNumber(const QString& path, int errnoValue)
-{
-    const qint32 number = NumberFromErrno(errnoValue);
-    if (number != 0 && number != PlatformError::FileNotFound)
-        return number;
-    const qint32 fromPath = PathErrorNumber(path, FileAccess::Read);
-    return fromPath == PlatformError::PathFileAccessError && number != 0 ? number : fromPath;
-}
-
 QString ProgramErrorDescription(qint32 number)
 {
     switch (number) {
@@ -158,6 +148,16 @@ void RaisePlatformError(qint32 number) { throw PlatformErrorOf(number); }
 QString WithErrorNumber(const QString& text, qint32 number)
 {
     return text + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')');
+}
+
+// The errno alone does not tell a missing file from a missing folder.
+qint32 FileErrorNumber(const QString& path, int errnoValue)
+{
+    const qint32 number = NumberFromErrno(errnoValue);
+    if (number != 0 && number != PlatformError::FileNotFound)
+        return number;
+    const qint32 fromPath = PathErrorNumber(path, FileAccess::Read);
+    return fromPath == PlatformError::PathFileAccessError && number != 0 ? number : fromPath;
 }
 
 PivaroError FileError(qint32 number, const QString& path, FileAccess access)

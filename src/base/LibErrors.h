@@ -81,6 +81,10 @@ enum class FileAccess { Read, Write, Rename, Remove, CreateFolder };
 // ("Impossible d'écrire le fichier C:\Pivaro\Xml\mars.xml : Disque plein").
 PivaroError FileError(qint32 number, const QString& path, FileAccess access);
 
+// The platform error number of a failed operation on `path` that left the C
+// errno `errnoValue` (0 when unknown): the errno, else the state of the path.
+qint32 FileErrorNumber(const QString& path, int errnoValue);
+
 // Throws the file-system error that the state of `path` explains for a failed
 // operation that needed `access`: 76 (no folder), 53 (no file), 70 (no right),
 // 61 (a write on a full volume), 75 otherwise.

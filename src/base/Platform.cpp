@@ -277,6 +277,35 @@ QString UserDataFolder()
 
 QString InProgramFolder(const QString& name) { return ProgramFolder() + PathSeparator() + name; }
 
+int RenameWithoutReplacing(const QString& from, const QString& to)
+{
+#ifdef _WIN32
+    // Windows renames onto no existing file.
+    const QString source = QDir::toNativeSeparators(from);
+    const QString target = QDir::toNativeSeparators(to);
+    return _wrename(reinterpret_cast<const wchar_t*>(source.utf16()), reinterpret_cast<const wchar_t*>(target.utf16()))
+                   == 0
+               ? 0
+               : errno;
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag (some shares): a link never replaces either, then the old name goes.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    if (::unlink(source.constData()) != 0) {
+        const int e = errno;
+        ::unlink(target.constData());
+        return e;
+    }
+    return 0;
+#endif
+}
+
 bool CreateNewFile(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);

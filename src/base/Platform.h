@@ -67,6 +67,10 @@ QString InProgramFolder(const QString& name);
 // %APPDATA%\Pivaro on Windows; empty when the user has no home folder (no
 // usable HOME on Linux, no APPDATA on Windows).
 QString UserDataFolder();
+// Renames the file `from` to `to`, never over a file of that name: 0 when
+// done, otherwise the C errno of the failure (EEXIST for a file in the way,
+// ENAMETOOLONG, EACCES, EROFS, ...). Prints nothing.
+int RenameWithoutReplacing(const QString& from, const QString& to);
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);

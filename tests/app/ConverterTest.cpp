@@ -305,7 +305,11 @@ TEST_F(ConverterTest, RenameOntoAnExistingFileKeepsTheXmlAndTheCsvName)
     converter->Convert(csvDir);
 
     const QStringList messages = Messages();
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Ce fichier existe déjà (58)")))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] releve.csv ne peut pas être renommé en releve_conv.csv (un "
+                                         "fichier de ce nom existe déjà) : son fichier PES ")
+                          + QDir::toNativeSeparators(xmlDir + QStringLiteral("/releve.xml"))
+                          + QStringLiteral(" est écrit, il sera converti à nouveau à la prochaine exécution. (58)")))
         << messages.join('\n').toStdString();
     EXPECT_EQ(ReportTraces(converter->LogFilename()),
               QStringList({QStringLiteral("PivaroConverter.Convert (line 270)\r\n"

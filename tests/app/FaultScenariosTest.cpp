@@ -71,6 +71,68 @@ TEST_F(FaultScenario, ReadOnlyXmlFolderFailsTheFileAndKeepsItsName)
     EXPECT_EQ(AllFiles(xmlDir), QStringList());
 }
 
+// A statement that cannot take its converted name: its PES file is whole and
+// stays, the statement is converted again next time, and the report says why
+// in words; nothing reaches the console but the program's own lines.
+struct UnrenamedCase
+{
+    const char* name;
+    int baseLength; // of the statement's name, without ".csv"
+    bool readOnlyFolder;
+    const char* cause;
+    int number;
+};
+void PrintTo(const UnrenamedCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class UnrenamedStatement : public EndToEndTest, public ::testing::WithParamInterface<UnrenamedCase>
+{};
+
+TEST_P(UnrenamedStatement, KeepsItsPesFileAndSaysWhyInWords)
+{
+    const UnrenamedCase& c = GetParam();
+    Confinement user;
+    if (c.readOnlyFolder) {
+        user = UnprivilegedUser();
+        if (!user.unavailable.isEmpty())
+            GTEST_SKIP() << user.unavailable.toStdString();
+    }
+#ifdef _WIN32
+    if (c.baseLength)
+        GTEST_SKIP() << "Windows limits the whole path, not one name, and says so differently";
+#endif
+    const QString base = c.baseLength ? QString(c.baseLength, QLatin1Char('r')) : QStringLiteral("releve");
+    const QString name = base + QStringLiteral(".csv");
+    Write(name, AmexStatement({QStringLiteral("F1")}));
+    if (c.readOnlyFolder) {
+        GiveToUnprivilegedUser(home);
+        ASSERT_TRUE(QFile::setPermissions(csvDir, kEveryone));
+    }
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, user);
+    QFile::setPermissions(csvDir, kEveryone | QFileDevice::WriteOwner);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    const QString xml = home + QStringLiteral("/Xml/") + base + QStringLiteral(".xml");
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] ") + name + QStringLiteral(" ne peut pas être renommé en ")
+                                  + base + QStringLiteral("_conv.csv (") + QString::fromUtf8(c.cause)
+                                  + QStringLiteral(") : son fichier PES ") + QDir::toNativeSeparators(xml)
+                                  + QStringLiteral(" est écrit, il sera converti à nouveau à la prochaine exécution. (")
+                                  + QString::number(c.number) + QLatin1Char(')')))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({name}));
+    ExpectValidPesFile(xml);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnrenamedStatement,
+    ::testing::Values(UnrenamedCase{"ReadOnlyFolder", 0, true, "dossier en lecture seule", 70},
+                      // 251 characters: the converted name has 256, one more than a name may hold.
+                      UnrenamedCase{"NameTooLong", 247, false, "nom trop long pour le système de fichiers", 75}),
+    [](const ::testing::TestParamInfo<UnrenamedCase>& info) { return std::string(info.param.name); });
+
 // The reports' folder closed to the user: the run cannot start, and says where it cannot write.
 TEST_F(FaultScenario, ReadOnlyLogsFolderNamesTheReportThatCannotBeWritten)
 {
