@@ -6,6 +6,7 @@
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
+#include "base/LibUtils.h"
 #include "base/Platform.h"
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
@@ -16,6 +17,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
@@ -135,6 +137,7 @@ void PivaroConverter::Convert(const QString& csvPath)
     listed_ = 0;
     converted_ = 0;
     runCompleted_ = false;
+    summaryFailed_ = false;
     stop_.Clear();
     outcome_ = ConversionOutcome();
     firstError_.file = nullptr;
@@ -170,12 +173,42 @@ void PivaroConverter::Convert(const QString& csvPath)
         runCompleted_ = true;
     } catch (...) {
         // When the report itself cannot be written, the caller has to tell the user.
-        WithTrace(step, [&] {
-            LogCurrentError(*logEvts_, step, QString());
-            LogWarning(QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
-        });
+        WithTrace(
+            step,
+            [&] {
+                summary_.reset();
+                logger.reset();
+                RemoveEmptyReport();
+            },
+            [&] {
+                LogCurrentError(*logEvts_, step, QString());
+                LogWarning(QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
+            });
     }
     summary_.reset(); // its scratch files with it
+    step = 370; RunAfterRun();
+}
+
+void PivaroConverter::RunAfterRun()
+{
+    if (!AfterRun)
+        return;
+    try {
+        AfterRun();
+    } catch (...) {
+        const PivaroError e = CurrentError();
+        LogWarning(WithErrorNumber(QStringLiteral("Le dossier converti n'a pas pu être retenu pour la prochaine "
+                                                  "conversion : ")
+                                       + e.Description,
+                                   e.Number));
+    }
+}
+
+void PivaroConverter::RemoveEmptyReport() const
+{
+    // A report the disk could not take a line of tells nothing: the caller shows why.
+    if (QFileInfo(logFilename_).size() == 0)
+        QFile::remove(logFilename_);
 }
 
 void PivaroConverter::ConvertFiles(Step& step, const QString& csvPath, const QList<ListedFile>& files)
@@ -249,8 +282,22 @@ void PivaroConverter::SumUp(Step& step)
     for (const FileOutcome& file : std::as_const(outcome_.Files))
         if (!file.Converted)
             summary_->StatementFailed(file.Name, file.Reason);
-    summary_->Write();
-    if (summary_->ConvertedCount() > 0)
+    step = 297;
+    try {
+        summary_->Write();
+    } catch (...) {
+        // The statements are converted all the same: the page's failure is a line of its own.
+        summaryFailed_ = true;
+        const PivaroError e = CurrentError();
+        const QString cause = PlatformErrorDescription(e.Number);
+        logEvts_->raise_LogError(step.TraceLine() + kCrLf + e.Source,
+                                 WithErrorNumber(QStringLiteral("Le récapitulatif ")
+                                                     + QDir::toNativeSeparators(ReportFiles::SummaryOf(logFilename_))
+                                                     + QStringLiteral(" n'a pas pu être écrit : ")
+                                                     + (cause.isEmpty() ? e.Description : cause),
+                                                 e.Number));
+    }
+    if (!summaryFailed_ && summary_->ConvertedCount() > 0)
         outcome_.SummaryFile = ReportFiles::SummaryOf(logFilename_);
     step = 300;
     if (converted_ == listed_) {

@@ -29,6 +29,10 @@ public:
     QString CsvSuffix;
     // Told the name of each file as its conversion begins, on the run's thread.
     std::function<void(const QString& name)> FileStarted;
+    // What the caller keeps of a run that started (the folder last converted),
+    // done while the report is open: a failure there is a warning of the
+    // report, not the run's.
+    std::function<void()> AfterRun;
     // As the XmlFolder parameter: empty means the default folder, a relative one is in the program folder.
     QString XmlFolder;
     // A statement modified less than QuietTime ago may still be being copied: it
@@ -53,7 +57,8 @@ public:
     void Convert(const QString& csvPath);
 
     // What the last run did: it reached its end, and every listed file was converted.
-    bool AllConverted() const { return runCompleted_ && converted_ == listed_; }
+    // A summary page that could not be written counts as a failure of the run.
+    bool AllConverted() const { return runCompleted_ && converted_ == listed_ && !summaryFailed_; }
     // What the last run did to each listed file, and the parties that made files fail.
     const ConversionOutcome& Outcome() const { return outcome_; }
 
@@ -80,6 +85,9 @@ private:
     void LogWarning(const QString& message);
     // After a stop: the files converted before it, which the summary counts.
     void LogConvertedBeforeStop();
+    // The caller's AfterRun, its failure a warning of the report.
+    void RunAfterRun();
+    void RemoveEmptyReport() const;
     // Each party once in the run's outcome.
     void AddParties(const PartiesToComplete& parties) noexcept;
     void AddProgress(double amount, const QString& title);
@@ -118,6 +126,7 @@ private:
     int listed_ = 0;
     int converted_ = 0;
     bool runCompleted_ = false;
+    bool summaryFailed_ = false;
 };
 
 } // namespace pivaro

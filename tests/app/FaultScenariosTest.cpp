@@ -6,6 +6,7 @@
 #include "common/CasePrinter.h"
 #include "common/ErrorExpectations.h"
 #include "common/XmlCheck.h"
+#include "log/ReportFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -262,6 +263,92 @@ TEST_F(FaultScenario, SmallPesFileOnAFullDiskFailsTheFileWithoutAShortXml)
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a_conv.csv"), QStringLiteral("b.csv")}));
     EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a.xml\n"));
+}
+
+// The reports' disk has room for the report but not for the summary page: the
+// statements are converted all the same, and the page's failure is a line of
+// its own; no page, not even an empty one, is left.
+TEST_F(FaultScenario, SummaryPageOnAFullDiskIsAnErrorLineOfItsOwn)
+{
+    const QString logs = home + QStringLiteral("/Logs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QString listing = home + QStringLiteral("/left-on-the-disk.txt");
+    const QString copy = home + QStringLiteral("/copie-des-rapports");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    const Confinement small = SmallFileSystem(logs, 16, listing, QString(), copy);
+    if (!small.unavailable.isEmpty())
+        GTEST_SKIP() << small.unavailable.toStdString();
+    // A row per invoice on the page, a few lines in the report.
+    Write(QStringLiteral("grand.csv"), AmexStatement(Invoices(400)));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, small);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QString report = ReportOf(run);
+    const QStringList messages = ReportMessages(copy + QLatin1Char('/') + QFileInfo(report).fileName());
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Le récapitulatif ")
+                                  + QDir::toNativeSeparators(ReportFiles::SummaryOf(report))
+                                  + QStringLiteral(" n'a pas pu être écrit : Disque plein (61)")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("grand_conv.csv")}));
+    EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QFileInfo(report).fileName() + QLatin1Char('\n'));
+}
+
+// The reports' disk full from the start: the report cannot take a line. The
+// message names it, and no empty report is left.
+TEST_F(FaultScenario, ReportOnAFullDiskIsNamedAndNotLeftEmpty)
+{
+    const QString logs = home + QStringLiteral("/Logs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QString listing = home + QStringLiteral("/left-on-the-disk.txt");
+    const Confinement full =
+        SmallFileSystem(logs, 16, listing, QStringLiteral("dd if=/dev/zero of=\"$0/plein\" bs=4k 2>/dev/null"));
+    if (!full.unavailable.isEmpty())
+        GTEST_SKIP() << full.unavailable.toStdString();
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, full);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("pivaro: ERREUR : Impossible d'écrire le fichier ")
+                                 + QDir::toNativeSeparators(TodayReport(1)) + QStringLiteral(" : Disque plein (61)")))
+        << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("plein\n"));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+}
+
+// The reference database's disk full when the run stores the folder it
+// converted: the run went through, its report says so with a warning, and the
+// report's path is printed as always.
+TEST_F(FaultScenario, FolderThatCannotBeStoredIsAWarningAndTheRunStillSucceeds)
+{
+    const QString base = home + QStringLiteral("/base");
+    ASSERT_TRUE(QDir().mkpath(base));
+    const QString original = home + QStringLiteral("/pivaro-original.mdb");
+    ASSERT_TRUE(QFile::rename(home + QStringLiteral("/pivaro.mdb"), original));
+    // The database seen through a link: its journal goes beside it, on the full disk.
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/pivaro.mdb"), home + QStringLiteral("/pivaro.mdb")));
+    const Confinement full = SmallFileSystem(base, 1024, QString(),
+                                             QStringLiteral("cp \"%1\" \"$0/pivaro.mdb\" && "
+                                                            "dd if=/dev/zero of=\"$0/plein\" bs=4k 2>/dev/null")
+                                                 .arg(original));
+    if (!full.unavailable.isEmpty())
+        GTEST_SKIP() << full.unavailable.toStdString();
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, full);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_FALSE(ReportOf(run).isEmpty()) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis.")))
+        << messages.join('\n').toStdString();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(
+        QStringLiteral("[ATTENTION] Le dossier converti n'a pas pu être retenu pour la prochaine conversion : ")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
 }
 
 TEST_F(FaultScenario, DatabaseLockedPastTheBusyTimeoutStopsBeforeAnyFile)
