@@ -665,6 +665,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// A stop asked while the run waits for a statement still being written ends
+// the run at once, not when the statement settles; the statement keeps its name.
+TEST_F(ConverterTest, StopWhileAStatementSettlesEndsTheRunAtOnce)
+{
+    converter->QuietTime = std::chrono::seconds(20);
+    converter->SettleLimit = std::chrono::seconds(60);
+    WriteFile(csvDir + QStringLiteral("/recent.csv"), AmexStatement({QStringLiteral("F1")}));
+    struct StopWhenWaiting : LogListener
+    {
+        PivaroConverter* converter = nullptr;
+        void LogInfo(const QString&, const QString& message) override
+        {
+            if (message.contains(QStringLiteral("attente de la fin de son écriture")))
+                converter->Stop().Request();
+        }
+    } listener;
+    listener.converter = converter.get();
+    const Subscription onLog = converter->LogEvts()->Attach(&listener);
+    const auto started = std::chrono::steady_clock::now();
+    converter->Convert(csvDir);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    const QStringList messages = Messages();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] La conversion a été arrêtée à la demande de l'utilisateur. (519)")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("recent.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(xmlDir + QStringLiteral("/recent.xml")));
+}
+
 // A statement that keeps growing past the limit is left for the next run; one
 // that stops growing is converted whole. The times are shortened for the test.
 TEST_F(ConverterTest, StatementStillWrittenPastTheLimitIsLeftForTheNextRun)

@@ -134,6 +134,25 @@ INSTANTIATE_TEST_SUITE_P(
                       UnrenamedCase{"NameTooLong", 247, false, "nom trop long pour le système de fichiers", 75}),
     [](const ::testing::TestParamInfo<UnrenamedCase>& info) { return std::string(info.param.name); });
 
+// The PES file's final name taken by a folder: its commit fails, so the
+// statement fails and keeps its name, and the folder is left as it was.
+TEST_F(FaultScenario, PesFileWhoseNameIsAFolderFailsTheStatement)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString taken = home + QStringLiteral("/Xml/amex.xml");
+    ASSERT_TRUE(QDir().mkpath(taken));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.filter(QStringLiteral("[ERREUR] ")).size() == 1) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_TRUE(QFileInfo(taken).isDir());
+    EXPECT_EQ(AllFiles(home + QStringLiteral("/Xml")), QStringList());
+}
+
 // The reports' folder closed to the user: the run cannot start, and says where it cannot write.
 TEST_F(FaultScenario, ReadOnlyLogsFolderNamesTheReportThatCannotBeWritten)
 {

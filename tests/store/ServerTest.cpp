@@ -5,6 +5,7 @@
 #include "store/DeskSettings.h"
 #include "store/PgDatabase.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -62,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "host=srv dbname=pivaro user=compta sslmode=verify-full", nullptr},
         IniCase{"Quoted", "[ReferentielPartage]\nConnexion=\"host=srv, dbname=pivaro\"\n", "host=srv, dbname=pivaro",
                 nullptr},
+        // libpq's several hosts: QSettings reads the commas as a list, which comes back whole.
+        IniCase{"SeveralHosts", "[ReferentielPartage]\nConnexion=host=db1,db2 dbname=pivaro\n",
+                "host=db1,db2 dbname=pivaro", nullptr},
         IniCase{"Uri", "[ReferentielPartage]\nConnexion=postgresql://compta@srv/pivaro\n",
                 "postgresql://compta@srv/pivaro", nullptr},
         IniCase{"Password", "[ReferentielPartage]\nConnexion=host=srv dbname=pivaro password=secret\n", nullptr,
@@ -138,6 +142,21 @@ TEST_F(ServerTest, LastCsvDirStaysWithTheDesk)
     EXPECT_EQ(connection.GetParam(QStringLiteral("LastCsvDir"), QString(), kDesk),
               QStringLiteral("/srv/relevés/poste1"));
     EXPECT_EQ(other.GetParam(QStringLiteral("LastCsvDir"), QString(), kDesk), QStringLiteral("/srv/relevés/poste2"));
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+}
+
+// The desk's own settings file cannot be written (here a folder has its name):
+// the failure names it, and the shared reference is left alone.
+TEST_F(ServerTest, DeskFileThatCannotBeWrittenIsNamed)
+{
+    const QString deskFile = desk.Folder() + QStringLiteral("/pivaro-poste.ini");
+    ASSERT_TRUE(QDir().mkdir(deskFile));
+    const PivaroError e = CatchError([&] {
+        connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés"), Connection::ParamScope::Desk);
+    });
+    EXPECT_EQ(e.Number, 75);
+    EXPECT_EQ(e.Description, QStringLiteral("Le fichier ") + QDir::toNativeSeparators(deskFile)
+                                 + QStringLiteral(" des paramètres du poste ne peut pas être lu ou écrit."));
     EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
 }
 
