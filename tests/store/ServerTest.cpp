@@ -189,6 +189,28 @@ TEST_F(ServerTest, LostConnectionFailsTheCallThenTheNextOneConnectsAgain)
     ASSERT_EQ(connection.GetFournisseurs().size(), 1);
 }
 
+// A connection lost inside a transaction: every write after it fails like
+// the first, none is committed on its own after a reconnection, and once the
+// transaction is over the next call connects again.
+TEST_F(ServerTest, LostConnectionInsideATransactionFailsEveryWriteUntilItEnds)
+{
+    {
+        Connection::Transaction transaction(connection);
+        connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Dupont")));
+        ASSERT_TRUE(server.Exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                               "datname = '")
+                                + server.Name() + QStringLiteral("' AND pid <> pg_backend_pid()")));
+        for (const char* name : {"Durand", "Martin"}) {
+            SCOPED_TRACE(name);
+            const PivaroError e =
+                CatchError([&] { connection.AddTiers(*NewTiers(TypTiersFournisseur, QString::fromUtf8(name))); });
+            EXPECT_EQ(e.Description, kLost);
+        }
+    }
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM TIERS")), QStringLiteral("0"));
+    EXPECT_EQ(connection.GetFournisseurs().size(), 0);
+}
+
 TEST_F(ServerTest, MissingTableIsSaidSo)
 {
     ASSERT_TRUE(server.Exec(QStringLiteral("DROP TABLE REFERENTIELPAYS")));
