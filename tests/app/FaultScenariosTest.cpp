@@ -491,6 +491,36 @@ TEST_F(FaultScenario, ReadErrorInTheMiddleOfAStatementFailsTheFile)
 }
 #endif
 
+#ifdef PIVARO_NO_HARD_LINKS
+// A PES folder on a share without hard links: the earlier PES file is kept by
+// a copy instead. A statement converted replaces it; one that fails leaves it
+// as it was; nothing is left aside.
+TEST_F(FaultScenario, WithoutHardLinksEarlierPesFilesAreKeptByACopy)
+{
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    WriteFile(xmlDir + QStringLiteral("/bon.xml"), "PES précédent de bon");
+    WriteFile(xmlDir + QStringLiteral("/manque.xml"), "PES précédent de manque");
+    Write(QStringLiteral("bon.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("manque.csv"), AmexStatement({QStringLiteral("F2")}, QStringLiteral("Fournisseur inconnu")));
+    Confinement noLinks;
+    noLinks.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PIVARO_NO_HARD_LINKS));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, noLinks);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    const QStringList messages = ReportMessages(ReportOf(run));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("bon_conv.csv"), QStringLiteral("manque.csv")}));
+    EXPECT_EQ(AllFiles(xmlDir), QStringList({QStringLiteral("bon.xml"), QStringLiteral("manque.xml")}));
+    ExpectValidPesFile(xmlDir + QStringLiteral("/bon.xml"));
+    EXPECT_EQ(ReadFile(xmlDir + QStringLiteral("/manque.xml")), QByteArray("PES précédent de manque"));
+}
+#endif
+
 #ifdef PIVARO_RACED_MKDIR
 // Two runs that start at the same moment on a new program folder: the other
 // run makes "Logs" and "Xml" between this run's test and its own mkdir.
