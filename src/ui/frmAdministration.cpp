@@ -6,6 +6,7 @@
 #include "model/TiersFormats.h"
 #include "store/Connection.h"
 #include "ui/ButtonKeys.h"
+#include "ui/DirectoryButton.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 #include "ui/ParametersTab.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pivaro {
@@ -170,6 +172,13 @@ bool frmAdministration::ShowParty(const PartyToComplete& party)
     if (isVisible())
         focusOnShow_->setFocus();
     return true;
+}
+
+void frmAdministration::SearchDirectory(const PartyToComplete& party)
+{
+    auto* button = tabs_->currentWidget()->findChild<DirectoryButton*>();
+    if (button && !button->isHidden())
+        QTimer::singleShot(0, button, [button, siret = party.Siret] { button->Search(siret); });
 }
 
 void frmAdministration::showEvent(QShowEvent* event)

@@ -43,6 +43,9 @@ public:
     // The tab of `party` with that party selected, its empty required fields
     // marked and the focus in the first of them; false when it is not there.
     bool ShowParty(const PartyToComplete& party);
+    // Once the window shows, the company directory's search for the party that
+    // ShowParty showed, on the tabs that have it.
+    void SearchDirectory(const PartyToComplete& party);
     // The tab where the party of that type is edited.
     static TabIndex TabOf(qint32 typTiers);
 
