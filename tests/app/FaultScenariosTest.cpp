@@ -521,6 +521,27 @@ TEST_F(FaultScenario, WithoutHardLinksEarlierPesFilesAreKeptByACopy)
 }
 #endif
 
+#ifdef PIVARO_SWAPPED_BEFORE_LOCK
+// A statement replaced between its opening and its lock (another tool saving
+// it through a temporary file): the lock holds the old file, not the one of
+// that name. The run leaves the new one alone, under its name, for the next run.
+TEST_F(FaultScenario, StatementReplacedBeforeItsLockIsLeftForTheNextRun)
+{
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QByteArray replacement = AmexStatement({QStringLiteral("F2"), QStringLiteral("F3")});
+    WriteSettledFile(csvDir + QStringLiteral("/releve.csv.nouveau"), replacement);
+    Confinement swapped;
+    swapped.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PIVARO_SWAPPED_BEFORE_LOCK));
+    swapped.environment.insert(QStringLiteral("PIVARO_TEST_SWAPPED_FILE"), QStringLiteral("releve.csv"));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, swapped);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
+    EXPECT_EQ(ReadFile(csvDir + QStringLiteral("/releve.csv")), replacement);
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Xml/releve.xml")));
+}
+#endif
+
 #ifdef PIVARO_RACED_MKDIR
 // Two runs that start at the same moment on a new program folder: the other
 // run makes "Logs" and "Xml" between this run's test and its own mkdir.
