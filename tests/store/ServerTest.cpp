@@ -187,11 +187,12 @@ TEST_F(ServerTest, MissingTableIsSaidSo)
 TEST_F(ServerTest, ARoleWithTheReadmesGrantsDoesADesksWork)
 {
     const QString role = QStringLiteral("poste_") + server.Name();
-    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT CONNECT ON DATABASE %2 TO %1; "
-                                           "GRANT USAGE ON SCHEMA public TO %1; "
-                                           "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
-                                           "GRANT SELECT ON referentielpays TO %1")
-                                .arg(role, server.Name())));
+    ASSERT_TRUE(server.Exec(testing::CreateLoginRoleSql(role)
+                            + QStringLiteral("; GRANT CONNECT ON DATABASE %2 TO %1; "
+                                             "GRANT USAGE ON SCHEMA public TO %1; "
+                                             "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
+                                             "GRANT SELECT ON referentielpays TO %1")
+                                  .arg(role, server.Name())));
     Connection desk;
     desk.ConnectServer(server.Connexion().replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role),
                        QString());
@@ -226,6 +227,31 @@ TEST(ServerConnect, RefusedConnectionAndPasswordAreSaidInFrench)
         [&] { connection.ConnectServer(QStringLiteral("host=") + TestServerHost() + " password=x", QString()); });
     EXPECT_TRUE(password.Description.contains(QStringLiteral("contient un mot de passe")));
     EXPECT_FALSE(connection.IsConnected());
+}
+
+// Through TLS, the server's certificate must be signed by the authority that the connection string names.
+TEST(ServerConnect, TlsConnectsWithTheServersAuthorityOnlyAndARefusalIsSaidInFrench)
+{
+    const ServerDatabase server;
+    const QString database = QStringLiteral(" dbname=") + server.Name() + QStringLiteral(" user=postgres");
+    Connection trusted;
+    trusted.ConnectServer(testing::TestServerTlsAddress(testing::TestServerRootCertificate()) + database, QString());
+    EXPECT_TRUE(trusted.IsConnected());
+
+    Connection other;
+    const PivaroError refused = CatchError([&] {
+        other.ConnectServer(testing::TestServerTlsAddress(testing::TestServerWrongRootCertificate()) + database,
+                            QString());
+    });
+    EXPECT_EQ(refused.Number, 14);
+    EXPECT_TRUE(refused.Description.startsWith(QStringLiteral("Le serveur de la base de données de référence (serveur "
+                                                              "127.0.0.1, base ")
+                                               + server.Name()
+                                               + QStringLiteral(") refuse la connexion ou ne répond pas : ")))
+        << refused.Description.toStdString();
+    EXPECT_TRUE(refused.Description.contains(QStringLiteral("certificate verify failed")))
+        << refused.Description.toStdString();
+    EXPECT_FALSE(other.IsConnected());
 }
 
 // pivaro-initdb on a server, as an administrator runs it.
