@@ -13,5 +13,10 @@ inline const QString kDeskFileName = QStringLiteral("pivaro-poste.ini");
 // "pivaro.mdb" is used). Fails with a French message naming the file when it
 // cannot be read, when the key is empty, or when the string holds a password.
 QString ServerConnexion(const QString& file);
+// Writes `connexion` as [ReferentielPartage] Connexion of `file`, which then
+// holds nothing else, so that ServerConnexion reads it back as it is. Fails
+// with a French message when the string holds a password or cannot be read by
+// libpq (nothing is written), or when the file cannot be written.
+void WriteServerConnexion(const QString& file, const QString& connexion);
 
 } // namespace pivaro::DeskSettings

@@ -15,10 +15,10 @@ QString ShippedDocument::Find(const QString& name, const QString& programFolder,
     const QString inProgramFolder = QDir::toNativeSeparators(programFolder) + Platform::PathSeparator() + name;
     if (QFileInfo::exists(inProgramFolder))
         return inProgramFolder;
-    const QStringList elsewhere = {executableFolder + QLatin1Char('/') + name,
-                                   // An installed program keeps its data apart; its documents are with the documentation.
-                                   executableFolder + QLatin1Char('/') + QLatin1String(BuildInfo::DocFolderFromProgram)
-                                       + QLatin1Char('/') + name};
+    const QStringList elsewhere = {
+        executableFolder + QLatin1Char('/') + name,
+        // An installed program keeps its data apart; its documents are with the documentation.
+        executableFolder + QLatin1Char('/') + QLatin1String(BuildInfo::DocFolderFromProgram) + QLatin1Char('/') + name};
     for (const QString& file : elsewhere)
         if (QFileInfo(file).isFile())
             return QDir::toNativeSeparators(QDir::cleanPath(file));

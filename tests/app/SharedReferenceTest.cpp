@@ -5,6 +5,7 @@
 #include "common/TestServer.h"
 #include "store/PgDatabase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,7 +44,9 @@ protected:
             env.insert(QStringLiteral("PIVARO_HOME"), Home());
             env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
             process->setProcessEnvironment(env);
-            process->start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), {QStringLiteral("/c"), csvDir});
+            // Windows reads a slash as the start of an option: the folder goes with backslashes.
+            process->start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"),
+                           {QStringLiteral("/c"), QDir::toNativeSeparators(csvDir)});
             process->closeWriteChannel();
             return process;
         }

@@ -5,7 +5,9 @@
 #include "store/DeskSettings.h"
 #include "store/PgDatabase.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
@@ -71,6 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"Empty", "[ReferentielPartage]\nConnexion=\n", nullptr, "est vide"},
         IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr, "n'est pas valide"}),
     [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
+
+// The machine-wide file that the Windows installer writes: read back as written, whatever it holds.
+TEST(DeskSettingsWrite, WhatIsWrittenIsReadBackAsItIsAndAPasswordIsRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pivaro.ini"));
+    WriteFile(file, "; an older file, replaced\n[Autre]\nCle=1\n");
+    for (const QString& connexion :
+         {QStringLiteral("host=srv dbname=pivaro sslmode=verify-full"),
+          QStringLiteral("host=srv, dbname=pivaro sslrootcert='C:\\ProgramData\\Pivaro\\ca; racine.crt'"),
+          QStringLiteral("postgresql://compta@srv/pivaro?sslmode=verify-full&application_name=\"poste 1\"")}) {
+        SCOPED_TRACE(connexion.toStdString());
+        DeskSettings::WriteServerConnexion(file, connexion);
+        EXPECT_EQ(DeskSettings::ServerConnexion(file), connexion);
+    }
+    EXPECT_FALSE(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("Autre/Cle")));
+
+    const QString kept = DeskSettings::ServerConnexion(file);
+    const PivaroError e = CatchError(
+        [&] { DeskSettings::WriteServerConnexion(file, QStringLiteral("host=srv dbname=pivaro password=secret")); });
+    EXPECT_TRUE(e.Description.contains(QStringLiteral("contient un mot de passe"))) << e.Description.toStdString();
+    EXPECT_EQ(TraceLines(e).first().left(33), QStringLiteral("DeskSettings.WriteServerConnexion"));
+    EXPECT_EQ(DeskSettings::ServerConnexion(file), kept);
+}
 
 class ServerTest : public ::testing::Test
 {
@@ -282,7 +308,7 @@ TEST_F(ServerInitdb, CopiesEveryPartyAndParameterOfAFileAndRefusesASecondTime)
     Connection::Shared().Disconnect();
 
     EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
-              QStringLiteral("Référentiel partagé créé. Copiés de ") + file.File()
+              QStringLiteral("Référentiel partagé créé. Copiés de ") + QDir::toNativeSeparators(file.File())
                   + QStringLiteral(" : 4 tiers, 2 paramètres."));
 
     Connection copy;
@@ -310,7 +336,7 @@ TEST_F(ServerInitdb, CreatesAnEmptyReferenceOnceTablesAreThereAndRefusesAPasswor
     EXPECT_GT(empty.Value(QStringLiteral("SELECT count(*) FROM REFERENTIELPAYS")).toInt(), 200);
     // An empty reference may still take the copy of a file.
     EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
-              QStringLiteral("Référentiel partagé créé. Copiés de ") + file.File()
+              QStringLiteral("Référentiel partagé créé. Copiés de ") + QDir::toNativeSeparators(file.File())
                   + QStringLiteral(" : 0 tiers, 0 paramètres."));
 
     EXPECT_TRUE(Run({QStringLiteral("--server"), empty.Connexion() + QStringLiteral(" password=secret")}, 1)
