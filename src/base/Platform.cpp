@@ -166,6 +166,14 @@ bool IsConsoleMode()
 #endif
 }
 
+void UseCallersConsole()
+{
+#ifdef _WIN32
+    // Without a console (started from Explorer), the run goes on silently.
+    AttachConsole(ATTACH_PARENT_PROCESS);
+#endif
+}
+
 bool SucceedsInChildProcess(const std::function<void()>& probe)
 {
 #ifdef _WIN32

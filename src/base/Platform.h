@@ -31,6 +31,11 @@ bool IsTerminal(std::FILE* stream);
 void WriteText(std::FILE* stream, const QString& text);
 // True when no display can be used (or PIVARO_CONSOLE=1).
 bool IsConsoleMode();
+// For a console run: on Windows, where pivaro.exe is a windowed program that
+// gets no console of its own, joins the console of the program that started
+// it (pivaro.com, cmd), so that what is written there is shown; elsewhere,
+// nothing.
+void UseCallersConsole();
 // True when `probe` returns within ten seconds in a child process of its own,
 // which it may crash or abort without harm (its messages are dropped). On
 // Windows, where a display does not go away, the probe runs nowhere and the

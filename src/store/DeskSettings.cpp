@@ -4,6 +4,7 @@
 #include "store/PgDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -56,6 +57,24 @@ QString ServerConnexion(const QStringList& files)
         if (const QString connexion = ServerConnexion(file); !connexion.isEmpty())
             return connexion;
     return QString();
+}
+
+void WriteServerConnexion(const QString& file, const QString& connexion)
+{
+    Step step("DeskSettings.WriteServerConnexion");
+    WithTrace(step, [&] {
+        const QString named = QStringLiteral("le fichier ") + QDir::toNativeSeparators(file);
+        step = 10; CheckConnexion(connexion, named);
+        step = 20; QFile::remove(file);
+        // QSettings writes the value as it reads it back: quoted, backslashes doubled.
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ReferentielPartage/Connexion"), connexion);
+        step = 30; settings.sync();
+        if (settings.status() != QSettings::NoError || !QFileInfo::exists(file))
+            throw PivaroError(PlatformError::PathFileAccessError, QStringLiteral("Le fichier ")
+                                                                      + QDir::toNativeSeparators(file)
+                                                                      + QStringLiteral(" ne peut pas être écrit."));
+    });
 }
 
 } // namespace pivaro::DeskSettings

@@ -25,5 +25,10 @@ QStringList SettingsFiles(const Platform::ProgramFolderChoice& folder, const QSt
 // administrator's machine-wide file wins over the user's; empty when none
 // does. Fails as ServerConnexion(file) does, on the first file that fails.
 QString ServerConnexion(const QStringList& files);
+// Writes `connexion` as [ReferentielPartage] Connexion of `file`, which then
+// holds nothing else, so that ServerConnexion reads it back as it is. Fails
+// with a French message when the string holds a password or cannot be read by
+// libpq (nothing is written), or when the file cannot be written.
+void WriteServerConnexion(const QString& file, const QString& connexion);
 
 } // namespace pivaro::DeskSettings

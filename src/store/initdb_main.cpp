@@ -1,8 +1,12 @@
 // pivaro-initdb FILE: creates a new, empty reference database.
 // pivaro-initdb --server CONNEXION [--copy-from FILE]: creates the shared
 // reference on a PostgreSQL server, with the parties and parameters of FILE.
+// pivaro-initdb --machine-settings CONNEXION: writes the pivaro.ini of the
+// installed program's folder, which every user of the machine reads (run by
+// the Windows installer).
 #include "base/LibErrors.h"
 #include "base/Platform.h"
+#include "store/DeskSettings.h"
 #include "store/Schema.h"
 
 #include <QCoreApplication>
@@ -12,7 +16,8 @@
 namespace {
 
 const QString kUsage = QStringLiteral("UTILISATION : pivaro-initdb fichier_base\n"
-                                      "              pivaro-initdb --server CONNEXION [--copy-from fichier_base]");
+                                      "              pivaro-initdb --server CONNEXION [--copy-from fichier_base]\n"
+                                      "              pivaro-initdb --machine-settings CONNEXION");
 
 void Print(std::FILE* stream, const QString& text) { pivaro::Platform::WriteText(stream, text + QLatin1Char('\n')); }
 
@@ -56,6 +61,19 @@ int CreateOnServer(const QString& connexion, const QString& copyFrom)
     return 0;
 }
 
+int WriteMachineSettings(const QString& connexion)
+{
+    const QString file = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                                  + pivaro::DeskSettings::kFileName);
+    try {
+        pivaro::DeskSettings::WriteServerConnexion(file, connexion);
+    } catch (...) {
+        return Fail(QStringLiteral("Impossible d'écrire les réglages du poste : "));
+    }
+    Print(stdout, QStringLiteral("Réglages du poste écrits : ") + file);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +85,8 @@ int main(int argc, char** argv)
     if ((args.size() == 2 || args.size() == 4) && args.at(0) == QLatin1String("--server")
         && (args.size() == 2 || args.at(2) == QLatin1String("--copy-from")))
         return CreateOnServer(args.at(1), args.size() == 4 ? args.at(3) : QString());
+    if (args.size() == 2 && args.at(0) == QLatin1String("--machine-settings"))
+        return WriteMachineSettings(args.at(1));
     Print(stderr, kUsage);
     return 2;
 }

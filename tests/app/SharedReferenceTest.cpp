@@ -5,6 +5,7 @@
 #include "common/TestServer.h"
 #include "store/PgDatabase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,7 +44,9 @@ protected:
             env.insert(QStringLiteral("PIVARO_HOME"), Home());
             env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
             process->setProcessEnvironment(env);
-            process->start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), {QStringLiteral("/c"), csvDir});
+            // Windows reads a slash as the start of an option: the folder goes with backslashes.
+            process->start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"),
+                           {QStringLiteral("/c"), QDir::toNativeSeparators(csvDir)});
             process->closeWriteChannel();
             return process;
         }
@@ -110,10 +113,10 @@ const QString kAddedElsewhere =
 // program's own lines.
 TEST_F(TwoDesks, ServerNoticesDoNotReachTheConsole)
 {
+    server.Psql(QStringLiteral("CREATE FUNCTION pivaro_test_notice() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN RAISE WARNING 'avertissement du serveur'; RETURN NEW; END $$"));
     server.Psql(QStringLiteral(
-        "CREATE FUNCTION pivaro_test_notice() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN RAISE WARNING 'avertissement du serveur'; RETURN NEW; END $$; "
-        "CREATE TRIGGER pivaro_test_notice BEFORE INSERT ON TIERS FOR EACH ROW EXECUTE FUNCTION pivaro_test_notice();"));
+        "CREATE TRIGGER pivaro_test_notice BEFORE INSERT ON TIERS FOR EACH ROW EXECUTE FUNCTION pivaro_test_notice()"));
     first.Write(QStringLiteral("amex.csv"),
                 AmexStatement({QStringLiteral("F1")}, QStringLiteral("Nouvelle Papeterie")));
     const std::unique_ptr<QProcess> process = first.Start();

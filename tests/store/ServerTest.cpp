@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
@@ -135,6 +136,30 @@ TEST(DeskSettingsFiles, MachineWideFileOfAnInstalledCopyIsReadFirstAndWins)
             << e.Description.toStdString();
         EXPECT_TRUE(e.Description.contains(QStringLiteral("contient un mot de passe"))) << e.Description.toStdString();
     }
+}
+
+// The machine-wide file that the Windows installer writes: read back as written, whatever it holds.
+TEST(DeskSettingsWrite, WhatIsWrittenIsReadBackAsItIsAndAPasswordIsRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pivaro.ini"));
+    WriteFile(file, "; an older file, replaced\n[Autre]\nCle=1\n");
+    for (const QString& connexion :
+         {QStringLiteral("host=srv dbname=pivaro sslmode=verify-full"),
+          QStringLiteral("host=srv, dbname=pivaro sslrootcert='C:\\ProgramData\\Pivaro\\ca; racine.crt'"),
+          QStringLiteral("postgresql://compta@srv/pivaro?sslmode=verify-full&application_name=\"poste 1\"")}) {
+        SCOPED_TRACE(connexion.toStdString());
+        DeskSettings::WriteServerConnexion(file, connexion);
+        EXPECT_EQ(DeskSettings::ServerConnexion(file), connexion);
+    }
+    EXPECT_FALSE(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("Autre/Cle")));
+
+    const QString kept = DeskSettings::ServerConnexion(file);
+    const PivaroError e = CatchError(
+        [&] { DeskSettings::WriteServerConnexion(file, QStringLiteral("host=srv dbname=pivaro password=secret")); });
+    EXPECT_TRUE(e.Description.contains(QStringLiteral("contient un mot de passe"))) << e.Description.toStdString();
+    EXPECT_EQ(TraceLines(e).first().left(33), QStringLiteral("DeskSettings.WriteServerConnexion"));
+    EXPECT_EQ(DeskSettings::ServerConnexion(file), kept);
 }
 
 class ServerTest : public ::testing::Test
@@ -323,11 +348,12 @@ TEST_F(ServerTest, MissingTableIsSaidSo)
 TEST_F(ServerTest, ARoleWithTheReadmesGrantsDoesADesksWork)
 {
     const QString role = QStringLiteral("poste_") + server.Name();
-    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT CONNECT ON DATABASE %2 TO %1; "
-                                           "GRANT USAGE ON SCHEMA public TO %1; "
-                                           "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
-                                           "GRANT SELECT ON referentielpays TO %1")
-                                .arg(role, server.Name())));
+    ASSERT_TRUE(server.Exec(testing::CreateLoginRoleSql(role)
+                            + QStringLiteral("; GRANT CONNECT ON DATABASE %2 TO %1; "
+                                             "GRANT USAGE ON SCHEMA public TO %1; "
+                                             "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
+                                             "GRANT SELECT ON referentielpays TO %1")
+                                  .arg(role, server.Name())));
     Connection desk;
     desk.ConnectServer(server.Connexion().replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role),
                        QString());
@@ -364,6 +390,31 @@ TEST(ServerConnect, RefusedConnectionAndPasswordAreSaidInFrench)
     EXPECT_FALSE(connection.IsConnected());
 }
 
+// Through TLS, the server's certificate must be signed by the authority that the connection string names.
+TEST(ServerConnect, TlsConnectsWithTheServersAuthorityOnlyAndARefusalIsSaidInFrench)
+{
+    const ServerDatabase server;
+    const QString database = QStringLiteral(" dbname=") + server.Name() + QStringLiteral(" user=postgres");
+    Connection trusted;
+    trusted.ConnectServer(testing::TestServerTlsAddress(testing::TestServerRootCertificate()) + database, QString());
+    EXPECT_TRUE(trusted.IsConnected());
+
+    Connection other;
+    const PivaroError refused = CatchError([&] {
+        other.ConnectServer(testing::TestServerTlsAddress(testing::TestServerWrongRootCertificate()) + database,
+                            QString());
+    });
+    EXPECT_EQ(refused.Number, 14);
+    EXPECT_TRUE(refused.Description.startsWith(QStringLiteral("Le serveur de la base de données de référence (serveur "
+                                                              "127.0.0.1, base ")
+                                               + server.Name()
+                                               + QStringLiteral(") refuse la connexion ou ne répond pas : ")))
+        << refused.Description.toStdString();
+    EXPECT_TRUE(refused.Description.contains(QStringLiteral("certificate verify failed")))
+        << refused.Description.toStdString();
+    EXPECT_FALSE(other.IsConnected());
+}
+
 // pivaro-initdb on a server, as an administrator runs it.
 class ServerInitdb : public ::testing::Test
 {
@@ -392,7 +443,7 @@ TEST_F(ServerInitdb, CopiesEveryPartyAndParameterOfAFileAndRefusesASecondTime)
     Connection::Shared().Disconnect();
 
     EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
-              QStringLiteral("Référentiel partagé créé. Copiés de ") + file.File()
+              QStringLiteral("Référentiel partagé créé. Copiés de ") + QDir::toNativeSeparators(file.File())
                   + QStringLiteral(" : 4 tiers, 2 paramètres."));
 
     Connection copy;
@@ -420,7 +471,7 @@ TEST_F(ServerInitdb, CreatesAnEmptyReferenceOnceTablesAreThereAndRefusesAPasswor
     EXPECT_GT(empty.Value(QStringLiteral("SELECT count(*) FROM REFERENTIELPAYS")).toInt(), 200);
     // An empty reference may still take the copy of a file.
     EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
-              QStringLiteral("Référentiel partagé créé. Copiés de ") + file.File()
+              QStringLiteral("Référentiel partagé créé. Copiés de ") + QDir::toNativeSeparators(file.File())
                   + QStringLiteral(" : 0 tiers, 0 paramètres."));
 
     EXPECT_TRUE(Run({QStringLiteral("--server"), empty.Connexion() + QStringLiteral(" password=secret")}, 1)
