@@ -158,9 +158,12 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
     WriteFile(dataRoot, "un fichier à la place du dossier");
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 2);
+    // The folder that cannot be made is the first one under the file in the way.
+    const QString firstMissing =
+        dataRoot + QLatin1Char('/') + dataFolder.mid(dataRoot.size() + 1).section(QLatin1Char('/'), 0, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Impossible de créer le référentiel ") + dataFolder
-                                 + QStringLiteral("/pivaro.mdb : Impossible de créer le dossier ")
-                                 + QFileInfo(dataFolder).path() + QStringLiteral(" : Chemin d'accès introuvable (76)")))
+                                 + QStringLiteral("/pivaro.mdb : Impossible de créer le dossier ") + firstMissing
+                                 + QStringLiteral(" : Chemin d'accès introuvable (76)")))
         << run.err.toStdString();
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("    Program.Main (line 85)\n    Program.PrepareUserDataFolder (line 20)\n")))
@@ -203,7 +206,8 @@ TEST_P(NamedProgramFolder, IsSaidToBeMissingOrNoFolder)
 
     const Outcome run = Pivaro(named);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err, QStringLiteral("pivaro: ERREUR : Le dossier du programme ") + QDir::toNativeSeparators(named)
+    // The run's messages come back with "/" whatever the system (see Pivaro()).
+    EXPECT_EQ(run.err, QStringLiteral("pivaro: ERREUR : Le dossier du programme ") + named
                            + QStringLiteral(" (PIVARO_HOME) ") + QString::fromUtf8(GetParam().message)
                            + QLatin1Char('\n'));
     EXPECT_EQ(run.out, QString());

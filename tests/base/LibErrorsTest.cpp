@@ -133,7 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"NotADirectory", [] { throw SystemError(ENOTDIR); }, 76, "Chemin d'accès introuvable"},
         MappingCase{"OtherFileFailure", [] { throw SystemError(EIO); }, 75, "Erreur d'accès chemin/fichier"},
         MappingCase{"Filesystem", [] { std::filesystem::create_directory("/nonexistent-pivaro-folder/sub"); }, 76,
+#ifdef _WIN32
+                    "Impossible d'accéder au fichier \\nonexistent-pivaro-folder\\sub : Chemin d'accès introuvable"},
+#else
                     "Impossible d'accéder au fichier /nonexistent-pivaro-folder/sub : Chemin d'accès introuvable"},
+#endif
         MappingCase{"EnglishRuntimeError", [] { throw std::runtime_error("something failed"); }, 5,
                     "Argument ou appel de procédure incorrect"},
         MappingCase{"NotAnException", [] { throw 42; }, 5, "Argument ou appel de procédure incorrect"}),
