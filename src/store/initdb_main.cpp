@@ -46,6 +46,12 @@ int CreateOnServer(const QString& connexion, const QString& copyFrom)
     } catch (...) {
         return Fail(QStringLiteral("Impossible de créer le référentiel partagé : "));
     }
+    if (count.upgradedFrom > 0) {
+        Print(stdout, QStringLiteral("Référentiel partagé mis à jour de la version %1 à la version %2 du schéma.")
+                          .arg(count.upgradedFrom)
+                          .arg(pivaro::Schema::kVersion));
+        return 0;
+    }
     QString done = QStringLiteral("Référentiel partagé créé.");
     if (!copyFrom.isEmpty())
         done += QStringLiteral(" Copiés de %1 : %2 tiers, %3 paramètres.")
