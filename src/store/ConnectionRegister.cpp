@@ -17,8 +17,21 @@ constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
 // Columns in the order every read selects them.
 enum Column {
-    ColId, ColFormat, ColNumero, ColDateReleve, ColFichier, ColSha256, ColPes, ColFactures, ColHT, ColTVA, ColTTC,
-    ColConverti, ColPoste, ColUtilisateur, ColRapport
+    ColId,
+    ColFormat,
+    ColNumero,
+    ColDateReleve,
+    ColFichier,
+    ColSha256,
+    ColPes,
+    ColFactures,
+    ColHT,
+    ColTVA,
+    ColTTC,
+    ColConverti,
+    ColPoste,
+    ColUtilisateur,
+    ColRapport
 };
 
 #define PIVARO_REGISTER_COLUMNS                                                                                        \
@@ -37,9 +50,9 @@ constexpr const char* kList =
 constexpr const char* kDelete = "DELETE FROM RELEVECONVERTI WHERE RC_ID = ?1";
 
 #define PIVARO_PG_REGISTER_COLUMNS                                                                                     \
-    "rc_id, rc_format, rc_numero, to_char(rc_datereleve, 'YYYY-MM-DD'), rc_fichier, rc_sha256, rc_pes, "              \
+    "rc_id, rc_format, rc_numero, to_char(rc_datereleve, 'YYYY-MM-DD'), rc_fichier, rc_sha256, rc_pes, "               \
     "rc_factures, rc_ht, rc_tva, rc_ttc, "                                                                             \
-    "to_char(rc_converti AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), rc_poste, rc_utilisateur, "       \
+    "to_char(rc_converti AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), rc_poste, rc_utilisateur, "         \
     "rc_rapport"
 
 constexpr const char* kPgInsert = "INSERT INTO releveconverti (rc_format, rc_numero, rc_datereleve, rc_fichier, "
@@ -52,8 +65,7 @@ constexpr const char* kPgList =
     "SELECT " PIVARO_PG_REGISTER_COLUMNS " FROM releveconverti ORDER BY rc_converti DESC, rc_id DESC";
 constexpr const char* kPgDelete = "DELETE FROM releveconverti WHERE rc_id = $1";
 
-const QString kAlreadyRegistered =
-    QStringLiteral("Ce relevé est déjà inscrit au registre des relevés convertis.");
+const QString kAlreadyRegistered = QStringLiteral("Ce relevé est déjà inscrit au registre des relevés convertis.");
 
 QString IsoDate(const QDate& date) { return date.isValid() ? date.toString(Qt::ISODate) : QString(); }
 

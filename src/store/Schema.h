@@ -26,6 +26,7 @@ struct CopyCount
 {
     int parties = 0;
     int parameters = 0;
+    int registered = 0;   // rows of the register of converted statements
     int upgradedFrom = 0; // the version of an existing reference brought up to date; 0 when created
 };
 

@@ -107,6 +107,15 @@ constexpr const char* kUpsertParam = "INSERT INTO parametre (pe_cle, pe_valeur) 
 constexpr const char* kReadTiers = "SELECT TS_ID, TS_TYPE, TS_NOM, TS_SIRET, TS_RCS, TS_ADR1, TS_ADR2, TS_ADR3, "
                                    "TS_CP, TS_VILLE, TS_CODEPAYS FROM TIERS ORDER BY TS_ID";
 constexpr const char* kReadParams = "SELECT PE_CLE, PE_VALEUR FROM PARAMETRE";
+constexpr const char* kHasRegisterFile =
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'RELEVECONVERTI'";
+constexpr const char* kReadRegister = "SELECT RC_FORMAT, RC_NUMERO, RC_DATERELEVE, RC_FICHIER, RC_SHA256, RC_PES, "
+                                      "RC_FACTURES, RC_HT, RC_TVA, RC_TTC, RC_CONVERTI, RC_POSTE, RC_UTILISATEUR, "
+                                      "RC_RAPPORT FROM RELEVECONVERTI ORDER BY RC_ID";
+constexpr const char* kInsertRegister = "INSERT INTO releveconverti (rc_format, rc_numero, rc_datereleve, rc_fichier, "
+                                        "rc_sha256, rc_pes, rc_factures, rc_ht, rc_tva, rc_ttc, rc_converti, rc_poste, "
+                                        "rc_utilisateur, rc_rapport) VALUES ($1, $2, NULLIF($3, '')::date, $4, $5, $6, "
+                                        "$7, $8, $9, $10, $11::timestamptz, $12, $13, $14)";
 
 struct ReadOnlyFile
 {
@@ -179,6 +188,26 @@ CopyCount CopyFile(PgDatabase& server, const QString& file)
         CopyText(values, row, 1);
         server.Exec(kUpsertParam, values);
         ++count.parameters;
+    }
+    // The register goes with them: what the desk converted is not converted again on the server.
+    SqliteStatement hasRegister(source.db, kHasRegisterFile);
+    if (hasRegister.Next() && hasRegister.Row().Integer(0, 0, 1) == 1) {
+        SqliteStatement rows(source.db, kReadRegister);
+        while (rows.Next()) {
+            const SqliteRow row = rows.Row();
+            PgParams values;
+            for (int column = 0; column <= 5; ++column)
+                CopyText(values, row, column);
+            for (int column = 6; column <= 9; ++column)
+                CopyInteger(values, row, column, std::numeric_limits<qint64>::min(),
+                            std::numeric_limits<qint64>::max());
+            for (int column = 10; column <= 13; ++column)
+                CopyText(values, row, column);
+            server.Exec(kInsertRegister, values,
+                        QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file)
+                            + QStringLiteral(" inscrit deux fois le même relevé au registre des relevés convertis."));
+            ++count.registered;
+        }
     }
     return count;
 }

@@ -58,6 +58,8 @@ int CreateOnServer(const QString& connexion, const QString& copyFrom)
                     .arg(QDir::toNativeSeparators(copyFrom))
                     .arg(count.parties)
                     .arg(count.parameters);
+    if (count.registered > 0)
+        done.insert(done.size() - 1, QStringLiteral(", %1 relevé(s) converti(s)").arg(count.registered));
     Print(stdout, done);
     return 0;
 }

@@ -101,9 +101,9 @@ INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES ('CsvSuffix', '_fait');
 void MakePreviousFile(const QString& file)
 {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                              nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        SQLITE_OK);
     char* message = nullptr;
     const int schema = sqlite3_exec(db, kFileSchema, nullptr, nullptr, &message);
     const int rows = schema == SQLITE_OK ? sqlite3_exec(db, kRows, nullptr, nullptr, &message) : schema;

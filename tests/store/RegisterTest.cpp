@@ -115,8 +115,8 @@ TEST_P(RegisterTest, FindsTheSameBytesFirstThenTheSameLayoutAndNumber)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.numero);
-        const ReleveConverti found = connection.FindReleveConverti(QString::fromUtf8(c.format),
-                                                                   QString::fromUtf8(c.numero), c.sha256);
+        const ReleveConverti found =
+            connection.FindReleveConverti(QString::fromUtf8(c.format), QString::fromUtf8(c.numero), c.sha256);
         EXPECT_EQ(found.Sha256, c.found);
         EXPECT_EQ(found.Id == -1, c.found.isEmpty());
     }
@@ -181,7 +181,10 @@ protected:
     }
 
     void Open() { ASSERT_FALSE(Fails()) << OpenError().Description.toStdString(); }
-    PivaroError OpenError() { return CatchError([&] { OpenOrFail(); }); }
+    PivaroError OpenError()
+    {
+        return CatchError([&] { OpenOrFail(); });
+    }
     bool Fails()
     {
         try {
@@ -279,13 +282,14 @@ TEST_P(PreviousReference, ANewerVersionIsRefusedNamingBothVersionsAndLeftAsItIs)
 {
     Open();
     connection.Disconnect();
-    ASSERT_TRUE(Exec(GetParam() == Engine::File ? "PRAGMA user_version = 7" : "UPDATE versionschema SET vs_version = 7"));
+    ASSERT_TRUE(
+        Exec(GetParam() == Engine::File ? "PRAGMA user_version = 7" : "UPDATE versionschema SET vs_version = 7"));
     const PivaroError e = OpenError();
     EXPECT_FALSE(connection.IsConnected());
-    const QString name = GetParam() == Engine::File ? QDir::toNativeSeparators(file)
-                                                    : QStringLiteral("(serveur ") + testing::TestServerHost()
-                                                          + QStringLiteral(", base ") + server->Name()
-                                                          + QLatin1Char(')');
+    const QString name = GetParam() == Engine::File
+                             ? QDir::toNativeSeparators(file)
+                             : QStringLiteral("(serveur ") + testing::TestServerHost() + QStringLiteral(", base ")
+                                   + server->Name() + QLatin1Char(')');
     EXPECT_EQ(e.Description, QStringLiteral("La base de données de référence ") + name
                                  + QStringLiteral(" est de la version 7 du schéma, plus récente que la version 2 que "
                                                   "connaît ce programme : elle n'a pas été ouverte. Utilisez la "
