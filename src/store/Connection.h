@@ -96,6 +96,8 @@ public:
     QList<ReleveConverti> GetRelevesConvertis();
     // Removing a row that is gone already is no failure.
     void DeleteReleveConverti(qint64 id);
+    // The statement of the row has its converted name (Termine).
+    void TermineReleveConverti(qint64 id);
 
 private:
     TiersPtr GetTiers(qint32 type, const QString& name);

@@ -31,39 +31,42 @@ enum Column {
     ColConverti,
     ColPoste,
     ColUtilisateur,
-    ColRapport
+    ColRapport,
+    ColTermine
 };
 
 #define PIVARO_REGISTER_COLUMNS                                                                                        \
     "RC_ID, RC_FORMAT, RC_NUMERO, RC_DATERELEVE, RC_FICHIER, RC_SHA256, RC_PES, RC_FACTURES, RC_HT, RC_TVA, RC_TTC, "  \
-    "RC_CONVERTI, RC_POSTE, RC_UTILISATEUR, RC_RAPPORT"
+    "RC_CONVERTI, RC_POSTE, RC_UTILISATEUR, RC_RAPPORT, RC_TERMINE"
 
 constexpr const char* kInsert = "INSERT INTO RELEVECONVERTI (RC_FORMAT, RC_NUMERO, RC_DATERELEVE, RC_FICHIER, "
                                 "RC_SHA256, RC_PES, RC_FACTURES, RC_HT, RC_TVA, RC_TTC, RC_CONVERTI, RC_POSTE, "
-                                "RC_UTILISATEUR, RC_RAPPORT) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                                "?12, ?13, ?14)";
+                                "RC_UTILISATEUR, RC_RAPPORT, RC_TERMINE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                                "?9, ?10, ?11, ?12, ?13, ?14, ?15)";
 // An empty number is bound as null, which equals nothing.
 constexpr const char* kFind = "SELECT " PIVARO_REGISTER_COLUMNS " FROM RELEVECONVERTI WHERE RC_SHA256 = ?1 OR "
                               "(RC_FORMAT = ?2 AND RC_NUMERO = ?3) ORDER BY RC_SHA256 = ?1 DESC LIMIT 1";
 constexpr const char* kList =
     "SELECT " PIVARO_REGISTER_COLUMNS " FROM RELEVECONVERTI ORDER BY RC_CONVERTI DESC, RC_ID DESC";
 constexpr const char* kDelete = "DELETE FROM RELEVECONVERTI WHERE RC_ID = ?1";
+constexpr const char* kFinish = "UPDATE RELEVECONVERTI SET RC_TERMINE = 1 WHERE RC_ID = ?1";
 
 #define PIVARO_PG_REGISTER_COLUMNS                                                                                     \
     "rc_id, rc_format, rc_numero, to_char(rc_datereleve, 'YYYY-MM-DD'), rc_fichier, rc_sha256, rc_pes, "               \
     "rc_factures, rc_ht, rc_tva, rc_ttc, "                                                                             \
     "to_char(rc_converti AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), rc_poste, rc_utilisateur, "         \
-    "rc_rapport"
+    "rc_rapport, rc_termine"
 
 constexpr const char* kPgInsert = "INSERT INTO releveconverti (rc_format, rc_numero, rc_datereleve, rc_fichier, "
                                   "rc_sha256, rc_pes, rc_factures, rc_ht, rc_tva, rc_ttc, rc_converti, rc_poste, "
-                                  "rc_utilisateur, rc_rapport) VALUES ($1, $2, $3::date, $4, $5, $6, $7, $8, $9, "
-                                  "$10, $11::timestamptz, $12, $13, $14) RETURNING rc_id";
+                                  "rc_utilisateur, rc_rapport, rc_termine) VALUES ($1, $2, $3::date, $4, $5, $6, $7, "
+                                  "$8, $9, $10, $11::timestamptz, $12, $13, $14, $15) RETURNING rc_id";
 constexpr const char* kPgFind = "SELECT " PIVARO_PG_REGISTER_COLUMNS " FROM releveconverti WHERE rc_sha256 = $1 OR "
                                 "(rc_format = $2 AND rc_numero = $3::text) ORDER BY (rc_sha256 = $1) DESC LIMIT 1";
 constexpr const char* kPgList =
     "SELECT " PIVARO_PG_REGISTER_COLUMNS " FROM releveconverti ORDER BY rc_converti DESC, rc_id DESC";
 constexpr const char* kPgDelete = "DELETE FROM releveconverti WHERE rc_id = $1";
+constexpr const char* kPgFinish = "UPDATE releveconverti SET rc_termine = 1 WHERE rc_id = $1";
 
 const QString kAlreadyRegistered = QStringLiteral("Ce relevé est déjà inscrit au registre des relevés convertis.");
 
@@ -71,7 +74,7 @@ QString IsoDate(const QDate& date) { return date.isValid() ? date.toString(Qt::I
 
 QString IsoTime(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
 
-// A value in the order of the insert's parameters 1 to 14, null for an
+// A value in the order of the insert's parameters 1 to 15, null for an
 // empty number, a date not set and an amount out of range.
 class Values
 {
@@ -96,6 +99,7 @@ public:
         sink.Text(r_.Poste);
         sink.Text(r_.Utilisateur);
         sink.Text(r_.Rapport);
+        sink.Integer(r_.Termine ? 1 : 0);
     }
 
 private:
@@ -170,6 +174,7 @@ template <class Row> ReleveConverti FromRow(const Row& row)
     r.Poste = TextOf(row, ColPoste);
     r.Utilisateur = TextOf(row, ColUtilisateur);
     r.Rapport = TextOf(row, ColRapport);
+    r.Termine = row.IsNull(ColTermine) || row.Integer(ColTermine, kMin, kMax) != 0;
     return r;
 }
 
@@ -248,6 +253,21 @@ void Connection::DeleteReleveConverti(qint64 id)
             return;
         }
         SqliteStatement stmt(Db(), kDelete, *statements_);
+        stmt.Bind(1, id);
+        step = 20; stmt.Next();
+    });
+}
+
+void Connection::TermineReleveConverti(qint64 id)
+{
+    Step step("Connection.TermineReleveConverti");
+    WithTrace(step, [&] {
+        step = 10;
+        if (server_) {
+            server_->Exec(kPgFinish, PgParams().Integer(id));
+            return;
+        }
+        SqliteStatement stmt(Db(), kFinish, *statements_);
         stmt.Bind(1, id);
         step = 20; stmt.Next();
     });

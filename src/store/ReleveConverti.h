@@ -26,6 +26,9 @@ struct ReleveConverti
     QString Poste;      // the machine
     QString Utilisateur;
     QString Rapport; // the run's report
+    // False from the row's insertion, which reserves the statement, until its
+    // CSV file has the converted name.
+    bool Termine = true;
 };
 
 } // namespace pivaro

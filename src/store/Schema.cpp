@@ -61,7 +61,8 @@ CREATE TABLE REFERENTIELPAYS (
 // The register of converted statements: one row per statement, its
 // layout and number written into the PES file unique, and its bytes too (a
 // statement without number is still one statement). Amounts in cents, the
-// time of conversion in UTC as ISO 8601 text.
+// time of conversion in UTC as ISO 8601 text. RC_TERMINE is 0 from the row's
+// insertion, which reserves the statement, until the CSV file is renamed.
 constexpr const char* kRegister = R"sql(
 CREATE TABLE RELEVECONVERTI (
     RC_ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -78,7 +79,8 @@ CREATE TABLE RELEVECONVERTI (
     RC_CONVERTI TEXT NOT NULL,
     RC_POSTE TEXT DEFAULT '',
     RC_UTILISATEUR TEXT DEFAULT '',
-    RC_RAPPORT TEXT DEFAULT ''
+    RC_RAPPORT TEXT DEFAULT '',
+    RC_TERMINE INTEGER NOT NULL DEFAULT 1
 );
 CREATE UNIQUE INDEX RELEVECONVERTI_NUMERO ON RELEVECONVERTI (RC_FORMAT, RC_NUMERO);
 CREATE UNIQUE INDEX RELEVECONVERTI_SHA256 ON RELEVECONVERTI (RC_SHA256);

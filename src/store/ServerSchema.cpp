@@ -75,7 +75,8 @@ CREATE TABLE IF NOT EXISTS releveconverti (
     rc_converti timestamptz NOT NULL,
     rc_poste text DEFAULT '',
     rc_utilisateur text DEFAULT '',
-    rc_rapport text DEFAULT ''
+    rc_rapport text DEFAULT '',
+    rc_termine integer NOT NULL DEFAULT 1
 );
 CREATE UNIQUE INDEX IF NOT EXISTS releveconverti_numero ON releveconverti (rc_format, rc_numero);
 CREATE UNIQUE INDEX IF NOT EXISTS releveconverti_sha256 ON releveconverti (rc_sha256);
@@ -111,11 +112,11 @@ constexpr const char* kHasRegisterFile =
     "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'RELEVECONVERTI'";
 constexpr const char* kReadRegister = "SELECT RC_FORMAT, RC_NUMERO, RC_DATERELEVE, RC_FICHIER, RC_SHA256, RC_PES, "
                                       "RC_FACTURES, RC_HT, RC_TVA, RC_TTC, RC_CONVERTI, RC_POSTE, RC_UTILISATEUR, "
-                                      "RC_RAPPORT FROM RELEVECONVERTI ORDER BY RC_ID";
+                                      "RC_RAPPORT, RC_TERMINE FROM RELEVECONVERTI ORDER BY RC_ID";
 constexpr const char* kInsertRegister = "INSERT INTO releveconverti (rc_format, rc_numero, rc_datereleve, rc_fichier, "
                                         "rc_sha256, rc_pes, rc_factures, rc_ht, rc_tva, rc_ttc, rc_converti, rc_poste, "
-                                        "rc_utilisateur, rc_rapport) VALUES ($1, $2, NULLIF($3, '')::date, $4, $5, $6, "
-                                        "$7, $8, $9, $10, $11::timestamptz, $12, $13, $14)";
+                                        "rc_utilisateur, rc_rapport, rc_termine) VALUES ($1, $2, NULLIF($3, '')::date, "
+                                        "$4, $5, $6, $7, $8, $9, $10, $11::timestamptz, $12, $13, $14, $15)";
 
 struct ReadOnlyFile
 {
@@ -203,6 +204,7 @@ CopyCount CopyFile(PgDatabase& server, const QString& file)
                             std::numeric_limits<qint64>::max());
             for (int column = 10; column <= 13; ++column)
                 CopyText(values, row, column);
+            CopyInteger(values, row, 14, 0, 1);
             server.Exec(kInsertRegister, values,
                         QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file)
                             + QStringLiteral(" inscrit deux fois le même relevé au registre des relevés convertis."));

@@ -55,6 +55,7 @@ TEST_P(RegisterTest, RowReadsBackAsWritten)
     r.Fichier = QStringLiteral("C:\\Relevés\\l'été \"2024\"; DROP TABLE TIERS.csv");
     r.TotalHT = Amount::FromCents(-1234567890123);
     r.Converti = QDateTime(QDate(2024, 3, 5), QTime(23, 59, 58, 250), Qt::OffsetFromUTC, 3600);
+    r.Termine = false;
     r.Id = connection.AddReleveConverti(r);
     EXPECT_GT(r.Id, 0);
 
@@ -77,7 +78,10 @@ TEST_P(RegisterTest, RowReadsBackAsWritten)
         EXPECT_EQ(read.Poste, r.Poste);
         EXPECT_EQ(read.Utilisateur, r.Utilisateur);
         EXPECT_EQ(read.Rapport, r.Rapport);
+        EXPECT_FALSE(read.Termine);
     }
+    connection.TermineReleveConverti(r.Id);
+    EXPECT_TRUE(connection.GetRelevesConvertis().first().Termine);
     EXPECT_EQ(reference.Value("SELECT count(*) FROM TIERS"), QStringLiteral("0"));
 }
 
