@@ -29,10 +29,11 @@ namespace {
 constexpr auto kEveryone = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-QStringList Invoices(int count)
+// F0000 … from `first` on: the statements of other invoices are other statements.
+QStringList Invoices(int count, int first = 0)
 {
     QStringList numbers;
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < first + count; ++i)
         numbers.append(QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0')));
     return numbers;
 }
@@ -100,7 +101,7 @@ TEST_F(FaultScenario, SmallPesFileOnAFullDiskFailsTheFileWithoutAShortXml)
         GTEST_SKIP() << small.unavailable.toStdString();
     // About 8 KB of PES each: the second finds one free page.
     Write(QStringLiteral("a.csv"), AmexStatement(Invoices(5)));
-    Write(QStringLiteral("b.csv"), AmexStatement(Invoices(5)));
+    Write(QStringLiteral("b.csv"), AmexStatement(Invoices(5, 5)));
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, small);
     ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
