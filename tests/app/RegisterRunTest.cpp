@@ -30,8 +30,8 @@ protected:
             const QByteArray text = sql.toUtf8();
             if (sqlite3_prepare_v2(db, text.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
                 const int rc = sqlite3_step(stmt);
-                result = rc == SQLITE_ROW    ? QString::fromUtf8(reinterpret_cast<const char*>(
-                                                sqlite3_column_text(stmt, 0)))
+                result = rc == SQLITE_ROW
+                             ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
                          : rc == SQLITE_DONE ? QString()
                                              : QStringLiteral("<error>");
             }
@@ -79,8 +79,7 @@ TEST_F(RegisterRun, AConvertedStatementCopiedUnderAnotherNameIsRefused)
     EXPECT_TRUE(messages.contains(
         QStringLiteral("[ERREUR] Le fichier AMEX_releve_2024-03 (1).csv est une copie du relevé n° %1 déjà converti "
                        "le %2 à %3 (fichier AMEX_releve_2024-03.csv, PES %4) : il n'est pas converti à nouveau. (530)")
-            .arg(row.Numero, When(row, "dd/MM/yyyy"), When(row, "HH:mm"),
-                 QDir::toNativeSeparators(row.FichierPes))))
+            .arg(row.Numero, When(row, "dd/MM/yyyy"), When(row, "HH:mm"), QDir::toNativeSeparators(row.FichierPes))))
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
