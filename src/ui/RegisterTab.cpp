@@ -44,7 +44,8 @@ QStringList Texts(const ReleveConverti& r)
     texts[ColFactures] = QString::number(r.Factures);
     texts[ColTotal] = r.TotalTTC.French();
     texts[ColFichier] = NameOf(r.Fichier);
-    texts[ColPoste] = r.Utilisateur.isEmpty() ? r.Poste : r.Poste + QStringLiteral(" (") + r.Utilisateur + QLatin1Char(')');
+    texts[ColPoste] =
+        r.Utilisateur.isEmpty() ? r.Poste : r.Poste + QStringLiteral(" (") + r.Utilisateur + QLatin1Char(')');
     return texts;
 }
 
@@ -88,7 +89,6 @@ RegisterTab::RegisterTab(QWidget* parent) : QWidget(parent)
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("fldRechercheReleve"));
     search_->setAccessibleName(QStringLiteral("Rechercher un relevé par son numéro ou le nom de son fichier"));
-    search_->setClearButtonEnabled(true);
     searchLabel->setBuddy(search_);
     searchLabel->setAccessibleName(searchLabel->text().remove(QLatin1Char('&')));
 
