@@ -1,8 +1,8 @@
 // The administration window's tab of the register of converted statements.
+#include "ui/RegisterTab.h"
 #include "log/ReportFiles.h"
 #include "ui/AdministrationSupport.h"
 #include "ui/LayoutCheck.h"
-#include "ui/RegisterTab.h"
 
 #include <QDir>
 #include <QToolButton>
@@ -22,7 +22,8 @@ protected:
         r.DateReleve = QDate(2024, 2, day);
         r.Fichier = Home() + QStringLiteral("/Relevés/") + QString::fromUtf8(file);
         r.Sha256 = QString::number(day).rightJustified(64, QLatin1Char('0'));
-        r.FichierPes = Home() + QStringLiteral("/Xml/") + QString::fromUtf8(file).replace(QStringLiteral(".csv"), QStringLiteral(".xml"));
+        r.FichierPes = Home() + QStringLiteral("/Xml/")
+                       + QString::fromUtf8(file).replace(QStringLiteral(".csv"), QStringLiteral(".xml"));
         WriteFile(r.FichierPes, "<PES/>");
         r.Factures = day;
         r.TotalTTC = Amount::FromCents(cents);
@@ -68,10 +69,10 @@ TEST_F(RegisterTabTest, ShowsTheRegisterLatestFirstWithItsColumns)
     QStringList headers;
     for (int i = 0; i < header->columnCount(); ++i)
         headers.append(header->text(i));
-    EXPECT_EQ(headers, QStringList({QStringLiteral("Converti le"), QStringLiteral("N° du relevé"),
-                                    QStringLiteral("Date du relevé"), QStringLiteral("Format"),
-                                    QStringLiteral("Factures"), QStringLiteral("Total TTC"), QStringLiteral("Fichier"),
-                                    QStringLiteral("Poste")}));
+    EXPECT_EQ(headers,
+              QStringList({QStringLiteral("Converti le"), QStringLiteral("N° du relevé"),
+                           QStringLiteral("Date du relevé"), QStringLiteral("Format"), QStringLiteral("Factures"),
+                           QStringLiteral("Total TTC"), QStringLiteral("Fichier"), QStringLiteral("Poste")}));
     ASSERT_EQ(Releves()->topLevelItemCount(), 2);
     QStringList first;
     for (int i = 0; i < header->columnCount(); ++i)
@@ -149,16 +150,15 @@ TEST_F(RegisterTabTest, OpensThePesFileAndTheSummaryWhileItExists)
     EXPECT_TRUE(Tool(RegisterTab::kRecapitulatif)->isEnabled());
     Click(Tool(RegisterTab::kOuvrirPes));
     Click(Tool(RegisterTab::kRecapitulatif));
-    EXPECT_EQ(ui.documentsOpened,
-              QStringList({withSummary.FichierPes, ReportFiles::SummaryOf(withSummary.Rapport)}));
+    EXPECT_EQ(ui.documentsOpened, QStringList({withSummary.FichierPes, ReportFiles::SummaryOf(withSummary.Rapport)}));
 
     // A statement whose run's summary is gone, and whose PES file was moved away.
     SelectRow(0);
     EXPECT_FALSE(Tool(RegisterTab::kRecapitulatif)->isEnabled());
     Click(Tool(RegisterTab::kOuvrirPes));
     ASSERT_EQ(Shown().size(), 1);
-    EXPECT_EQ(Shown().first(), QStringLiteral("Le fichier PES %1 n'existe plus. (53)")
-                                   .arg(QDir::toNativeSeparators(gone.FichierPes)));
+    EXPECT_EQ(Shown().first(),
+              QStringLiteral("Le fichier PES %1 n'existe plus. (53)").arg(QDir::toNativeSeparators(gone.FichierPes)));
     EXPECT_FALSE(window->ShowReleve(12345));
 }
 
