@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <utility>
 
 namespace pivaro {
 
@@ -121,14 +122,19 @@ void StatementRegister::Reserve(ReleveConverti row)
     });
 }
 
-void StatementRegister::Done()
+void StatementRegister::Done() noexcept
 {
-    Step step("StatementRegister.Done");
-    WithTrace(step, [&] {
-        // The statement has its name now: its row stays, whatever comes next.
-        const qint64 id = std::exchange(reserved_, -1);
-        step = 10; connection_.TermineReleveConverti(id);
-    });
+    // The statement has its name now: its row stays, whatever comes next. A
+    // row left unfinished still refuses its copies; only that very file, under
+    // its first name again, would be converted anew.
+    const qint64 id = std::exchange(reserved_, -1);
+    try {
+        connection_.TermineReleveConverti(id);
+    } catch (...) {
+        logEvts_.raise_LogWarning(QString(), QStringLiteral("Le relevé n° %1 est converti, mais le registre n'a pas "
+                                                            "pu le marquer terminé : %2")
+                                                 .arg(NumeroText(numero_), CurrentError().Description));
+    }
 }
 
 } // namespace pivaro

@@ -36,8 +36,8 @@ public:
     // layout, number, file and bytes are this object's). Fails with 530 as
     // Check when another desk has just registered the statement.
     void Reserve(ReleveConverti row);
-    // The statement has its converted name.
-    void Done();
+    // The statement has its converted name; a failure to say so is only reported.
+    void Done() noexcept;
 
 private:
     [[noreturn]] void Refuse(const ReleveConverti& registered);

@@ -181,7 +181,8 @@ class ConverterProgressTest : public ConverterTest, public ::testing::WithParamI
 TEST_P(ConverterProgressTest, SharesOfEachFile)
 {
     for (int i = 0; i < GetParam().files; ++i)
-        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')), AmexStatement({QStringLiteral("F")}));
+        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')),
+              AmexStatement({QStringLiteral("F%1").arg(i)}));
     converter->Convert(csvDir);
 
     std::vector<double> expected{0};
