@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace pivaro {
 
@@ -16,6 +17,7 @@ const QString kCsvSuffix = QStringLiteral("CsvSuffix");
 const QString kLogViewer = QStringLiteral("LogViewer");
 const QString kLastCsvDir = QStringLiteral("LastCsvDir");
 const QString kRecentCsvDirs = QStringLiteral("RecentCsvDirs");
+const QString kAnnuaireUrl = QStringLiteral("AnnuaireUrl");
 // The folders a desk converts are its own, also when the reference is shared.
 constexpr Connection::ParamScope kDesk = Connection::ParamScope::Desk;
 // One folder a line: a line feed is no part of a folder that one types in the field.
@@ -56,6 +58,27 @@ QString Parameters::LogViewer() const
 }
 
 void Parameters::SetLogViewer(const QString& viewer) { connection_.SetParam(kLogViewer, viewer); }
+
+QString Parameters::DefaultAnnuaireUrl() { return QStringLiteral("https://recherche-entreprises.api.gouv.fr"); }
+
+QString Parameters::AnnuaireUrl() const
+{
+    // A stored address the rule refuses is no address: the directory is off rather than asked somewhere else.
+    const QString stored = connection_.GetParam(kAnnuaireUrl, DefaultAnnuaireUrl()).trimmed();
+    return IsValidAnnuaireUrl(stored) ? stored : QString();
+}
+
+void Parameters::SetAnnuaireUrl(const QString& url) { connection_.SetParam(kAnnuaireUrl, url.trimmed()); }
+
+bool Parameters::IsValidAnnuaireUrl(const QString& url)
+{
+    const QString text = url.trimmed();
+    if (text.isEmpty())
+        return true;
+    const QUrl parsed(text, QUrl::StrictMode);
+    return parsed.isValid() && (parsed.scheme() == QLatin1String("https") || parsed.scheme() == QLatin1String("http"))
+           && !parsed.host().isEmpty() && parsed.userInfo().isEmpty() && !parsed.hasQuery() && !parsed.hasFragment();
+}
 
 QString Parameters::LastCsvDir() const { return connection_.GetParam(kLastCsvDir, QString(), kDesk); }
 

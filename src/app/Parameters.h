@@ -39,6 +39,14 @@ public:
     // The list `folders` once `folder` was converted.
     static QStringList WithRecentCsvDir(const QStringList& folders, const QString& folder);
 
+    // The base address of the company directory service; empty means the
+    // directory is off (its buttons are hidden).
+    QString AnnuaireUrl() const;
+    void SetAnnuaireUrl(const QString& url);
+    static QString DefaultAnnuaireUrl();
+    // Empty, or an http or https address with a host and nothing after its path.
+    static bool IsValidAnnuaireUrl(const QString& url);
+
     static QString DefaultXmlFolder();
     static QString DefaultCsvSuffix();
 

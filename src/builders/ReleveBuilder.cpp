@@ -304,7 +304,8 @@ void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, 
 
 void ReleveBuilder::ACompleter(const Tiers& party)
 {
-    PartyToComplete p{party.typTiers, party.Nom, party.typTiers == TypTiersCFI ? party.Siret : QString()};
+    const bool isCfi = party.typTiers == TypTiersCFI;
+    PartyToComplete p{party.typTiers, party.Nom, isCfi ? party.Siret : QString(), isCfi ? QString() : party.Siret};
     if (!aCompleter_.contains(p))
         aCompleter_.append(std::move(p));
 }

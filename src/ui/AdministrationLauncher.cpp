@@ -15,7 +15,8 @@ void OpenFromMenu(QWidget* parent)
 bool OpenOn(QWidget* parent, const PartyToComplete& party)
 {
     frmAdministration window(parent);
-    window.ShowParty(party);
+    if (window.ShowParty(party))
+        window.SearchDirectory(party);
     return window.exec() == QDialog::Accepted;
 }
 

@@ -8,15 +8,16 @@ namespace pivaro {
 
 class FolderBrowser;
 
-// The tab of the three parameters: XML folder, suffix of converted files,
-// report viewer; and, read only, the reference database in use.
+// The tab of the parameters: XML folder, suffix of converted files, report
+// viewer, the company directory's address; and, read only, the reference
+// database in use.
 class ParametersTab : public QWidget
 {
 public:
     explicit ParametersTab(QWidget* parent = nullptr);
 
     void LoadParams();
-    // Stores the three values; the folder without its final separator. Does
+    // Stores the four values; the folder without its final separator. Does
     // nothing when they were never loaded: empty fields are no values.
     void SaveParams();
     // Creates the XML folder when it can, then checks the folder and the suffix,
@@ -28,6 +29,7 @@ private:
     QLineEdit* suffix_;
     QLineEdit* viewer_;
     QLineEdit* referentiel_;
+    QLineEdit* annuaire_;
     bool loaded_ = false;
 };
 

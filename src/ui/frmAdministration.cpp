@@ -6,6 +6,7 @@
 #include "model/TiersFormats.h"
 #include "store/Connection.h"
 #include "ui/ButtonKeys.h"
+#include "ui/DirectoryButton.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 #include "ui/ParametersTab.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -185,6 +187,13 @@ bool frmAdministration::ShowReleve(qint64 id)
     focusOnShow_ = nullptr;
     releves_->List()->setFocus();
     return found;
+}
+
+void frmAdministration::SearchDirectory(const PartyToComplete& party)
+{
+    auto* button = tabs_->currentWidget()->findChild<DirectoryButton*>();
+    if (button && !button->isHidden())
+        QTimer::singleShot(0, button, [button, siret = party.Siret] { button->Search(siret); });
 }
 
 void frmAdministration::showEvent(QShowEvent* event)

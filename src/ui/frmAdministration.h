@@ -46,6 +46,9 @@ public:
     bool ShowParty(const PartyToComplete& party);
     // The register's tab on the row of the register's `id`; false when it is not there.
     bool ShowReleve(qint64 id);
+    // Once the window shows, the company directory's search for the party that
+    // ShowParty showed, on the tabs that have it.
+    void SearchDirectory(const PartyToComplete& party);
     // The tab where the party of that type is edited.
     static TabIndex TabOf(qint32 typTiers);
 

@@ -303,6 +303,24 @@ TEST_F(AmexReleveBuilderTest, OnlyLinesOfMoreThanFortyFieldsGiveTheSuppliersSire
     EXPECT_EQ(added->Adresse().Adr2, QStringLiteral("Bat B"));
 }
 
+// The party to complete carries the SIRET the statement gave: the company directory is searched for it.
+TEST_F(AmexReleveBuilderTest, IncompleteSupplierToCompleteCarriesTheStatementsSiret)
+{
+    AmexReleveBuilder builder;
+    const ParseOutcome out = ParseStatement(builder, db, QStringLiteral("amex.csv"), kAmexHeader,
+                                            {Transaction().Set(AmexColumn::Fournisseur, "Nouveau").Text()}, log);
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    const PartiesToComplete parties = builder.PartiesACompleter();
+    ASSERT_EQ(parties.size(), 1);
+    EXPECT_EQ(parties.first().typTiers, TypTiersFournisseur);
+    EXPECT_EQ(parties.first().Nom, QStringLiteral("Nouveau"));
+    EXPECT_EQ(parties.first().Siret, QStringLiteral("44444444444444"));
+    // The same party whatever SIRET a statement gave: one link to follow, not two.
+    PartyToComplete other = parties.first();
+    other.Siret = QStringLiteral("55555555555555");
+    EXPECT_EQ(other, parties.first());
+}
+
 struct FailureCase
 {
     const char* what;

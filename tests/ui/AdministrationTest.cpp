@@ -952,6 +952,8 @@ TEST_F(AdministrationTest, EveryTabLayoutFits)
         {frmAdministration::TabFournisseurs, {TypTiersFournisseur, supplier, QString()}}};
     ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Logs")));
     WriteFile(Home() + QStringLiteral("/Logs/Conversion_1.log"), QByteArray("Conversion\r\n"));
+    // With the company directory's buttons; nothing here asks it.
+    Connection::Shared().SetParam(QStringLiteral("AnnuaireUrl"), QStringLiteral("http://127.0.0.1:9"));
     AtDefaultAndLargerFont([&] {
         for (const bool enlarged : {false, true}) {
             SCOPED_TRACE(enlarged ? "enlarged" : "as it opens");

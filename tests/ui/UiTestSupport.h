@@ -19,16 +19,17 @@
 
 namespace pivaro::testing {
 
-// Runs `action` on the next modal window, once it is shown; fails the test
-// when none opens within five seconds.
-inline void OnNextModal(std::function<void(QWidget*)> action)
+// Runs `action` on the next modal window (the next one of that object name
+// when `name` is given), once it is shown; fails the test when none opens
+// within five seconds.
+inline void OnNextModal(std::function<void(QWidget*)> action, const QString& name = QString())
 {
     auto* timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, action, clock] {
+    QObject::connect(timer, &QTimer::timeout, [timer, action, clock, name] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        if (modal && modal->isVisible() && (name.isEmpty() || modal->objectName() == name)) {
             timer->stop();
             timer->deleteLater();
             action(modal);
@@ -51,6 +52,8 @@ protected:
     {
         qputenv("PIVARO_HOME", db.Folder().toLocal8Bit());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
+        // No window test reaches the real company directory: those of the directory turn it on, on a local server.
+        Connection::Shared().SetParam(QStringLiteral("AnnuaireUrl"), QString());
     }
     void TearDown() override { qunsetenv("PIVARO_HOME"); }
 

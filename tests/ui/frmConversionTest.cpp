@@ -2,6 +2,8 @@
 #include "app/PivaroConverter.h"
 #include "app/Program.h"
 #include "base/Platform.h"
+#include "common/HttpTestServer.h"
+#include "ui/DirectoryFixtures.h"
 #include "ui/FolderBrowser.h"
 #include "ui/LayoutCheck.h"
 #include "ui/LinkLabel.h"
@@ -679,6 +681,76 @@ TEST_F(ConversionWindowTest, ACopyOfAConvertedStatementLeadsToItsRowInTheRegiste
     ASSERT_EQ(Connection::Shared().GetRelevesConvertis().size(), 1);
     EXPECT_TRUE(Connection::Shared().GetRelevesConvertis().first().Fichier.endsWith(
         QStringLiteral("AMEX_releve_2024-03 (1).csv")));
+}
+
+// The link opens the supplier with the company directory's search already
+// under way for the SIRET the statement gave; the establishment chosen
+// completes it, Ok stores it, and the statement converts.
+TEST_F(ConversionWindowTest, SupplierCompletedFromTheDirectoryLetsTheStatementConvert)
+{
+    LoadSampleReference();
+    HttpTestServer server;
+    server.SetJson(QuincaillerieParSiret());
+    Connection::Shared().SetParam(QStringLiteral("AnnuaireUrl"), server.Url());
+    const QString folder = Home() + QStringLiteral("/Relevés");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteSettledFile(folder + QStringLiteral("/AMEX_releve_2024-04.csv"),
+                     ReadFile(QStringLiteral(PIVARO_SOURCE_DIR "/samples/AMEX_releve_2024-04.csv")));
+    Open();
+    Convert(folder);
+    const QList<LinkLabel*> links = window->findChildren<LinkLabel*>(QStringLiteral("lblCompleter"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first()->text(), QStringLiteral("Compléter le fournisseur Quincaillerie Moderne…"));
+
+    struct
+    {
+        QStringList rows, fields;
+        QString storedAdr1;
+    } seen;
+    const auto field = [](QWidget* admin, const char* name) {
+        return admin->findChild<QLineEdit*>(QLatin1String(name))->text();
+    };
+    OnNextModal(
+        [&](QWidget* directory) {
+            auto* list = directory->findChild<QTreeWidget*>(QStringLiteral("lstAnnuaire"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() > 0; }, 5000));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                seen.rows.append(list->topLevelItem(i)->text(1) + QLatin1Char(' ') + list->topLevelItem(i)->text(2));
+            OnNextModal(
+                [&](QWidget* admin) {
+                    for (const char* name : {"fldSiretFournisseur", "fldRcsFournisseur", "fldAdr1Fournisseur",
+                                             "fldAdr2Fournisseur", "fldCpFournisseur", "fldVilleFournisseur"})
+                        seen.fields.append(field(admin, name));
+                    for (const TiersPtr& t : Connection::Shared().GetFournisseurs())
+                        if (t->Nom == QLatin1String("Quincaillerie Moderne"))
+                            seen.storedAdr1 = t->Adresse().Adr1;
+                    QTest::mouseClick(admin->findChild<QPushButton*>(QStringLiteral("butOk")), Qt::LeftButton);
+                },
+                QStringLiteral("frmAdministration"));
+            // The statement's street is replaced once the user agrees; then whatever else the reference lacks.
+            ui.answers.push_back(true);
+            ui.answers.push_back(true);
+            QTest::keyClick(list, Qt::Key_Return);
+        },
+        QStringLiteral("frmAnnuaire"));
+    QTest::keyClick(links.first(), Qt::Key_Return);
+
+    ASSERT_EQ(server.Targets().size(), 1);
+    EXPECT_EQ(server.Targets().first(), QByteArray("/search?q=79912345600018&page=1&per_page=25"));
+    EXPECT_EQ(seen.rows, QStringList(QStringLiteral("79912345600018 8 RUE DU PORT, ZONE PORTUAIRE")));
+    EXPECT_EQ(seen.fields, QStringList({QStringLiteral("79912345600018"), QStringLiteral("B 799 123 456"),
+                                        QStringLiteral("8 RUE DU PORT"), QStringLiteral("ZONE PORTUAIRE"),
+                                        QStringLiteral("35400"), QStringLiteral("SAINT-MALO")}));
+    // Before Ok, the reference still held the supplier as the run left it.
+    EXPECT_NE(seen.storedAdr1, QStringLiteral("8 RUE DU PORT"));
+
+    auto* again = window->findChild<QPushButton*>(QStringLiteral("butConvertAgain"));
+    ASSERT_TRUE(again->isVisible());
+    QTest::mouseClick(again, Qt::LeftButton);
+    EXPECT_EQ(Texts(window->findChildren<QLabel*>(QStringLiteral("lblFichier"))),
+              QStringList(QStringLiteral("AMEX_releve_2024-04.csv : converti")));
+    EXPECT_EQ(Label("imgSummary")->accessibleName(), QStringLiteral("Réussite"));
+    EXPECT_EQ(QDir(Home() + QStringLiteral("/Xml")).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(ConversionWindowTest, ArreterStopsTheFileUnderWayAndKeepsTheEarlierPesFile)
