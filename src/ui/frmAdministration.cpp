@@ -70,7 +70,7 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
     tabs_->addTab(cfis_, QStringLiteral("&Centres financiers"));
     tabs_->addTab(fournisseurs_, QStringLiteral("&Fournisseurs"));
     tabs_->addTab(parametres_, QStringLiteral("&Paramètres"));
-    tabs_->addTab(releves_, QStringLiteral("Re&levés"));
+    tabs_->addTab(releves_, QStringLiteral("Relev&és"));
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->widget(i)->setAccessibleName(tabs_->tabText(i).remove(QLatin1Char('&')));
     // Every tab in sight, whole: the window widens for them rather than scroll or cut them.

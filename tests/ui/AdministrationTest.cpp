@@ -57,7 +57,7 @@ TEST_F(AdministrationTest, TabsComeInTheirOrder)
     EXPECT_EQ(captions, QStringList({QStringLiteral("&Rapports de conv."), QStringLiteral("&Emetteur carte achat"),
                                      QStringLiteral("&Débiteur (collectivité)"), QStringLiteral("&Centres financiers"),
                                      QStringLiteral("&Fournisseurs"), QStringLiteral("&Paramètres"),
-                                     QStringLiteral("Re&levés")}));
+                                     QStringLiteral("Relev&és")}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Administration Pivaro"));
 }
 

@@ -61,9 +61,9 @@ TEST_F(RegisterTabTest, ShowsTheRegisterLatestFirstWithItsColumns)
     Add("AX2", "AMEX_2024-02.csv", 9, -1080);
     Open();
     QTabWidget* tabs = Find<QTabWidget>(QStringLiteral("tabs"));
-    EXPECT_EQ(tabs->tabText(frmAdministration::TabReleves), QStringLiteral("Re&levés"));
+    EXPECT_EQ(tabs->tabText(frmAdministration::TabReleves), QStringLiteral("Relev&és"));
     // Alt and its letter shows it.
-    QTest::keyClick(window.get(), Qt::Key_L, Qt::AltModifier);
+    QTest::keyClick(window.get(), Qt::Key_Eacute, Qt::AltModifier);
     EXPECT_EQ(tabs->currentIndex(), frmAdministration::TabReleves);
     const QTreeWidgetItem* header = Releves()->headerItem();
     QStringList headers;
