@@ -18,7 +18,9 @@ const QString kLogViewer = QStringLiteral("LogViewer");
 const QString kLastCsvDir = QStringLiteral("LastCsvDir");
 const QString kRecentCsvDirs = QStringLiteral("RecentCsvDirs");
 const QString kAnnuaireUrl = QStringLiteral("AnnuaireUrl");
-// The folders a desk converts are its own, also when the reference is shared.
+// The folders a desk converts and writes to are its own, also when the
+// reference is shared: another desk's output folder may be in its user's
+// profile. A shared XmlFolder left by an earlier version is not read.
 constexpr Connection::ParamScope kDesk = Connection::ParamScope::Desk;
 // One folder a line: a line feed is no part of a folder that one types in the field.
 const QChar kRecentSeparator = QLatin1Char('\n');
@@ -31,16 +33,28 @@ Parameters::Parameters(Connection& connection) : connection_(connection) {}
 
 Parameters::Parameters() : Parameters(Connection::Shared()) {}
 
-QString Parameters::DefaultXmlFolder() { return Platform::InProgramFolder(QStringLiteral("Xml")); }
+QString Parameters::DefaultXmlFolder()
+{
+    const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
+    const QChar sep = Platform::PathSeparator();
+    // An installed copy keeps its data out of sight: its PES files, which the
+    // user sends on, go where the user finds them.
+    if (folder.Origin == Platform::ProgramFolderOrigin::UserDataFolder) {
+        const QString documents = Platform::DocumentsFolder();
+        if (!documents.isEmpty())
+            return documents + sep + QStringLiteral("Pivaro") + sep + QStringLiteral("PES");
+    }
+    return folder.Path + sep + QStringLiteral("Xml");
+}
 
 QString Parameters::DefaultCsvSuffix() { return QStringLiteral("_conv"); }
 
-QString Parameters::XmlFolder() const { return connection_.GetParam(kXmlFolder, DefaultXmlFolder()); }
+QString Parameters::XmlFolder() const { return connection_.GetParam(kXmlFolder, DefaultXmlFolder(), kDesk); }
 
 void Parameters::SetXmlFolder(const QString& folder)
 {
     // Windows takes "/" too: stored with its own separator, whose final one goes.
-    connection_.SetParam(kXmlFolder, LibFileUtils::RemoveEndingBackslash(QDir::toNativeSeparators(folder)));
+    connection_.SetParam(kXmlFolder, LibFileUtils::RemoveEndingBackslash(QDir::toNativeSeparators(folder)), kDesk);
 }
 
 QString Parameters::CsvSuffix() const

@@ -388,6 +388,8 @@ void PivaroConverter::ConvertCsv(StatementFile& statement, const QString& xmlFil
         step = 150; const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
         step = 160; producer.EndReleveFile(*releve);
         statement.PesFileFinal();
+        if (const QString cut = producer.TextsCut().Warning(name); !cut.isEmpty())
+            LogWarning(cut);
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
         // A statement still being written when it was read (copied from a mail, a share)
         // would be converted in part: it waits for the next run, under its name.
@@ -399,7 +401,8 @@ void PivaroConverter::ConvertCsv(StatementFile& statement, const QString& xmlFil
         step = 190; statement.Rename();
         step = 195; registered.Done();
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
-        summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()});
+        summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()},
+                                     builder->EcartsAVerifier());
     });
 }
 

@@ -93,7 +93,8 @@ int Main(const QStringList& arguments)
         step = 80; Connection& connection = Connection::Shared();
         // A desk of a shared reference has no database file of its own.
         step = 84;
-        const QString server = DeskSettings::ServerConnexion(Platform::InProgramFolder(DeskSettings::kFileName));
+        const QString server = DeskSettings::ServerConnexion(
+            DeskSettings::SettingsFiles(Platform::LocateProgramFolder(), Platform::MachineSettingsFolder()));
         step = 85;
         if (server.isEmpty())
             PrepareUserDataFolder();

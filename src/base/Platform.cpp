@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
@@ -260,6 +261,39 @@ QString UserDataFolder()
         return QString();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 #endif
+}
+
+QString DocumentsFolder()
+{
+#ifndef _WIN32
+    // Without a home, Qt would answer a folder under the root.
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(home) || !QFileInfo(home).isDir())
+        return QString();
+#endif
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QString() : QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+QString MachineSettingsFolder()
+{
+#ifdef _WIN32
+    // Without an application object the executable's folder is unknown.
+    return QCoreApplication::instance() ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) : QString();
+#else
+    return QStringLiteral("/etc/pivaro");
+#endif
+}
+
+std::unique_ptr<QSettings> WindowSettings()
+{
+#ifdef _WIN32
+    const QString owner = QStringLiteral("Pivaro");
+#else
+    const QString owner = QStringLiteral("pivaro");
+#endif
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, owner,
+                                       QStringLiteral("fenetres"));
 }
 
 QString InProgramFolder(const QString& name) { return ProgramFolder() + PathSeparator() + name; }

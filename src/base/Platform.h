@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <cstdio>
 #include <functional>
+#include <memory>
+
+class QSettings;
 
 namespace pivaro {
 
@@ -63,6 +66,21 @@ QString InProgramFolder(const QString& name);
 // %APPDATA%\Pivaro on Windows; empty when the user has no home folder (no
 // usable HOME on Linux, no APPDATA on Windows).
 QString UserDataFolder();
+// The user's documents folder: the profile's Documents on Windows (wherever
+// it is redirected), the XDG documents folder elsewhere (XDG_DOCUMENTS_DIR of
+// user-dirs.dirs, else ~/Documents); empty when the user has no home folder.
+QString DocumentsFolder();
+// The folder of the settings that the administrator writes once for every
+// user of an installed copy: the executable's folder on Windows (Program
+// Files, written by the installer), /etc/pivaro elsewhere (the Debian
+// package). Native separators.
+QString MachineSettingsFolder();
+// Where the windows' sizes and places are kept for the user: the registry
+// under HKCU\Software\Pivaro on Windows, ~/.config/pivaro/fenetres.conf
+// elsewhere; never the program folder's pivaro.ini, which is the
+// administrator's (on Windows, whose file names ignore letter case, Qt's own
+// INI file of the user was that same file).
+std::unique_ptr<QSettings> WindowSettings();
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);

@@ -208,9 +208,11 @@ void Connection::BeginTransaction()
     Step step("Connection.BeginTransaction");
     WithTrace(step, [&] {
         step = 10;
-        if (server_)
+        if (server_) {
             server_->Begin();
-        else
+            serverTransaction_ = true;
+            pendingDeskParams_.clear();
+        } else
             ExecuteScript(Db(), "BEGIN IMMEDIATE");
     });
 }
@@ -221,16 +223,22 @@ void Connection::CommitTransaction()
     const auto rollBack = [this] { RollbackTransaction(); };
     WithTrace(step, rollBack, [&] {
         step = 10;
-        if (server_)
-            server_->Commit();
-        else
+        if (!server_) {
             ExecuteScript(Db(), "COMMIT");
+            return;
+        }
+        server_->Commit();
+        serverTransaction_ = false;
+        step = 20; const auto pending = std::exchange(pendingDeskParams_, {});
+        WriteDeskParams(pending);
     });
 }
 
 void Connection::RollbackTransaction()
 {
     if (server_) {
+        serverTransaction_ = false;
+        pendingDeskParams_.clear();
         server_->Rollback();
         return;
     }

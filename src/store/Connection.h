@@ -128,6 +128,8 @@ private:
     qint32 ServerWriteTiersRow(Step& step, const Tiers& t, bool rewrite);
     void ServerDeleteTiers(Step& step, const Tiers& t);
     void ServerSetParam(Step& step, const QString& paramKey, const QString& paramValue, ParamScope scope);
+    // Writes `params` to the desk's file.
+    void WriteDeskParams(const QList<std::pair<QString, QString>>& params);
     QString ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue, ParamScope scope);
     qint16 ServerGetCodeInsee3FromAlpha3(Step& step, const QString& alpha3);
 
@@ -136,6 +138,11 @@ private:
     QString file_;
     std::unique_ptr<PgDatabase> server_;
     QString deskFile_;
+    // Desk parameters set during a server transaction: written to the desk's
+    // file once the server has committed, dropped with a rollback, so that a
+    // save stays all of it or nothing.
+    bool serverTransaction_ = false;
+    QList<std::pair<QString, QString>> pendingDeskParams_;
     std::unique_ptr<StatementCache> statements_;
     bool keysChecked_ = false;
     qint64 keysVersion_ = 0; // DataVersion() when the keys were last checked

@@ -145,19 +145,35 @@ void Connection::ServerSetParam(Step& step, const QString& paramKey, const QStri
 {
     step = 10;
     if (scope == ParamScope::Desk) {
-        QSettings desk(deskFile_, QSettings::IniFormat);
-        desk.setValue(DeskKey(paramKey), paramValue);
-        desk.sync();
-        CheckSettings(desk, deskFile_);
+        if (serverTransaction_) {
+            pendingDeskParams_.append({paramKey, paramValue});
+            return;
+        }
+        WriteDeskParams({{paramKey, paramValue}});
         return;
     }
     step = 20; server_->Exec(kUpsertParam, PgParams().Text(paramKey).Text(paramValue));
+}
+
+void Connection::WriteDeskParams(const QList<std::pair<QString, QString>>& params)
+{
+    if (params.isEmpty())
+        return;
+    QSettings desk(deskFile_, QSettings::IniFormat);
+    for (const auto& [key, value] : params)
+        desk.setValue(DeskKey(key), value);
+    desk.sync();
+    CheckSettings(desk, deskFile_);
 }
 
 QString Connection::ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue, ParamScope scope)
 {
     step = 10;
     if (scope == ParamScope::Desk) {
+        // What the save under way has set, latest first.
+        for (auto pending = pendingDeskParams_.crbegin(); pending != pendingDeskParams_.crend(); ++pending)
+            if (pending->first.compare(paramKey, Qt::CaseInsensitive) == 0)
+                return pending->second;
         const QSettings desk(deskFile_, QSettings::IniFormat);
         CheckSettings(desk, deskFile_);
         return desk.value(DeskKey(paramKey), defaultValue).toString();

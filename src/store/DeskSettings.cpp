@@ -40,4 +40,22 @@ QString ServerConnexion(const QString& file)
     });
 }
 
+QStringList SettingsFiles(const Platform::ProgramFolderChoice& folder, const QString& machineFolder)
+{
+    const QChar sep = Platform::PathSeparator();
+    QStringList files;
+    if (folder.Origin == Platform::ProgramFolderOrigin::UserDataFolder && !machineFolder.isEmpty())
+        files.append(machineFolder + sep + kFileName);
+    files.append(folder.Path + sep + kFileName);
+    return files;
+}
+
+QString ServerConnexion(const QStringList& files)
+{
+    for (const QString& file : files)
+        if (const QString connexion = ServerConnexion(file); !connexion.isEmpty())
+            return connexion;
+    return QString();
+}
+
 } // namespace pivaro::DeskSettings

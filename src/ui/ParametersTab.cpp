@@ -104,6 +104,10 @@ void ParametersTab::LoadParams()
         referentiel_->setText(Connection::Shared().ReferenceName());
         referentiel_->setCursorPosition(0);
         step = 40; loaded_ = true;
+        loadedXmlFolder_ = xmlFolder_->text();
+        loadedSuffix_ = suffix_->text();
+        loadedViewer_ = viewer_->text();
+        loadedAnnuaire_ = annuaire_->text();
     });
 }
 
@@ -115,10 +119,18 @@ void ParametersTab::SaveParams()
         if (!loaded_)
             return;
         Parameters parameters;
-        step = 20; parameters.SetXmlFolder(xmlFolder_->text());
-        step = 30; parameters.SetCsvSuffix(suffix_->text());
-        step = 40; parameters.SetLogViewer(viewer_->text());
-        step = 50; parameters.SetAnnuaireUrl(annuaire_->text());
+        step = 20;
+        if (xmlFolder_->text() != loadedXmlFolder_)
+            parameters.SetXmlFolder(xmlFolder_->text());
+        step = 30;
+        if (suffix_->text() != loadedSuffix_)
+            parameters.SetCsvSuffix(suffix_->text());
+        step = 40;
+        if (viewer_->text() != loadedViewer_)
+            parameters.SetLogViewer(viewer_->text());
+        step = 50;
+        if (annuaire_->text() != loadedAnnuaire_)
+            parameters.SetAnnuaireUrl(annuaire_->text());
     });
 }
 
@@ -127,19 +139,19 @@ bool ParametersTab::CheckParams()
     if (!loaded_)
         return true;
     UserInterface& ui = UserInterface::Installed();
-    if (!Parameters::PrepareXmlFolder(xmlFolder_->text())) {
+    if (xmlFolder_->text() != loadedXmlFolder_ && !Parameters::PrepareXmlFolder(xmlFolder_->text())) {
         ui.ShowMessage(QStringLiteral("Le dossier spécifié pour le XML n'existe pas, veuillez en saisir un valide."),
                        UserInterface::Icon::Warning, kCaption);
         return false;
     }
-    if (!Parameters::IsValidSuffix(suffix_->text())) {
+    if (suffix_->text() != loadedSuffix_ && !Parameters::IsValidSuffix(suffix_->text())) {
         ui.ShowMessage(QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.") + kCrLf
                            + QStringLiteral("Un nom de fichier ne peut contenir l'un des caratères suivants : ")
                            + Parameters::ForbiddenSuffixCharacters(),
                        UserInterface::Icon::Critical, kCaption);
         return false;
     }
-    if (!Parameters::IsValidAnnuaireUrl(annuaire_->text())) {
+    if (annuaire_->text() != loadedAnnuaire_ && !Parameters::IsValidAnnuaireUrl(annuaire_->text())) {
         ui.ShowMessage(QStringLiteral("L'adresse de l'annuaire des entreprises n'est pas valide : elle commence par "
                                       "https:// (ou http://) suivi du nom du serveur. Laissez-la vide pour ne pas "
                                       "utiliser l'annuaire."),

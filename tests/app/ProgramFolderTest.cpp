@@ -4,6 +4,7 @@
 // %APPDATA%\Pivaro: a copy installed in Program Files writes nothing beside itself.
 #include "app/ConversionFixtures.h"
 #include "app/ProgramRun.h"
+#include "base/Platform.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -41,6 +42,12 @@ protected:
         dataRoot = home + QStringLiteral("/.local");
         dataFolder = dataRoot + QStringLiteral("/share/pivaro");
 #endif
+#ifdef _WIN32
+        // The profile's known folder, which no variable moves.
+        pesFolder = QDir::fromNativeSeparators(Platform::DocumentsFolder()) + QStringLiteral("/Pivaro/PES");
+#else
+        pesFolder = home + QStringLiteral("/Documents/Pivaro/PES");
+#endif
         csvDir = root.filePath(QStringLiteral("Relevés"));
         for (const QString& folder : {bin, home, csvDir})
             ASSERT_TRUE(QDir().mkpath(folder));
@@ -53,6 +60,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("PIVARO_HOME"));
         env.remove(QStringLiteral("XDG_DATA_HOME"));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         if (!pivaroHome.isEmpty())
             env.insert(QStringLiteral("PIVARO_HOME"), pivaroHome);
         if (withHome)
@@ -73,6 +81,7 @@ protected:
     QString home;
     QString dataRoot; // made only for the user's data folder
     QString dataFolder;
+    QString pesFolder; // the installed copy's default output folder
     QString csvDir;
     QString program;
 };
@@ -83,6 +92,9 @@ TEST_F(ProgramFolderTest, FirstStartMakesTheUsersDataFolderWithANewDatabaseThatL
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << first.out.toStdString();
     EXPECT_EQ(FileNames(bin), QStringList({kProgram})); // nothing beside the program
+    // The PES files where the user sees them; the reports with the data.
+    EXPECT_TRUE(QFileInfo(pesFolder).isDir()) << pesFolder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFolder + QStringLiteral("/Xml")));
 
     // The new database holds the country table.
     Connection::Shared().Connect(dataFolder + QStringLiteral("/pivaro.mdb"));
@@ -106,8 +118,24 @@ TEST_F(ProgramFolderTest, PortableCopyKeepsItsDataBesideItself)
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(bin + QStringLiteral("/Logs/RAPPORT_"))) << run.out.toStdString();
+    EXPECT_TRUE(QFileInfo(bin + QStringLiteral("/Xml")).isDir());
     EXPECT_FALSE(QFileInfo::exists(dataRoot));
 }
+
+#ifdef _WIN32
+// The administrator's pivaro.ini beside an installed program (Program Files) is read before the user's own:
+// its connection string, refused here for its password, names that file.
+TEST_F(ProgramFolderTest, InstalledCopyReadsTheMachineWidePivaroIniFirst)
+{
+    WriteFile(bin + QStringLiteral("/pivaro.ini"), "[ReferentielPartage]\nConnexion=host=srv password=secret\n");
+    const Outcome run = Pivaro();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(bin + QStringLiteral("/pivaro.ini"))) // with "/", as Pivaro() gives it
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("contient un mot de passe"))) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFolder + QStringLiteral("/pivaro.mdb")));
+}
+#endif
 
 TEST_F(ProgramFolderTest, PivaroHomeWinsAndIsNeverGivenANewDatabase)
 {

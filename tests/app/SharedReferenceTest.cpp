@@ -107,12 +107,23 @@ const QString kAdded = QStringLiteral("[ATTENTION] => Le fournisseur a été ajo
 const QString kAddedElsewhere =
     QStringLiteral("[ATTENTION] => Le fournisseur a été ajouté au référentiel par un autre poste.");
 
-// The folders a desk converts are its own: neither the last one nor the recent
-// ones go into the shared reference, where the other desk would be offered them.
+// The folders a desk converts and writes to are its own: neither the last one,
+// the recent ones nor the output folder go into the shared reference, where
+// the other desk would be offered them; an output folder that an earlier
+// version left there is not read.
 TEST_F(TwoDesks, EachDeskKeepsTheFoldersItConverts)
 {
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(server.Exec(QStringLiteral("INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES ('XmlFolder', '")
+                            + elsewhere.path() + QStringLiteral("')")));
+    first.Write(QStringLiteral("premier.csv"), AmexStatement({QStringLiteral("F1")}));
+    second.Write(QStringLiteral("second.csv"), AmexStatement({QStringLiteral("F2")}));
     EXPECT_EQ(first.Convert().first, 0);
     EXPECT_EQ(second.Convert().first, 0);
+
+    EXPECT_EQ(FileNames(first.Home() + QStringLiteral("/Xml")), QStringList{QStringLiteral("premier.xml")});
+    EXPECT_EQ(FileNames(second.Home() + QStringLiteral("/Xml")), QStringList{QStringLiteral("second.xml")});
+    EXPECT_EQ(FileNames(elsewhere.path()), QStringList());
 
     EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE WHERE lower(PE_CLE) IN "
                                           "('lastcsvdir', 'recentcsvdirs')")),

@@ -375,7 +375,7 @@ TEST_F(AmexReleveBuilderTest, NewSupplierOnALineWithoutColumn43FailsWhereItsAddr
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].message,
-              QStringLiteral("L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)"));
+              QStringLiteral("La ligne 2 compte 42 champs ; le format AMEX en demande 44. (9)"));
     EXPECT_TRUE(log.entries[0].source.startsWith(QStringLiteral(
         "AmexReleveBuilder.myCsvParser__ReadLine (line 260)\r\nAmexReleveBuilder.ReadFacture (line 450)")))
         << log.entries[0].source.toStdString();

@@ -361,7 +361,7 @@ TEST_F(BnpReleveBuilderTest, LineTwoNeedsTheStatementCurrencyColumn)
     const ParseOutcome out = Parse({fields.join(QLatin1Char(';'))});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-    EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+    EXPECT_EQ(log.Lines()[0], "E La ligne 2 compte 50 champs ; le format BNP en demande 107. (9)");
     EXPECT_EQ(log.entries[0].source, QStringLiteral("BnpReleveBuilder.myCsvParser__ReadLine (line 200)\r\nPivaro"));
 }
 
@@ -371,7 +371,7 @@ TEST_F(BnpReleveBuilderTest, LineTwoWithoutThePublicBodysNameFailsAtTheRename)
     const ParseOutcome out = Parse({QStringLiteral("F1;20240301;X")});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-    EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+    EXPECT_EQ(log.Lines()[0], "E La ligne 2 compte 3 champs ; le format BNP en demande 107. (9)");
     EXPECT_EQ(log.entries[0].source, QStringLiteral("BnpReleveBuilder.myCsvParser__ReadLine (line 110)\r\nPivaro"));
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 using testing::CatchError;
 using testing::NewTiers;
+using testing::ReadFile;
 using testing::ServerDatabase;
 using testing::ServerDesk;
 using testing::TestServerHost;
@@ -71,6 +72,65 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"Empty", "[ReferentielPartage]\nConnexion=\n", nullptr, "est vide"},
         IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr, "n'est pas valide"}),
     [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
+
+// The administrator's machine-wide file and the program folder's own: which one names the server.
+TEST(DeskSettingsFiles, MachineWideFileOfAnInstalledCopyIsReadFirstAndWins)
+{
+    using Origin = Platform::ProgramFolderOrigin;
+    const QByteArray machineServer = "[ReferentielPartage]\nConnexion=host=srv-compta dbname=pivaro\n";
+    const QByteArray userServer = "[ReferentielPartage]\nConnexion=host=srv-essai dbname=pivaro\n";
+    const QByteArray otherGroup = "; du service informatique\n[Autre]\nCle=1\n";
+    const QByteArray password = "[ReferentielPartage]\nConnexion=host=srv-compta password=secret\n";
+    const struct
+    {
+        const char* name;
+        Origin origin;
+        QByteArray machine; // empty: no file
+        QByteArray user;
+        const char* connexion; // nullptr: refused, naming the machine-wide file
+    } cases[] = {
+        {"installed: the administrator's wins", Origin::UserDataFolder, machineServer, userServer,
+         "host=srv-compta dbname=pivaro"},
+        {"installed, no machine-wide file", Origin::UserDataFolder, {}, userServer, "host=srv-essai dbname=pivaro"},
+        {"installed, machine-wide file naming none", Origin::UserDataFolder, otherGroup, userServer,
+         "host=srv-essai dbname=pivaro"},
+        {"installed, the machine-wide file alone",
+         Origin::UserDataFolder,
+         machineServer,
+         {},
+         "host=srv-compta dbname=pivaro"},
+        {"installed, neither: the desk's own database", Origin::UserDataFolder, otherGroup, {}, ""},
+        {"installed, a password in the machine-wide file", Origin::UserDataFolder, password, userServer, nullptr},
+        {"portable copy: its own file only", Origin::ExecutableFolder, machineServer, {}, ""},
+        {"PIVARO_HOME: its own file only", Origin::Environment, machineServer, userServer,
+         "host=srv-essai dbname=pivaro"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString machineFolder = QDir::toNativeSeparators(root.filePath(QStringLiteral("etc")));
+        const QString programFolder = QDir::toNativeSeparators(root.filePath(QStringLiteral("data")));
+        QDir().mkpath(machineFolder);
+        QDir().mkpath(programFolder);
+        const QChar sep = Platform::PathSeparator();
+        if (!c.machine.isEmpty())
+            WriteFile(machineFolder + sep + QStringLiteral("pivaro.ini"), c.machine);
+        if (!c.user.isEmpty())
+            WriteFile(programFolder + sep + QStringLiteral("pivaro.ini"), c.user);
+        const QStringList files = DeskSettings::SettingsFiles({programFolder, c.origin}, machineFolder);
+        ASSERT_FALSE(files.isEmpty());
+        EXPECT_EQ(files.last(), programFolder + sep + QStringLiteral("pivaro.ini"));
+        EXPECT_EQ(files.size(), c.origin == Origin::UserDataFolder ? 2 : 1);
+        if (c.connexion) {
+            EXPECT_EQ(DeskSettings::ServerConnexion(files), QString::fromUtf8(c.connexion));
+            continue;
+        }
+        const PivaroError e = CatchError([&] { DeskSettings::ServerConnexion(files); });
+        EXPECT_TRUE(e.Description.contains(machineFolder + sep + QStringLiteral("pivaro.ini")))
+            << e.Description.toStdString();
+        EXPECT_TRUE(e.Description.contains(QStringLiteral("contient un mot de passe"))) << e.Description.toStdString();
+    }
+}
 
 class ServerTest : public ::testing::Test
 {
@@ -138,6 +198,40 @@ TEST_F(ServerTest, LastCsvDirStaysWithTheDesk)
               QStringLiteral("/srv/relevés/poste1"));
     EXPECT_EQ(other.GetParam(QStringLiteral("LastCsvDir"), QString(), kDesk), QStringLiteral("/srv/relevés/poste2"));
     EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+}
+
+// A save that writes shared and desk parameters is all of it or nothing: the desk's file gets its part once the
+// server has committed, and none of it when the save is rolled back.
+TEST_F(ServerTest, DeskParametersOfASaveGoToTheDesksFileOnlyWhenTheServerCommits)
+{
+    constexpr Connection::ParamScope kDesk = Connection::ParamScope::Desk;
+    const QString deskFile = desk.Folder() + QStringLiteral("/pivaro-poste.ini");
+    const auto deskFileHolds = [&](const char* text) {
+        return QString::fromUtf8(ReadFile(deskFile)).contains(QString::fromUtf8(text));
+    };
+    {
+        Connection::Transaction rolledBack(connection);
+        connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_a"));
+        connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes/a"), kDesk);
+        // The save sees what it wrote.
+        EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QString(), kDesk), QStringLiteral("/srv/pes/a"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(deskFile));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QStringLiteral("<absent>"), kDesk),
+              QStringLiteral("<absent>"));
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+
+    Connection::Transaction committed(connection);
+    connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_b"));
+    connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes/b"), kDesk);
+    EXPECT_FALSE(QFileInfo::exists(deskFile));
+    committed.Commit();
+    EXPECT_TRUE(deskFileHolds("/srv/pes/b")) << deskFile.toStdString();
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT pe_valeur FROM PARAMETRE")), QStringLiteral("_b"));
+
+    // Out of a save, at once.
+    connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés"), kDesk);
+    EXPECT_TRUE(deskFileHolds("LastCsvDir")) << deskFile.toStdString();
 }
 
 TEST_F(ServerTest, RowsLockedByAnotherDeskPastTheLockTimeoutSayTheDatabaseIsBusy)

@@ -1,4 +1,5 @@
 // What Ok stores, all of it or nothing, and the ways out of the window.
+#include "app/Parameters.h"
 #include "common/SqliteTool.h"
 #include "common/TemporaryDatabase.h"
 #include "common/TestServer.h"
@@ -142,6 +143,72 @@ TEST_F(AdministrationSaveTest, NameTakenByAnotherDeskMeanwhileRefusesOkUntilCorr
               QStringList({QStringLiteral("LIBRAIRIE DU PORT"), QStringLiteral("Librairie du quai")}));
     EXPECT_EQ(other.GetEmetteur()->Adresse().Ville, QStringLiteral("Vannes"));
     EXPECT_EQ(other.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_vu"));
+    window.reset();
+}
+
+// Ok writes a parameter only when the user changed it: a default stays a
+// default, and the desk's output folder never goes into the shared table.
+TEST_F(AdministrationSaveTest, OkStoresOnlyTheParametersTheUserChanged)
+{
+    db.AddEmetteurEtCollectivite();
+    Open();
+    ShowTab(frmAdministration::TabParametres);
+    Type(Field(QStringLiteral("fldParamSuffix")), QStringLiteral("_vu"));
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(Param(QStringLiteral("CsvSuffix")), QStringLiteral("_vu"));
+    EXPECT_EQ(Param(QStringLiteral("XmlFolder")), QStringLiteral("<absent>"));
+    EXPECT_EQ(Param(QStringLiteral("LogViewer")), QStringLiteral("<absent>"));
+
+    const QString before = Tables();
+    Open();
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(Tables(), before);
+
+    Open();
+    const QString pes = QDir::toNativeSeparators(Home() + QStringLiteral("/PES"));
+    Type(XmlFolder()->TextBox(), pes);
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(Param(QStringLiteral("XmlFolder")), pes);
+    EXPECT_EQ(Param(QStringLiteral("LogViewer")), QStringLiteral("<absent>"));
+}
+
+TEST_F(AdministrationSaveTest, OnAServerTheXmlFolderIsTheDesksOwn)
+{
+    Connection::Shared().Disconnect();
+    const ServerDatabase server;
+    const ServerDesk desk(server);
+    qputenv("PIVARO_HOME", desk.Folder().toLocal8Bit());
+    StoreEmetteurEtCollectivite(Connection::Shared());
+    // Left by an earlier version's Ok on another desk: the path of that user's profile.
+    ASSERT_TRUE(server.Exec(
+        QStringLiteral("INSERT INTO parametre (pe_cle, pe_valeur) VALUES ('XmlFolder', '/home/autre/pivaro/Xml')")));
+    const auto shared = [&] { return server.Psql(QStringLiteral("SELECT * FROM parametre ORDER BY pe_cle")); };
+    const QString sharedBefore = shared();
+    const QString deskFile = desk.Folder() + QStringLiteral("/pivaro-poste.ini");
+
+    Open();
+    ShowTab(frmAdministration::TabParametres);
+    EXPECT_EQ(XmlFolder()->text(), QDir::toNativeSeparators(desk.Folder() + QStringLiteral("/Xml")));
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(shared(), sharedBefore);
+    EXPECT_FALSE(QFileInfo::exists(deskFile));
+
+    Open();
+    const QString pes = QDir::toNativeSeparators(desk.Folder() + QStringLiteral("/PES"));
+    Type(XmlFolder()->TextBox(), pes);
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(shared(), sharedBefore);
+    EXPECT_EQ(Parameters().XmlFolder(), pes);
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(deskFile)).contains(QStringLiteral("XmlFolder="))) << deskFile.toStdString();
+    // Another desk keeps its own default.
+    Connection other;
+    const ServerDesk otherDesk(server, other);
+    EXPECT_EQ(Parameters(other).XmlFolder(), Parameters::DefaultXmlFolder());
     window.reset();
 }
 

@@ -123,6 +123,25 @@ TEST_F(AdministrationTest, ReopensWhereItWasLeft)
     }
 }
 
+// The user's INI file that Qt would name for the program (on Windows, whose names ignore letter case, the
+// desk's own pivaro.ini) is the administrator's: the window's place goes elsewhere and leaves it as written.
+TEST_F(AdministrationTest, WindowsPlaceLeavesTheSettingsFileOfTheDeskAsWritten)
+{
+    const QString deskFile = userSettings.filePath(QStringLiteral("pivaro/pivaro.ini"));
+    const QByteArray written =
+        "; poste de la comptabilité\n[ReferentielPartage]\nConnexion=\"host=srv dbname=pivaro\"\n";
+    ASSERT_TRUE(QDir(userSettings.path()).mkpath(QStringLiteral("pivaro")));
+    WriteFile(deskFile, written);
+    Open();
+    window->close();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(QString::fromUtf8(ReadFile(deskFile)), QString::fromUtf8(written));
+    EXPECT_TRUE(Platform::WindowSettings()->contains(QStringLiteral("frmAdministration/geometry")));
+#ifndef _WIN32
+    EXPECT_EQ(Platform::WindowSettings()->fileName(), userSettings.filePath(QStringLiteral("pivaro/fenetres.conf")));
+#endif
+}
+
 TEST_F(AdministrationTest, ReopensMaximisedWhenLeftMaximised)
 {
     Open();
@@ -150,7 +169,8 @@ TEST_F(AdministrationTest, PlaceOffEveryScreenIsBroughtBackOnScreen)
         << frame.x() << "," << frame.y();
 }
 
-// The parameters are stored; the issuer and the public body, left without a name, are not.
+// The issuer and the public body, left without a name, are not stored; nor
+// the parameters left as they were shown, whose defaults stay defaults.
 TEST_F(AdministrationTest, EmptyDatabaseOkStoresOnceTheWarningIsConfirmed)
 {
     Open();
@@ -169,7 +189,8 @@ TEST_F(AdministrationTest, EmptyDatabaseOkStoresOnceTheWarningIsConfirmed)
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
     EXPECT_EQ(Connection::Shared().GetCollectivite(), nullptr);
-    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_conv"));
+    for (const char* key : {"XmlFolder", "CsvSuffix", "LogViewer"})
+        EXPECT_EQ(Param(QString::fromUtf8(key)), QStringLiteral("<absent>")) << key;
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -580,7 +601,7 @@ TEST_F(AdministrationTest, TheKeyboardAloneReachesTheTabsAndTheButtons)
     Button(QStringLiteral("butOk"))->setFocus();
     QTest::keyClick(Button(QStringLiteral("butOk")), Qt::Key_Return);
     EXPECT_FALSE(IsOpen());
-    EXPECT_NE(Param(QStringLiteral("XmlFolder")), QStringLiteral("<absent>"));
+    EXPECT_TRUE(ui.answers.empty()); // Ok asked its question, then saved
 }
 
 TEST_F(AdministrationTest, RemovingTheOnlyCfiHidesThePanelAndDeletesItOnlyOnOk)

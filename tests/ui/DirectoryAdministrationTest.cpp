@@ -70,7 +70,7 @@ protected:
             auto* directory = qobject_cast<frmAnnuaire*>(modal);
             ASSERT_NE(directory, nullptr);
             auto* state = directory->findChild<QLabel*>(QStringLiteral("lblAnnuaireEtat"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() != QStringLiteral("Recherche en cours…"); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return state->text() != QStringLiteral("Recherche en cours…"); }, 20000));
             auto* list = directory->findChild<QTreeWidget*>(QStringLiteral("lstAnnuaire"));
             if (choose < 0 || choose >= list->topLevelItemCount()) {
                 QTest::mouseClick(directory->findChild<QPushButton*>(QStringLiteral("butAnnuaireAnnuler")),

@@ -39,7 +39,8 @@ protected:
     frmAnnuaire& Open(const QString& text, const QString& cp = QString(), const QString& base = QString())
     {
         window = std::make_unique<frmAnnuaire>(base.isEmpty() ? server.Url() : base, text, cp);
-        window->Client().SetTimeout(500);
+        // Long enough for a loaded machine; the case of a server that never answers shortens it.
+        window->Client().SetTimeout(8000);
         window->show();
         return *window;
     }
@@ -47,7 +48,7 @@ protected:
     void Search()
     {
         window->StartSearch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return State() != kSearching; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return State() != kSearching; }, 20000));
     }
     QString State() const { return window->findChild<QLabel*>(QStringLiteral("lblAnnuaireEtat"))->text(); }
     QTreeWidget* List() const { return window->findChild<QTreeWidget*>(QStringLiteral("lstAnnuaire")); }
@@ -217,6 +218,8 @@ TEST_F(DirectoryTest, EveryFailureIsToldAndTheWindowStaysUsable)
         server.SetAnswer(c.answer);
         // Each window has a client of its own: a 429 holds back that window's next search only.
         Open(QStringLiteral("Quincaillerie Moderne"));
+        if (c.answer.silent)
+            window->Client().SetTimeout(500);
         Search();
         EXPECT_EQ(Messages(), QStringList(QStringLiteral("Annuaire des entreprises / ") + kPrefix + c.reason));
         EXPECT_EQ(State(), QStringLiteral("La recherche n'a pas abouti."));

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the window tests: a program folder with its reference database,
 // and a way to act on a modal window from inside its own event loop.
+#include "base/Platform.h"
 #include "common/RecordingUserInterface.h"
 #include "common/TemporaryDatabase.h"
 #include "common/TestFiles.h"
@@ -52,6 +53,9 @@ protected:
     {
         qputenv("PIVARO_HOME", db.Folder().toLocal8Bit());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
+        // Windows keeps them in the registry, which no path moves.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
+        Platform::WindowSettings()->clear();
         // No window test reaches the real company directory: those of the directory turn it on, on a local server.
         Connection::Shared().SetParam(QStringLiteral("AnnuaireUrl"), QString());
     }
