@@ -7,6 +7,7 @@
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
+#include "base/LibUtils.h"
 #include "base/Platform.h"
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
@@ -20,6 +21,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
@@ -105,15 +107,14 @@ void PivaroConverter::LogInfo(const QString& message) { logEvts_->raise_LogInfo(
 
 void PivaroConverter::LogWarning(const QString& message) { logEvts_->raise_LogWarning(QString(), message); }
 
-qint16 PivaroConverter::PhaseShare(int percentOfFile) const
-{
-    return static_cast<qint16>(DecimalRounding::RoundHalfEven(ProgressPerFile * percentOfFile / 100.0));
-}
+double PivaroConverter::PhaseShare(int percentOfFile) const { return ProgressPerFile * percentOfFile / 100.0; }
 
-void PivaroConverter::AddProgress(qint16 amount, const QString& title)
+double PivaroConverter::ShownProgress(double progress) { return DecimalRounding::RoundHalfEven(progress); }
+
+void PivaroConverter::AddProgress(double amount, const QString& title)
 {
-    ProgressDone = static_cast<qint16>(ProgressDone + amount);
-    Report(title, ProgressDone, false);
+    ProgressDone += amount;
+    Report(title, ShownProgress(ProgressDone), false);
 }
 
 void PivaroConverter::Report(const QString& title, double progress, bool onlyWhenChanged)
@@ -139,9 +140,7 @@ void PivaroConverter::FirstErrorOfFile::LogFatal(const QString& source, const QS
 Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFile)
 {
     return phase.Connect([this, percentOfFile](const QString& title, double p) {
-        // The share is not made whole before it is multiplied.
-        const double share = ProgressPerFile * percentOfFile / 100.0;
-        Report(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone, true);
+        Report(title, ShownProgress(ProgressDone + PhaseShare(percentOfFile) * p / 100.0), true);
     });
 }
 
@@ -152,6 +151,7 @@ void PivaroConverter::Convert(const QString& csvPath)
     listed_ = 0;
     converted_ = 0;
     runCompleted_ = false;
+    summaryFailed_ = false;
     stop_.Clear();
     outcome_ = ConversionOutcome();
     firstError_.file = nullptr;
@@ -179,7 +179,7 @@ void PivaroConverter::Convert(const QString& csvPath)
         if (files.isEmpty()) {
             step = 200; LogInfo(QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
         } else {
-            step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
+            step = 220; ProgressPerFile = 100.0 / static_cast<double>(files.size());
             ConvertFiles(step, csvPath, files);
             SumUp(step);
         }
@@ -187,12 +187,42 @@ void PivaroConverter::Convert(const QString& csvPath)
         runCompleted_ = true;
     } catch (...) {
         // When the report itself cannot be written, the caller has to tell the user.
-        WithTrace(step, [&] {
-            LogCurrentError(*logEvts_, step, QString());
-            LogWarning(QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
-        });
+        WithTrace(
+            step,
+            [&] {
+                summary_.reset();
+                logger.reset();
+                RemoveEmptyReport();
+            },
+            [&] {
+                LogCurrentError(*logEvts_, step, QString());
+                LogWarning(QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
+            });
     }
     summary_.reset(); // its scratch files with it
+    step = 370; RunAfterRun();
+}
+
+void PivaroConverter::RunAfterRun()
+{
+    if (!AfterRun)
+        return;
+    try {
+        AfterRun();
+    } catch (...) {
+        const PivaroError e = CurrentError();
+        LogWarning(WithErrorNumber(QStringLiteral("Le dossier converti n'a pas pu être retenu pour la prochaine "
+                                                  "conversion : ")
+                                       + e.Description,
+                                   e.Number));
+    }
+}
+
+void PivaroConverter::RemoveEmptyReport() const
+{
+    // A report the disk could not take a line of tells nothing: the caller shows why.
+    if (QFileInfo(logFilename_).size() == 0)
+        QFile::remove(logFilename_);
 }
 
 void PivaroConverter::ConvertFiles(Step& step, const QString& csvPath, const QList<ListedFile>& files)
@@ -241,7 +271,10 @@ void PivaroConverter::ConvertListed(Step& step, const QString& csvPath, const Li
         --listed_;
         return;
     }
-    step = 267; const auto waiting = [this](const QString& title) { progressEvt_.ReportProgress(title, ProgressDone); };
+    step = 267;
+    const auto waiting = [this](const QString& title) {
+        progressEvt_.ReportProgress(title, ShownProgress(ProgressDone));
+    };
     if (!statement.Settle(QuietTime, SettleLimit, stop_, waiting))
         return;
     const QString xmlName = statement.XmlName();
@@ -263,8 +296,22 @@ void PivaroConverter::SumUp(Step& step)
     for (const FileOutcome& file : std::as_const(outcome_.Files))
         if (!file.Converted)
             summary_->StatementFailed(file.Name, file.Reason);
-    summary_->Write();
-    if (summary_->ConvertedCount() > 0)
+    step = 297;
+    try {
+        summary_->Write();
+    } catch (...) {
+        // The statements are converted all the same: the page's failure is a line of its own.
+        summaryFailed_ = true;
+        const PivaroError e = CurrentError();
+        const QString cause = PlatformErrorDescription(e.Number);
+        logEvts_->raise_LogError(step.TraceLine() + kCrLf + e.Source,
+                                 WithErrorNumber(QStringLiteral("Le récapitulatif ")
+                                                     + QDir::toNativeSeparators(ReportFiles::SummaryOf(logFilename_))
+                                                     + QStringLiteral(" n'a pas pu être écrit : ")
+                                                     + (cause.isEmpty() ? e.Description : cause),
+                                                 e.Number));
+    }
+    if (!summaryFailed_ && summary_->ConvertedCount() > 0)
         outcome_.SummaryFile = ReportFiles::SummaryOf(logFilename_);
     step = 300;
     if (converted_ == listed_) {

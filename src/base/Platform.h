@@ -60,6 +60,12 @@ ProgramFolderChoice ChooseProgramFolder(const QString& home, const QString& exec
 // The same choice made from the environment, the executable and the user's data folder.
 ProgramFolderChoice LocateProgramFolder();
 QString ProgramFolder();
+// Makes a relative PIVARO_HOME absolute against the working folder, at the
+// start of the program: a later change of working folder does not move it.
+void AnchorProgramFolder();
+// Why the user's data folder is unknown (UserDataFolder() empty), in French,
+// naming the variable and the folder it names.
+QString MissingUserFolder();
 // `name` in the program folder.
 QString InProgramFolder(const QString& name);
 // The user's data folder of the program: ~/.local/share/pivaro on Linux,
@@ -81,6 +87,10 @@ QString MachineSettingsFolder();
 // administrator's (on Windows, whose file names ignore letter case, Qt's own
 // INI file of the user was that same file).
 std::unique_ptr<QSettings> WindowSettings();
+// Renames the file `from` to `to`, never over a file of that name: 0 when
+// done, otherwise the C errno of the failure (EEXIST for a file in the way,
+// ENAMETOOLONG, EACCES, EROFS, ...). Prints nothing.
+int RenameWithoutReplacing(const QString& from, const QString& to);
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);

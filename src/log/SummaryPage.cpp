@@ -360,10 +360,12 @@ void SummaryPage::Write()
         if (sections_.isEmpty())
             return;
         step = 20; QSaveFile file(path_);
-        LibFileUtils::OpenFile(file, QIODevice::WriteOnly);
+        // Unbuffered, every write is checked as it is made: a buffered one
+        // failing at the commit's flush would still let the commit through.
+        LibFileUtils::OpenFile(file, QIODevice::WriteOnly | QIODevice::Unbuffered);
         step = 30; WritePage(file);
         step = 40;
-        if (!file.commit())
+        if (file.error() != QFileDevice::NoError || !file.commit())
             RaiseFileError(file);
     });
 }

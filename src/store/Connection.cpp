@@ -140,10 +140,33 @@ QString NativePath(const QString& file) { return QDir::toNativeSeparators(file);
 
 // Fails unless `db` holds the three tables of a reference database. A file
 // that is not SQLite at all only shows it on the first read.
+// The file of an earlier program of the same name: an Access (Jet or ACE)
+// database, which starts with the engine's name after four bytes.
+bool IsAccessDatabase(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = f.read(19).mid(4);
+    return start == "Standard Jet DB" || start == "Standard ACE DB";
+}
+
+PivaroError NotPivaro(const QString& file)
+{
+    if (IsAccessDatabase(file))
+        return PivaroError(SQLITE_NOTADB,
+                           QStringLiteral("Le fichier ") + NativePath(file)
+                               + QStringLiteral(" est une base de données Access, celle d'un programme précédent : "
+                                                "pivaro a besoin d'un nouveau référentiel. Mettez cette base de côté, "
+                                                "créez-en une nouvelle avec pivaro-initdb, puis saisissez à nouveau "
+                                                "les tiers ou recopiez-les depuis l'ancienne base."));
+    return PivaroError(SQLITE_NOTADB, QStringLiteral("Le fichier ") + NativePath(file)
+                                          + QStringLiteral(" n'est pas une base de données Pivaro."));
+}
+
 void CheckPivaroSchema(sqlite3* db, const QString& file)
 {
-    const PivaroError notPivaro(SQLITE_NOTADB, QStringLiteral("Le fichier ") + NativePath(file)
-                                                   + QStringLiteral(" n'est pas une base de données Pivaro."));
+
     qint64 tables = 0;
     try {
         SqliteStatement check(db, kCountPivaroTables);
@@ -151,11 +174,11 @@ void CheckPivaroSchema(sqlite3* db, const QString& file)
             tables = check.Row().Integer(0, 0, std::numeric_limits<qint64>::max());
     } catch (const PivaroError& e) {
         if (e.Number == SQLITE_NOTADB)
-            throw notPivaro;
+            throw NotPivaro(file);
         throw;
     }
     if (tables != 3)
-        throw notPivaro;
+        throw NotPivaro(file);
 }
 
 } // namespace
@@ -264,9 +287,11 @@ void Connection::Connect(const QString& file)
             RaisePlatformError(PlatformError::FileNotFound);
         const QFileInfo info(file);
         if (!info.exists())
-            RaiseFileError(file, ENOENT);
+            RaiseFileError(file, FileAccess::Read, ENOENT);
         if (info.isDir())
-            RaiseFileError(file, EISDIR);
+            throw PivaroError(PlatformError::PathFileAccessError,
+                              QStringLiteral("La base de données ") + NativePath(file)
+                                  + QStringLiteral(" ne peut pas être ouverte : c'est un dossier, pas un fichier."));
         step = 30;
         const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {

@@ -35,7 +35,7 @@ QString ServerConnexion(const QString& file)
                               QStringLiteral("La clé Connexion du groupe [ReferentielPartage] est vide dans ") + named
                                   + QStringLiteral(" : indiquez la chaîne de connexion du serveur, ou retirez la "
                                                    "clé pour utiliser la base de données du poste."));
-        step = 40; CheckConnexion(connexion, named);
+        step = 40; CheckConnexion(connexion, QStringLiteral("du fichier ") + QDir::toNativeSeparators(file));
         return connexion;
     });
 }

@@ -180,7 +180,7 @@ void CreateDatabase(const QString& file)
         // Exclusive creation: an existing file, even one made a moment ago by
         // someone else, is never opened, let alone changed.
         if (file.isEmpty())
-            RaiseFileError(file, ENOENT);
+            RaiseFileError(file, FileAccess::Write, ENOENT);
         if (!Platform::CreateNewFile(file))
             throw PivaroError(PlatformError::FileAlreadyExists,
                               QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file)

@@ -157,7 +157,7 @@ void CopyInteger(PgParams& params, const SqliteRow& row, int column, qint64 low,
 CopyCount CopyFile(PgDatabase& server, const QString& file)
 {
     if (!QFileInfo::exists(file))
-        RaiseFileError(file, ENOENT);
+        RaiseFileError(file, FileAccess::Read, ENOENT);
     ReadOnlyFile source;
     const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &source.db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK)

@@ -5,6 +5,7 @@
 #include "app/ConversionFixtures.h"
 #include "app/ProgramRun.h"
 #include "base/Platform.h"
+#include "common/CasePrinter.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(PIVARO_BINARY_DIR "/") + kProgram, program));
     }
 
-    Outcome Pivaro(const QString& pivaroHome = QString()) const
+    Outcome Pivaro(const QString& pivaroHome = QString(), const QString& workingFolder = QString()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("PIVARO_HOME"));
@@ -64,18 +65,19 @@ protected:
         if (!pivaroHome.isEmpty())
             env.insert(QStringLiteral("PIVARO_HOME"), pivaroHome);
         if (withHome)
-            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("HOME"), homeVariable.isEmpty() ? home : homeVariable);
         else
             env.remove(QStringLiteral("HOME"));
         env.insert(QStringLiteral("APPDATA"), QDir::toNativeSeparators(dataRoot));
         env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
         // Windows reads a "/" as the start of a switch: paths go with the system's separators.
-        Outcome run = RunProgram(program, {QStringLiteral("/c"), QDir::toNativeSeparators(csvDir)}, env);
+        Outcome run = RunProgram(program, {QStringLiteral("/c"), QDir::toNativeSeparators(csvDir)}, env, workingFolder);
         run.err = QDir::fromNativeSeparators(run.err);
         return run;
     }
 
     bool withHome = true;
+    QString homeVariable; // HOME when not `home`
     QTemporaryDir root;
     QString bin;
     QString home;
@@ -157,7 +159,8 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Impossible de créer le référentiel ") + dataFolder
-                                 + QStringLiteral("/pivaro.mdb : Chemin d'accès introuvable (76)")))
+                                 + QStringLiteral("/pivaro.mdb : Impossible de créer le dossier ")
+                                 + QFileInfo(dataFolder).path() + QStringLiteral(" : Chemin d'accès introuvable (76)")))
         << run.err.toStdString();
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("    Program.Main (line 85)\n    Program.PrepareUserDataFolder (line 20)\n")))
@@ -165,7 +168,70 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
     EXPECT_EQ(run.out, QString());
 }
 
+// A relative PIVARO_HOME is the folder of that name where the program starts,
+// for the reports and the PES files alike.
+TEST_F(ProgramFolderTest, RelativePivaroHomeIsTakenOnceInTheWorkingFolder)
+{
+    const QString relhome = root.filePath(QStringLiteral("relhome"));
+    ASSERT_TRUE(QDir().mkpath(relhome));
+    Schema::CreateDatabase(relhome + QStringLiteral("/pivaro.mdb"));
+    const Outcome run = Pivaro(QStringLiteral("relhome"), root.path());
+    EXPECT_TRUE(run.out.startsWith(relhome + QStringLiteral("/Logs/RAPPORT_"))) << run.out.toStdString();
+    // The run makes the folder of the PES files where the reports are.
+    EXPECT_TRUE(QFileInfo(relhome + QStringLiteral("/Xml")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(relhome + QStringLiteral("/relhome")));
+}
+
+// PIVARO_HOME naming nothing or a file: said in words, before anything is looked for there.
+struct NamedFolderCase
+{
+    const char* name;
+    bool file; // a file of that name, else nothing
+    const char* message;
+};
+void PrintTo(const NamedFolderCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class NamedProgramFolder : public ProgramFolderTest, public ::testing::WithParamInterface<NamedFolderCase>
+{};
+
+TEST_P(NamedProgramFolder, IsSaidToBeMissingOrNoFolder)
+{
+    const QString named = root.filePath(QStringLiteral("partage"));
+    if (GetParam().file)
+        WriteFile(named, "un fichier");
+    WriteSettledFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro(named);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, QStringLiteral("pivaro: ERREUR : Le dossier du programme ") + QDir::toNativeSeparators(named)
+                           + QStringLiteral(" (PIVARO_HOME) ") + QString::fromUtf8(GetParam().message)
+                           + QLatin1Char('\n'));
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_EQ(QFileInfo(named).isFile(), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NamedProgramFolder,
+                         ::testing::Values(NamedFolderCase{"Missing", false, "n'existe pas."},
+                                           NamedFolderCase{"File", true, "n'est pas un dossier."}),
+                         [](const ::testing::TestParamInfo<NamedFolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 #ifndef _WIN32
+// A home that is not there (HOME=/nonexistent, as some services have): named.
+TEST_F(ProgramFolderTest, MissingHomeFolderIsNamed)
+{
+    homeVariable = root.filePath(QStringLiteral("absent"));
+    const Outcome run = Pivaro();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Le dossier personnel ") + homeVariable
+                                 + QStringLiteral(" (variable HOME) n'existe pas : pivaro ne sait pas où ranger")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(homeVariable));
+    EXPECT_EQ(run.out, QString());
+}
+
 // A job started without HOME (a service, a bare cron entry): nothing is made at the root.
 TEST_F(ProgramFolderTest, NoHomeFolderStopsWithoutMakingADatabase)
 {

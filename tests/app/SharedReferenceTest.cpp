@@ -107,6 +107,25 @@ const QString kAdded = QStringLiteral("[ATTENTION] => Le fournisseur a été ajo
 const QString kAddedElsewhere =
     QStringLiteral("[ATTENTION] => Le fournisseur a été ajouté au référentiel par un autre poste.");
 
+// A notice of the server (here a trigger's warning, as a server's before it
+// ends a session) stays off the console, where it would come raw between the
+// program's own lines.
+TEST_F(TwoDesks, ServerNoticesDoNotReachTheConsole)
+{
+    server.Psql(QStringLiteral(
+        "CREATE FUNCTION pivaro_test_notice() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE WARNING 'avertissement du serveur'; RETURN NEW; END $$; "
+        "CREATE TRIGGER pivaro_test_notice BEFORE INSERT ON TIERS FOR EACH ROW EXECUTE FUNCTION pivaro_test_notice();"));
+    first.Write(QStringLiteral("amex.csv"),
+                AmexStatement({QStringLiteral("F1")}, QStringLiteral("Nouvelle Papeterie")));
+    const std::unique_ptr<QProcess> process = first.Start();
+    const auto [exitCode, messages] = Desk::Finish(*process);
+    EXPECT_TRUE(messages.contains(kAdded)) << messages.join('\n').toStdString();
+    const QString err = QString::fromUtf8(process->readAllStandardError());
+    EXPECT_FALSE(err.contains(QStringLiteral("avertissement du serveur"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("WARNING"))) << err.toStdString();
+}
+
 // The folders a desk converts and writes to are its own: neither the last one,
 // the recent ones nor the output folder go into the shared reference, where
 // the other desk would be offered them; an output folder that an earlier

@@ -50,6 +50,7 @@ TEST_F(AmexReleveBuilderTest, RepeatedHeaderFailsTheFileAtLineOne)
               (std::vector<std::string>{
                   "E Cette clé est déjà associée à un élément de cette collection (Ligne dans Csv: 1) (457)",
                   "E L'analyse a été interrompue."}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].source, QStringLiteral("AmexReleveBuilder.myCsvParser__ReadLine (line 30)\r\n"
                                                     "AmexReleveBuilder.ReadColumnsHeaders (line 50)\r\nPivaro"));
     EXPECT_EQ(out.releve->Factures().Count(), 0);
@@ -350,6 +351,7 @@ TEST_F(AmexReleveBuilderTest, BadValueStopsTheFileAtItsLine)
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
         EXPECT_EQ(log.Lines(),
                   (std::vector<std::string>{std::string("E ") + c.message, "E L'analyse a été interrompue."}));
+        ASSERT_FALSE(log.entries.empty());
         EXPECT_TRUE(log.entries[0].source.contains(QStringLiteral("\r\n") + QLatin1String(c.innerTrace)
                                                    + QStringLiteral("\r\n")))
             << log.entries[0].source.toStdString();

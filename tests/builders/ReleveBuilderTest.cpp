@@ -310,6 +310,7 @@ TEST_P(ReleveBuilderTest, SupplierRenamedWithTheSqliteToolAnswersToItsNewNameOnl
     EXPECT_TRUE(log.Lines().empty());
 
     out = Parse({Transaction("F1", "Papeterie Martin").Text()}, QStringLiteral("ancien.csv"));
+    ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().front(), "E Fournisseur Papeterie Martin manquant.");
     EXPECT_EQ(Connection::Shared().GetFournisseurs().size(), 2);
 }
@@ -351,6 +352,7 @@ TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"E Nom du fournisseur absent. (Ligne dans Csv: 2)",
                                                      "E Nom du fournisseur absent. (Ligne dans Csv: 3)"}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_TRUE(log.entries[0].source.isEmpty());
     ASSERT_EQ(out.releve->Factures().Count(), 3);
     auto it = out.releve->Factures().begin();
@@ -372,6 +374,7 @@ TEST_P(ReleveBuilderTest, LineWithTooFewFieldsStopsTheParseAtThatLine)
                                     .arg(L().transactionFields)
                                     .toStdString();
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{counted, "E L'analyse a été interrompue."}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_TRUE(log.entries[0].source.startsWith(ClassName() + QStringLiteral(".myCsvParser__ReadLine (line ")));
     EXPECT_TRUE(log.entries[0].source.endsWith(QStringLiteral("\r\nPivaro")));
     EXPECT_EQ(out.releve->Factures().Count(), 1);
@@ -405,10 +408,12 @@ TEST_P(ReleveBuilderTest, LineCounterOverflowsBeyond16Bits)
               (std::vector<std::string>{"E La facture F1 compte plus de 32 767 lignes, le plus qu'une facture PES "
                                         "puisse en avoir : le relevé n'est pas converti. (Ligne dans Csv: 32769) (6)",
                                         "E L'analyse a été interrompue."}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].source, ClassName() + QStringLiteral(".myCsvParser__ReadLine (line ")
                                          + QString::number(L().incrementStep) + QStringLiteral(")\r\nPivaro"));
+    ASSERT_TRUE(out.releve && out.releve->Factures().Count() > 0);
     const Facture& f = **out.releve->Factures().begin();
-    EXPECT_EQ(f.Lignes().size(), 32767);
+    ASSERT_EQ(f.Lignes().size(), 32767);
     EXPECT_EQ(f.Lignes().last()->Ordre, 32767);
 }
 

@@ -22,6 +22,7 @@ namespace pivaro {
 namespace {
 
 using testing::CatchError;
+using testing::FileFailure;
 using testing::Trace;
 
 // Records the parser's events as texts, and acts on them as a test says.
@@ -119,6 +120,7 @@ TEST_P(Dialect, CutsLinesAndFields)
     parser_.FieldsSeparator = QString::fromUtf8(c.separator);
     parser_.Parse(Write(c.bytes));
     EXPECT_EQ(listener_.lines, c.lines);
+    ASSERT_FALSE(listener_.events.empty());
     EXPECT_EQ(listener_.events.first(), QStringLiteral("Begin"));
     EXPECT_EQ(listener_.events.last(), QStringLiteral("End"));
 }
@@ -344,7 +346,8 @@ TEST_F(CsvParserTest, AFileThatCannotBeOpenedFailsAtStep60WithoutEvents)
         SCOPED_TRACE(c.path.toStdString());
         const PivaroError e = CatchError([&] { parser_.Parse(c.path); });
         EXPECT_EQ(e.Number, c.number);
-        EXPECT_EQ(e.Description, QString::fromUtf8(c.description));
+        EXPECT_EQ(e.Description, QStringLiteral("Impossible de lire le fichier ") + QDir::toNativeSeparators(c.path)
+                                     + QStringLiteral(" : ") + QString::fromUtf8(c.description));
         EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 60)", "Pivaro"}));
     }
     EXPECT_TRUE(listener_.events.isEmpty());
@@ -360,7 +363,7 @@ TEST_F(CsvParserTest, AnUnreadableFileIsARefusedPermission)
         GTEST_SKIP() << "permissions are not enforced for this user";
     const PivaroError e = CatchError([&] { parser_.Parse(path); });
     EXPECT_EQ(e.Number, 70);
-    EXPECT_EQ(e.Description, QStringLiteral("Permission refusée"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible de lire le fichier", path, 70));
     EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 60)", "Pivaro"}));
 }
 

@@ -5,6 +5,7 @@
 #include "store/DeskSettings.h"
 #include "store/PgDatabase.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
@@ -63,14 +64,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "host=srv dbname=pivaro user=compta sslmode=verify-full", nullptr},
         IniCase{"Quoted", "[ReferentielPartage]\nConnexion=\"host=srv, dbname=pivaro\"\n", "host=srv, dbname=pivaro",
                 nullptr},
+        // libpq's several hosts: QSettings reads the commas as a list, which comes back whole.
+        IniCase{"SeveralHosts", "[ReferentielPartage]\nConnexion=host=db1,db2 dbname=pivaro\n",
+                "host=db1,db2 dbname=pivaro", nullptr},
         IniCase{"Uri", "[ReferentielPartage]\nConnexion=postgresql://compta@srv/pivaro\n",
                 "postgresql://compta@srv/pivaro", nullptr},
         IniCase{"Password", "[ReferentielPartage]\nConnexion=host=srv dbname=pivaro password=secret\n", nullptr,
-                "contient un mot de passe"},
+                "La chaîne de connexion du fichier "},
         IniCase{"PasswordInUri", "[ReferentielPartage]\nConnexion=postgresql://compta:secret@srv/pivaro\n", nullptr,
                 "contient un mot de passe"},
         IniCase{"Empty", "[ReferentielPartage]\nConnexion=\n", nullptr, "est vide"},
-        IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr, "n'est pas valide"}),
+        IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr,
+                "La chaîne de connexion du fichier "}),
     [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
 
 // The administrator's machine-wide file and the program folder's own: which one names the server.
@@ -234,6 +239,21 @@ TEST_F(ServerTest, DeskParametersOfASaveGoToTheDesksFileOnlyWhenTheServerCommits
     EXPECT_TRUE(deskFileHolds("LastCsvDir")) << deskFile.toStdString();
 }
 
+// The desk's own settings file cannot be written (here a folder has its name):
+// the failure names it, and the shared reference is left alone.
+TEST_F(ServerTest, DeskFileThatCannotBeWrittenIsNamed)
+{
+    const QString deskFile = desk.Folder() + QStringLiteral("/pivaro-poste.ini");
+    ASSERT_TRUE(QDir().mkdir(deskFile));
+    const PivaroError e = CatchError([&] {
+        connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés"), Connection::ParamScope::Desk);
+    });
+    EXPECT_EQ(e.Number, 75);
+    EXPECT_EQ(e.Description, QStringLiteral("Le fichier ") + QDir::toNativeSeparators(deskFile)
+                                 + QStringLiteral(" des paramètres du poste ne peut pas être lu ou écrit."));
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+}
+
 TEST_F(ServerTest, RowsLockedByAnotherDeskPastTheLockTimeoutSayTheDatabaseIsBusy)
 {
     PgDatabase holder(server.Connexion(), std::chrono::seconds(5));
@@ -261,6 +281,28 @@ TEST_F(ServerTest, LostConnectionFailsTheCallThenTheNextOneConnectsAgain)
     EXPECT_EQ(e.Description, kLost);
     EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.GetFournisseurs (line 10)"));
     ASSERT_EQ(connection.GetFournisseurs().size(), 1);
+}
+
+// A connection lost inside a transaction: every write after it fails like
+// the first, none is committed on its own after a reconnection, and once the
+// transaction is over the next call connects again.
+TEST_F(ServerTest, LostConnectionInsideATransactionFailsEveryWriteUntilItEnds)
+{
+    {
+        Connection::Transaction transaction(connection);
+        connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Dupont")));
+        ASSERT_TRUE(server.Exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                               "datname = '")
+                                + server.Name() + QStringLiteral("' AND pid <> pg_backend_pid()")));
+        for (const char* name : {"Durand", "Martin"}) {
+            SCOPED_TRACE(name);
+            const PivaroError e =
+                CatchError([&] { connection.AddTiers(*NewTiers(TypTiersFournisseur, QString::fromUtf8(name))); });
+            EXPECT_EQ(e.Description, kLost);
+        }
+    }
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM TIERS")), QStringLiteral("0"));
+    EXPECT_EQ(connection.GetFournisseurs().size(), 0);
 }
 
 TEST_F(ServerTest, MissingTableIsSaidSo)

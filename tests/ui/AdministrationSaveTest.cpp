@@ -328,7 +328,7 @@ TEST_F(AdministrationSaveTest, PostcodeAndSiretOfWhatTheUserTypes)
             EXPECT_TRUE(ui.shown.empty()) << Shown().join(QLatin1Char('\n')).toStdString();
             EXPECT_FALSE(IsOpen());
         } else {
-            EXPECT_EQ(Shown(), QStringList{c.refusal});
+            ASSERT_EQ(Shown(), QStringList{c.refusal});
             EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Saisie incorrecte"));
             EXPECT_TRUE(IsOpen());
             EXPECT_TRUE(Field(QString::fromUtf8(c.focused))->hasFocus());
@@ -369,6 +369,31 @@ TEST_F(AdministrationSaveTest, StoredValuesLeftAsTheyAreAreNotChecked)
     EXPECT_TRUE(ui.questions.isEmpty());
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Connection::Shared().GetEmetteur()->Adresse().Ville, QStringLiteral("Vannes"));
+}
+
+// A stored foreign party whose country becomes France, or is cleared: its
+// foreign postcode, left as it is, now has to be a French one.
+TEST_F(AdministrationSaveTest, CountryChangedToFranceChecksTheStoredPostcode)
+{
+    const TiersPtr issuer =
+        db.Add(TypTiersEmetteur, QStringLiteral("Bank of London"), QStringLiteral("123"), QStringLiteral("B 1"));
+    issuer->InternalId = Connection::Shared().GetEmetteur()->InternalId;
+    issuer->Adresse().CP = QStringLiteral("SW1A 1AA");
+    issuer->Adresse().CodePays = 132;
+    Connection::Shared().UpdateTiers(*issuer);
+    db.Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("22222222222222"), QString());
+    for (const char* pays : {"100", ""}) {
+        SCOPED_TRACE(std::string("country '") + pays + "'");
+        ui.shown.clear();
+        Open();
+        Type(Field(QStringLiteral("fldPaysEmetteur")), QString::fromUtf8(pays));
+        Ok();
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("Le code postal de l'émetteur de la carte achat n'est pas valide "
+                                                      ": en France, un code postal compte cinq chiffres.")});
+        EXPECT_TRUE(IsOpen());
+        EXPECT_EQ(Connection::Shared().GetEmetteur()->Adresse().CodePays, 132);
+        window.reset();
+    }
 }
 
 // ---- Leaving the window ----

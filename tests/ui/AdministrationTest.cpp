@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -59,6 +60,20 @@ TEST_F(AdministrationTest, TabsComeInTheirOrder)
                                      QStringLiteral("&Fournisseurs"), QStringLiteral("&Paramètres"),
                                      QStringLiteral("Relev&és")}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Administration Pivaro"));
+}
+
+TEST_F(AdministrationTest, ParametersPageHasOneControlPerAltLetter)
+{
+    Open();
+    ShowTab(frmAdministration::TabParametres);
+    QStringList owners;
+    QSet<QString> letters;
+    for (const AltLetter& a : VisibleAltLetters(*window)) {
+        owners.append(a.owner);
+        EXPECT_FALSE(letters.contains(a.letter)) << a.letter.toStdString() << " of " << a.owner.toStdString();
+        letters.insert(a.letter);
+    }
+    EXPECT_TRUE(owners.contains(QStringLiteral("Parcourir"))) << owners.join(',').toStdString();
 }
 
 // ---- Its size and place ----
@@ -742,6 +757,7 @@ TEST_F(AdministrationTest, TwoCfisWithOneNumberStopOkWithBothNames)
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Le CFI 'CFI Sud' porte le même numéro (100) que le CFI 'CFI Nord' "
                                                   "déjà présent dans le référentiel. Vous devez lui spécifier un "
                                                   "autre numéro.")});
+    ASSERT_FALSE(ui.shown.empty());
     EXPECT_TRUE(ui.shown[0].trace.isEmpty());
     EXPECT_TRUE(IsOpen());
     EXPECT_EQ(Names(Connection::Shared().GetCFIs()), QStringList{QStringLiteral("CFI Nord")});

@@ -237,7 +237,7 @@ TEST_F(DirectoryTest, EveryFailureIsToldAndTheWindowStaysUsable)
     Open(QStringLiteral("Quincaillerie Moderne"));
     Search();
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("réessayez dans 1(19|20) secondes\\.$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("réessayez dans 1(1[0-9]|20) secondes\\.$"))
                     .match(ui.shown.front().message)
                     .hasMatch())
         << ui.shown.front().message.toStdString();

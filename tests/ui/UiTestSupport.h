@@ -86,4 +86,14 @@ private:
     QString scheme_;
 };
 
+// The Alt letters that `window` answers to as it is shown: its visible
+// buttons' and labels' captions (a label's letter goes to its buddy) and its
+// tab bars' tabs, each with the accessible name of what it belongs to.
+struct AltLetter
+{
+    QString letter; // upper case
+    QString owner;
+};
+QList<AltLetter> VisibleAltLetters(const QWidget& window);
+
 } // namespace pivaro::testing

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -349,6 +350,29 @@ TEST_F(ConversionWindowTest, EnterPressesTheFocusedButtonAndTheFocusComesBackAft
     QTest::keyClick(Button("butClose"), Qt::Key_Return);
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(Reports().size(), 2);
+}
+
+TEST_F(ConversionWindowTest, EveryButtonHasItsOwnAltLetterAndAltIBrowses)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    int dialogs = 0;
+    Folder()->SetFolderDialog([&](QWidget*, const QString&, const QString&) {
+        ++dialogs;
+        return QString();
+    });
+    QStringList owners;
+    QSet<QString> letters;
+    for (const AltLetter& a : VisibleAltLetters(*window)) {
+        owners.append(a.owner);
+        EXPECT_FALSE(letters.contains(a.letter)) << a.letter.toStdString() << " of " << a.owner.toStdString();
+        letters.insert(a.letter);
+    }
+    EXPECT_TRUE(owners.contains(QStringLiteral("Parcourir"))) << owners.join(',').toStdString();
+
+    QTest::keyClick(Folder()->TextBox(), Qt::Key_I, Qt::AltModifier);
+    // A mnemonic presses its button as a click that is seen, a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs == 1; }, 3000));
 }
 
 // An empty viewer is the platform's own.
