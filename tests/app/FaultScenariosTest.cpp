@@ -341,7 +341,10 @@ TEST_F(FaultScenario, ReportOnAFullDiskIsNamedAndNotLeftEmpty)
 // The reference database's disk full when the run stores the folder it
 // converted: the run went through, its report says so with a warning, and the
 // report's path is printed as always.
-TEST_F(FaultScenario, FolderThatCannotBeStoredIsAWarningAndTheRunStillSucceeds)
+// The reference's disk is full: the statement cannot get its row in the
+// register, so it is not converted (no PES file, its name kept); the folder that
+// cannot be stored either is a warning at the end of the run, not a failure of it.
+TEST_F(FaultScenario, FolderThatCannotBeStoredIsAWarningAtTheEndOfTheRun)
 {
     const QString base = home + QStringLiteral("/base");
     ASSERT_TRUE(QDir().mkpath(base));
@@ -359,16 +362,21 @@ TEST_F(FaultScenario, FolderThatCannotBeStoredIsAWarningAndTheRunStillSucceeds)
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, full);
     ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     ASSERT_FALSE(ReportOf(run).isEmpty()) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis.")))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] Le disque de la base de données de référence est plein. (13)")))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1.")))
         << messages.join('\n').toStdString();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().startsWith(
         QStringLiteral("[ATTENTION] Le dossier converti n'a pas pu être retenu pour la prochaine conversion : ")))
         << messages.join('\n').toStdString();
-    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Xml/amex.xml")));
 }
 
 TEST_F(FaultScenario, DatabaseLockedPastTheBusyTimeoutStopsBeforeAnyFile)
