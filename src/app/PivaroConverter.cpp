@@ -2,18 +2,22 @@
 
 #include "app/Parameters.h"
 #include "app/StatementFile.h"
+#include "app/StatementRegister.h"
 #include "app/SummaryRows.h"
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "base/LibUtils.h"
 #include "base/Platform.h"
+#include "builders/AmexReleveBuilder.h"
+#include "builders/BnpReleveBuilder.h"
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
 #include "log/ReportFiles.h"
 #include "log/SummaryPage.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
+#include "store/Connection.h"
 
 #include <QDate>
 #include <QDir>
@@ -34,6 +38,16 @@ const QString kAllConverted = QStringLiteral("Conversion terminée avec succès.
 const QString kSomeFailed = QStringLiteral("Des erreurs sont survenues. %1 fichier(s) converti(s) sur %2.");
 
 QString Join(const QString& folder, const QString& name) { return folder + Platform::PathSeparator() + name; }
+
+// The layout's name in the register.
+QString LayoutOf(const IReleveBuilder& builder)
+{
+    if (dynamic_cast<const AmexReleveBuilder*>(&builder))
+        return QStringLiteral("AMEX");
+    if (dynamic_cast<const BnpReleveBuilder*>(&builder))
+        return QStringLiteral("BNP");
+    RaisePlatformError(PlatformError::InvalidCall);
+}
 
 // releve.csv and releve.CSV both give releve.xml: the second must not replace
 // the PES file of the first, which already carries the suffix.
@@ -411,6 +425,13 @@ void PivaroConverter::ConvertCsv(StatementFile& statement, const QString& xmlFil
         step = 140; const RelevePtr releve = builder->GetReleve();
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
+        // Read, and not yet final: a statement converted already goes no further.
+        step = 145; StatementRegister registered(Connection::Shared(), *logEvts_, file, LayoutOf(*builder));
+        registered.Refused = [this](const ReleveConverti& row) {
+            if (firstError_.file)
+                firstError_.file->AlreadyConvertedId = row.Id;
+        };
+        registered.Check(releve->Numero);
         step = 150; const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
         step = 160; producer.EndReleveFile(*releve);
         statement.PesFileFinal();
@@ -422,11 +443,27 @@ void PivaroConverter::ConvertCsv(StatementFile& statement, const QString& xmlFil
         step = 185;
         if (!parser->FileUnchangedSinceParse())
             RaiseChangedDuringConversion(name);
+        // The statement is this run's once its row is in: a desk converting it at the same moment is refused.
+        step = 187; registered.Reserve(RegisterRow(xmlFilename, *releve));
         step = 190; statement.Rename();
+        step = 195; registered.Done();
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
         summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()},
                                      builder->EcartsAVerifier());
     });
+}
+
+ReleveConverti PivaroConverter::RegisterRow(const QString& xmlFilename, const Releve& releve) const
+{
+    ReleveConverti row;
+    row.DateReleve = releve.DateReleve.date();
+    row.FichierPes = xmlFilename;
+    row.Factures = summary_->StatementFactures();
+    row.TotalHT = summary_->StatementTotalHT();
+    row.TotalTVA = summary_->StatementTotalTVA();
+    row.TotalTTC = summary_->StatementTotalTTC();
+    row.Rapport = logFilename_;
+    return row;
 }
 
 QString PivaroConverter::GetNewLogFilename()

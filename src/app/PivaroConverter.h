@@ -4,6 +4,7 @@
 #include "base/Platform.h"
 #include "base/ProgressEvent.h"
 #include "base/StopRequest.h"
+#include "store/ReleveConverti.h"
 
 #include <QSet>
 #include <QString>
@@ -14,6 +15,7 @@
 
 namespace pivaro {
 
+class Releve;
 class StatementFile;
 class Step;
 class SummaryPage;
@@ -80,6 +82,8 @@ private:
     // The summary page and the report's last line.
     void SumUp(Step& step);
     void ConvertCsv(StatementFile& statement, const QString& xmlFilename);
+    // The register's row of the statement just written, as its PES file and the summary hold it.
+    ReleveConverti RegisterRow(const QString& xmlFilename, const Releve& releve) const;
     QString GetNewLogFilename();
     void LogInfo(const QString& message);
     void LogWarning(const QString& message);

@@ -37,6 +37,8 @@ constexpr qint32 BadNumberFormat = 516;
 constexpr qint32 ClashingCfi = 517;
 constexpr qint32 CsvChangedDuringConversion = 518;
 constexpr qint32 ConversionStopped = 519;
+// A statement in the register of converted statements already.
+constexpr qint32 AlreadyConverted = 530;
 } // namespace ErrorNumber
 
 // Platform errors, as the user's platform numbers them.

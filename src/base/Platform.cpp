@@ -209,6 +209,16 @@ bool SucceedsInChildProcess(const std::function<void()>& probe)
 #endif
 }
 
+QString UserName()
+{
+#ifdef _WIN32
+    return qEnvironmentVariable("USERNAME");
+#else
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
+#endif
+}
+
 QString DefaultLogViewer()
 {
 #ifdef _WIN32

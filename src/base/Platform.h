@@ -43,6 +43,8 @@ void UseCallersConsole();
 bool SucceedsInChildProcess(const std::function<void()>& probe);
 // The viewer used when the parameter "LogViewer" is not set.
 QString DefaultLogViewer();
+// The name of the user running the program, as the system gives it; empty when unknown.
+QString UserName();
 // The reference database's file name, in the program folder.
 QString DatabaseFileName();
 

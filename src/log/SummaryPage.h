@@ -60,6 +60,8 @@ public:
 
     // The statement under way, until the next one begins.
     qsizetype StatementFactures() const { return totals_.invoices; }
+    Amount StatementTotalHT() const { return totals_.ht; }
+    Amount StatementTotalTVA() const { return totals_.tva; }
     Amount StatementTotalTTC() const { return totals_.ttc; }
 
     qsizetype ConvertedCount() const { return sections_.size(); }

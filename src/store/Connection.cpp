@@ -2,6 +2,7 @@
 
 #include "base/LibErrors.h"
 #include "store/PgDatabase.h"
+#include "store/Schema.h"
 #include "store/SqliteStatement.h"
 
 #include <QDir>
@@ -303,6 +304,8 @@ void Connection::Connect(const QString& file)
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
         step = 40; CheckPivaroSchema(db, file);
+        // A newer reference is refused before anything else is said of it.
+        step = 45; Schema::CheckFileVersion(db, file);
         // SQLite quietly opens a file it may not write read-only; the program must write to it,
         // and the journal beside it.
         step = 50;
@@ -311,6 +314,7 @@ void Connection::Connect(const QString& file)
                               QStringLiteral("La base de données ") + NativePath(file)
                                   + QStringLiteral(" ne peut pas être modifiée : le fichier ou son dossier "
                                                    "est en lecture seule."));
+        step = 55; Schema::UpgradeFile(db, file);
         step = 60; db_ = db;
         file_ = file;
         keysChecked_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/Tiers.h"
+#include "store/ReleveConverti.h"
 
 #include <QList>
 #include <QString>
@@ -82,6 +83,21 @@ public:
     void SetParam(const QString& paramKey, const QString& paramValue, ParamScope scope = ParamScope::Shared);
     QString GetParam(const QString& paramKey, const QString& defaultValue, ParamScope scope = ParamScope::Shared);
     qint16 GetCodeInsee3FromAlpha3(const QString& alpha3);
+
+    // The register of converted statements. A statement of the same bytes, or
+    // of the same layout and number, registered already is refused with error
+    // 3022 (the rule is the database's, so two desks never both add one);
+    // gives the identity of the new row.
+    qint64 AddReleveConverti(const ReleveConverti& r);
+    // The registered statement of these bytes, else the one of this layout
+    // and number (an empty number matches none); Id -1 when there is none.
+    ReleveConverti FindReleveConverti(const QString& format, const QString& numero, const QString& sha256);
+    // Every registered statement, the latest converted first.
+    QList<ReleveConverti> GetRelevesConvertis();
+    // Removing a row that is gone already is no failure.
+    void DeleteReleveConverti(qint64 id);
+    // The statement of the row has its converted name (Termine).
+    void TermineReleveConverti(qint64 id);
 
 private:
     TiersPtr GetTiers(qint32 type, const QString& name);

@@ -4,6 +4,7 @@
 #include "base/LibErrors.h"
 #include "store/Connection.h"
 #include "store/PgDatabase.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QSettings>
@@ -84,6 +85,7 @@ void Connection::ConnectServer(const QString& connexion, const QString& deskFile
         if (tables.Row(0).Integer(0, 0, 3) != 3)
             throw PivaroError(SQLITE_NOTADB, QStringLiteral("La base de données (") + server->Name()
                                                  + QStringLiteral(") n'est pas une base de données Pivaro."));
+        step = 35; Schema::UpgradeServer(*server);
         step = 40; server_ = std::move(server);
         deskFile_ = deskFile;
     });

@@ -51,12 +51,20 @@ int CreateOnServer(const QString& connexion, const QString& copyFrom)
     } catch (...) {
         return Fail(QStringLiteral("Impossible de créer le référentiel partagé : "));
     }
+    if (count.upgradedFrom > 0) {
+        Print(stdout, QStringLiteral("Référentiel partagé mis à jour de la version %1 à la version %2 du schéma.")
+                          .arg(count.upgradedFrom)
+                          .arg(pivaro::Schema::kVersion));
+        return 0;
+    }
     QString done = QStringLiteral("Référentiel partagé créé.");
     if (!copyFrom.isEmpty())
         done += QStringLiteral(" Copiés de %1 : %2 tiers, %3 paramètres.")
                     .arg(QDir::toNativeSeparators(copyFrom))
                     .arg(count.parties)
                     .arg(count.parameters);
+    if (count.registered > 0)
+        done.insert(done.size() - 1, QStringLiteral(", %1 relevé(s) converti(s)").arg(count.registered));
     Print(stdout, done);
     return 0;
 }

@@ -20,6 +20,13 @@ bool OpenOn(QWidget* parent, const PartyToComplete& party)
     return window.exec() == QDialog::Accepted;
 }
 
+void OpenOnReleve(QWidget* parent, qint64 id)
+{
+    frmAdministration window(parent);
+    window.ShowReleve(id);
+    window.exec();
+}
+
 void OpenAlone() { ProgramWindow::Show(new frmAdministration); }
 
 } // namespace pivaro::AdministrationLauncher

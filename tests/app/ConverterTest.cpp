@@ -184,7 +184,8 @@ class ConverterProgressTest : public ConverterTest, public ::testing::WithParamI
 TEST_P(ConverterProgressTest, SharesOfEachFile)
 {
     for (int i = 0; i < GetParam().files; ++i)
-        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')), AmexStatement({QStringLiteral("F")}));
+        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')),
+              AmexStatement({QStringLiteral("F%1").arg(i)}));
     converter->Convert(csvDir);
 
     std::vector<double> expected{0};
@@ -206,7 +207,8 @@ TEST_F(ConverterTest, ProgressMovesInARunOfMoreThanAHundredFiles)
 {
     constexpr int kFiles = 120;
     for (int i = 0; i < kFiles; ++i)
-        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')), AmexStatement({QStringLiteral("F")}));
+        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')),
+              AmexStatement({QStringLiteral("F%1").arg(i)}));
     converter->Convert(csvDir);
 
     const std::vector<double> ends = PhaseEnds();

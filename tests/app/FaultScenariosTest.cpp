@@ -31,10 +31,11 @@ namespace {
 constexpr auto kEveryone = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-QStringList Invoices(int count)
+// F0000 … from `first` on: the statements of other invoices are other statements.
+QStringList Invoices(int count, int first = 0)
 {
     QStringList numbers;
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < first + count; ++i)
         numbers.append(QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0')));
     return numbers;
 }
@@ -267,7 +268,7 @@ TEST_F(FaultScenario, SmallPesFileOnAFullDiskFailsTheFileWithoutAShortXml)
         GTEST_SKIP() << small.unavailable.toStdString();
     // About 8 KB of PES each: the second finds one free page.
     Write(QStringLiteral("a.csv"), AmexStatement(Invoices(5)));
-    Write(QStringLiteral("b.csv"), AmexStatement(Invoices(5)));
+    Write(QStringLiteral("b.csv"), AmexStatement(Invoices(5, 5)));
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, small);
     ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
@@ -340,7 +341,10 @@ TEST_F(FaultScenario, ReportOnAFullDiskIsNamedAndNotLeftEmpty)
 // The reference database's disk full when the run stores the folder it
 // converted: the run went through, its report says so with a warning, and the
 // report's path is printed as always.
-TEST_F(FaultScenario, FolderThatCannotBeStoredIsAWarningAndTheRunStillSucceeds)
+// The reference's disk is full: the statement cannot get its row in the
+// register, so it is not converted (no PES file, its name kept); the folder that
+// cannot be stored either is a warning at the end of the run, not a failure of it.
+TEST_F(FaultScenario, FolderThatCannotBeStoredIsAWarningAtTheEndOfTheRun)
 {
     const QString base = home + QStringLiteral("/base");
     ASSERT_TRUE(QDir().mkpath(base));
@@ -358,16 +362,21 @@ TEST_F(FaultScenario, FolderThatCannotBeStoredIsAWarningAndTheRunStillSucceeds)
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, full);
     ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     ASSERT_FALSE(ReportOf(run).isEmpty()) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis.")))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] Le disque de la base de données de référence est plein. (13)")))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1.")))
         << messages.join('\n').toStdString();
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_TRUE(messages.last().startsWith(
         QStringLiteral("[ATTENTION] Le dossier converti n'a pas pu être retenu pour la prochaine conversion : ")))
         << messages.join('\n').toStdString();
-    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex_conv.csv")}));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Xml/amex.xml")));
 }
 
 TEST_F(FaultScenario, DatabaseLockedPastTheBusyTimeoutStopsBeforeAnyFile)

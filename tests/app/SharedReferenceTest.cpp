@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -152,6 +154,39 @@ TEST_F(TwoDesks, EachDeskKeepsTheFoldersItConverts)
         const QString settings = QString::fromUtf8(ReadFile(desk->Home() + QStringLiteral("/pivaro-poste.ini")));
         EXPECT_TRUE(settings.contains(QStringLiteral("LastCsvDir="))) << settings.toStdString();
         EXPECT_TRUE(settings.contains(QStringLiteral("RecentCsvDirs="))) << settings.toStdString();
+    }
+}
+
+// The same statement dropped into both desks' folders, converted by both at
+// the same moment: the database's unique key lets one of them through.
+TEST_F(TwoDesks, TheSameStatementOnTwoDesksAtOnceIsConvertedOnce)
+{
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        const QString name = QStringLiteral("releve-%1.csv").arg(trial);
+        const QByteArray statement = AmexStatement({QStringLiteral("R%1").arg(trial)});
+        first.Write(name, statement);
+        second.Write(QStringLiteral("copie-") + name, statement);
+        const std::unique_ptr<QProcess> a = first.Start();
+        const std::unique_ptr<QProcess> b = second.Start();
+        const auto [exitA, messagesA] = Desk::Finish(*a);
+        const auto [exitB, messagesB] = Desk::Finish(*b);
+        EXPECT_EQ(std::min(exitA, exitB), 0);
+        EXPECT_EQ(std::max(exitA, exitB), 1);
+        const QStringList& loser = exitA == 0 ? messagesB : messagesA;
+        EXPECT_EQ(loser.filter(QStringLiteral(") : il n'est pas converti à nouveau. (530)")).size(), 1)
+            << loser.join('\n').toStdString();
+        const QString xml = name.chopped(4) + QStringLiteral(".xml");
+        const int pesFiles = (QFileInfo::exists(first.Home() + QStringLiteral("/Xml/") + xml) ? 1 : 0)
+                             + (QFileInfo::exists(second.Home() + QStringLiteral("/Xml/copie-") + xml) ? 1 : 0);
+        EXPECT_EQ(pesFiles, 1);
+        EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM releveconverti WHERE rc_termine = 1")),
+                  QString::number(trial + 1));
+        EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM releveconverti")), QString::number(trial + 1));
+        // The refused copy keeps its name; it leaves the folder before the next trial.
+        EXPECT_EQ(QFile::remove(first.csvDir + QLatin1Char('/') + name)
+                      + QFile::remove(second.csvDir + QStringLiteral("/copie-") + name),
+                  1);
     }
 }
 

@@ -121,7 +121,10 @@ TEST_F(StatementInput, LineFeedsEndTheLinesOfAFileWithoutCarriageReturn)
     QStringList lines = AmexLines(kKnownSupplier, QStringLiteral("F1"), QStringLiteral("Ramettes"));
     lines.append(AmexLines(kKnownSupplier, QStringLiteral("F2"), QStringLiteral("Ramettes")).last());
     Write(QStringLiteral("linux.csv"), Windows1252::Encode(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
-    lines[1] = AmexLines(kKnownSupplier, QStringLiteral("F1"), QStringLiteral("Ramettes\nA4")).last();
+    // Another statement (its number), which the register lets through.
+    lines[1] = AmexLines(kKnownSupplier, QStringLiteral("F1"), QStringLiteral("Ramettes\nA4"))
+                   .last()
+                   .replace(QStringLiteral("AX0042"), QStringLiteral("AX0043"));
     Write(QStringLiteral("windows.csv"), CsvBytes(lines));
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});

@@ -352,7 +352,8 @@ TEST_F(ServerTest, ARoleWithTheReadmesGrantsDoesADesksWork)
                             + QStringLiteral("; GRANT CONNECT ON DATABASE %2 TO %1; "
                                              "GRANT USAGE ON SCHEMA public TO %1; "
                                              "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
-                                             "GRANT SELECT ON referentielpays TO %1")
+                                             "GRANT SELECT ON referentielpays, versionschema TO %1; "
+                                             "GRANT SELECT, INSERT, UPDATE, DELETE ON releveconverti TO %1")
                                   .arg(role, server.Name())));
     Connection desk;
     desk.ConnectServer(server.Connexion().replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role),
@@ -368,6 +369,21 @@ TEST_F(ServerTest, ARoleWithTheReadmesGrantsDoesADesksWork)
     EXPECT_EQ(desk.GetCodeInsee3FromAlpha3(QStringLiteral("DEU")), 109);
     desk.DeleteTiers(*t);
     EXPECT_TRUE(desk.GetFournisseurs().isEmpty());
+    // The register's whole life on a desk: reserved, marked done once renamed, removed from the tab.
+    ReleveConverti releve;
+    releve.Format = QStringLiteral("AMEX");
+    releve.Numero = QStringLiteral("AX1");
+    releve.Sha256 = QString(64, QLatin1Char('a'));
+    releve.DateReleve = QDate(2024, 3, 31);
+    releve.Converti = QDateTime::currentDateTimeUtc();
+    releve.Termine = false;
+    const qint64 id = desk.AddReleveConverti(releve);
+    desk.TermineReleveConverti(id);
+    const ReleveConverti found = desk.FindReleveConverti(QStringLiteral("AMEX"), QStringLiteral("AX1"), QString());
+    EXPECT_EQ(found.Id, id);
+    EXPECT_TRUE(found.Termine);
+    desk.DeleteReleveConverti(id);
+    EXPECT_TRUE(desk.GetRelevesConvertis().isEmpty());
 }
 
 TEST(ServerConnect, RefusedConnectionAndPasswordAreSaidInFrench)
@@ -439,12 +455,20 @@ TEST_F(ServerInitdb, CopiesEveryPartyAndParameterOfAFileAndRefusesASecondTime)
     file.AddEmetteurEtCollectivite();
     Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
     Connection::Shared().SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes"));
+    ReleveConverti converted;
+    converted.Format = QStringLiteral("BNP");
+    converted.Numero = QStringLiteral("0042");
+    converted.DateReleve = QDate(2024, 3, 31);
+    converted.Sha256 = QString(64, QLatin1Char('e'));
+    converted.TotalTTC = Amount::FromCents(-1050);
+    converted.Converti = QDateTime(QDate(2024, 4, 2), QTime(8, 15), Qt::UTC);
+    Connection::Shared().AddReleveConverti(converted);
     const QList<TiersPtr> before = Connection::Shared().GetFournisseurs();
     Connection::Shared().Disconnect();
 
     EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
               QStringLiteral("Référentiel partagé créé. Copiés de ") + QDir::toNativeSeparators(file.File())
-                  + QStringLiteral(" : 4 tiers, 2 paramètres."));
+                  + QStringLiteral(" : 4 tiers, 2 paramètres, 1 relevé(s) converti(s)."));
 
     Connection copy;
     ServerDesk desk(empty, copy);
@@ -455,6 +479,11 @@ TEST_F(ServerInitdb, CopiesEveryPartyAndParameterOfAFileAndRefusesASecondTime)
     EXPECT_EQ(copy.GetEmetteur()->Nom, QStringLiteral("Banque Emettrice"));
     EXPECT_EQ(copy.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_fait"));
     EXPECT_EQ(copy.GetCodeInsee3FromAlpha3(QStringLiteral("DEU")), 109);
+    // What the desk converted stays converted.
+    const ReleveConverti copied = copy.FindReleveConverti(QStringLiteral("BNP"), QStringLiteral("0042"), QString());
+    EXPECT_EQ(copied.DateReleve, converted.DateReleve);
+    EXPECT_EQ(copied.TotalTTC, converted.TotalTTC);
+    EXPECT_EQ(copied.Converti, converted.Converti);
     // New rows take identities after the copied ones.
     EXPECT_GT(copy.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Nouveau"))), cfi->InternalId);
 

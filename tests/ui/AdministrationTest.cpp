@@ -57,7 +57,8 @@ TEST_F(AdministrationTest, TabsComeInTheirOrder)
     // Each with its Alt+letter.
     EXPECT_EQ(captions, QStringList({QStringLiteral("&Rapports de conv."), QStringLiteral("&Emetteur carte achat"),
                                      QStringLiteral("&Débiteur (collectivité)"), QStringLiteral("&Centres financiers"),
-                                     QStringLiteral("&Fournisseurs"), QStringLiteral("&Paramètres")}));
+                                     QStringLiteral("&Fournisseurs"), QStringLiteral("&Paramètres"),
+                                     QStringLiteral("Relev&és")}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Administration Pivaro"));
 }
 

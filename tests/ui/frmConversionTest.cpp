@@ -8,7 +8,9 @@
 #include "ui/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "ui/QtUserInterface.h"
+#include "ui/RegisterTab.h"
 #include "ui/UiTestSupport.h"
+#include "ui/frmAdministration.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -645,6 +647,64 @@ TEST_F(ConversionWindowTest, AfterTheSamplesRunEachFileHasItsRowAndTheMissingSup
     EXPECT_EQ(Label("imgSummary")->accessibleName(), QStringLiteral("Réussite"));
     EXPECT_TRUE(window->findChildren<LinkLabel*>(QStringLiteral("lblCompleter")).isEmpty());
     EXPECT_EQ(QDir(Home() + QStringLiteral("/Xml")).entryList(QDir::Files).size(), 3);
+}
+
+// A statement converted already, copied under another name: its row says why and
+// leads to the register, where the first one is removed; then it converts.
+TEST_F(ConversionWindowTest, ACopyOfAConvertedStatementLeadsToItsRowInTheRegister)
+{
+    LoadSampleReference();
+    const QString folder = Home() + QStringLiteral("/Relevés");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray sample = ReadFile(QStringLiteral(PIVARO_SOURCE_DIR "/samples/AMEX_releve_2024-03.csv"));
+    WriteSettledFile(folder + QStringLiteral("/AMEX_releve_2024-03.csv"), sample);
+    Open();
+    Convert(folder);
+    ASSERT_EQ(Connection::Shared().GetRelevesConvertis().size(), 1);
+    const ReleveConverti first = Connection::Shared().GetRelevesConvertis().first();
+
+    WriteSettledFile(folder + QStringLiteral("/AMEX_releve_2024-03 (1).csv"), sample);
+    Convert(folder);
+    const QList<QLabel*> rows = window->findChildren<QLabel*>(QStringLiteral("lblFichier"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first()->accessibleName().startsWith(
+        QStringLiteral("AMEX_releve_2024-03 (1).csv : non converti. Le fichier AMEX_releve_2024-03 (1).csv est une "
+                       "copie du relevé n° ")
+        + first.Numero))
+        << rows.first()->accessibleName().toStdString();
+    const QList<LinkLabel*> links = window->findChildren<LinkLabel*>(QStringLiteral("lblVoirReleve"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first()->text(), QStringLiteral("Voir le relevé déjà converti"));
+    EXPECT_TRUE(links.first()->isVisible());
+
+    struct
+    {
+        int tab = -1;
+        QString selected;
+        bool offered = false;
+    } seen;
+    OnNextModal([&](QWidget* admin) {
+        seen.tab = admin->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
+        auto* list = admin->findChild<QTreeWidget*>(QStringLiteral("lstReleves"));
+        if (!list->selectedItems().isEmpty())
+            seen.selected = list->selectedItems().first()->text(6);
+        ui.answers.push_back(true);
+        QTest::mouseClick(admin->findChild<QWidget*>(RegisterTab::kRetirer), Qt::LeftButton);
+        QTest::mouseClick(admin->findChild<QPushButton*>(QStringLiteral("butCancel")), Qt::LeftButton);
+    });
+    QTest::keyClick(links.first(), Qt::Key_Return);
+    EXPECT_EQ(seen.tab, frmAdministration::TabReleves);
+    EXPECT_EQ(seen.selected, QStringLiteral("AMEX_releve_2024-03.csv"));
+    EXPECT_TRUE(Connection::Shared().GetRelevesConvertis().isEmpty());
+
+    auto* again = window->findChild<QPushButton*>(QStringLiteral("butConvertAgain"));
+    ASSERT_TRUE(again->isVisible());
+    QTest::mouseClick(again, Qt::LeftButton);
+    EXPECT_EQ(Texts(window->findChildren<QLabel*>(QStringLiteral("lblFichier"))),
+              QStringList(QStringLiteral("AMEX_releve_2024-03 (1).csv : converti")));
+    ASSERT_EQ(Connection::Shared().GetRelevesConvertis().size(), 1);
+    EXPECT_TRUE(Connection::Shared().GetRelevesConvertis().first().Fichier.endsWith(
+        QStringLiteral("AMEX_releve_2024-03 (1).csv")));
 }
 
 // The link opens the supplier with the company directory's search already
