@@ -62,8 +62,9 @@ TEST_F(RegisterRun, AConvertedStatementCopiedUnderAnotherNameIsRefused)
     ASSERT_EQ(rows.size(), 1);
     const ReleveConverti& row = rows.first();
     EXPECT_EQ(row.Format, QStringLiteral("AMEX"));
-    EXPECT_EQ(row.Fichier, csvDir + QStringLiteral("/AMEX_releve_2024-03.csv"));
-    EXPECT_EQ(row.FichierPes, XmlDir() + QStringLiteral("/AMEX_releve_2024-03.xml"));
+    // The register keeps the paths as the user's system writes them.
+    EXPECT_EQ(row.Fichier, QDir::toNativeSeparators(csvDir + QStringLiteral("/AMEX_releve_2024-03.csv")));
+    EXPECT_EQ(row.FichierPes, QDir::toNativeSeparators(XmlDir() + QStringLiteral("/AMEX_releve_2024-03.xml")));
     EXPECT_EQ(row.Factures, 2);
     EXPECT_TRUE(row.TotalTTC.InRange());
     EXPECT_NE(row.TotalTTC.Cents(), 0);
@@ -117,7 +118,7 @@ TEST_F(RegisterRun, AnotherStatementOfTheSameNumberIsRefusedUntilTheFirstLeavesT
     const Outcome converted = Pivaro({QStringLiteral("/c"), csvDir});
     EXPECT_EQ(converted.exitCode, 0) << converted.err.toStdString();
     ASSERT_EQ(Register().size(), 1);
-    EXPECT_EQ(Register().first().Fichier, csvDir + QStringLiteral("/mars-rectifie.csv"));
+    EXPECT_EQ(Register().first().Fichier, QDir::toNativeSeparators(csvDir + QStringLiteral("/mars-rectifie.csv")));
     EXPECT_EQ(Register().first().Factures, 2);
 }
 

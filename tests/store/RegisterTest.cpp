@@ -310,12 +310,14 @@ TEST(PreviousServer, UpgradedByTheOwnerWithInitdbThenUsedWithTheReadmesGrants)
     ServerDatabase server(false);
     testing::MakePreviousServer(server);
     const QString role = QStringLiteral("poste_") + server.Name();
-    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT CONNECT ON DATABASE %2 TO %1; "
-                                           "GRANT USAGE ON SCHEMA public TO %1; "
-                                           "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
-                                           "GRANT SELECT ON referentielpays TO %1; "
-                                           "REVOKE CREATE ON SCHEMA public FROM PUBLIC")
-                                .arg(role, server.Name())));
+    // The role signs in as a desk does over TCP, with the run's password.
+    ASSERT_TRUE(server.Exec(testing::CreateLoginRoleSql(role)
+                            + QStringLiteral("; GRANT CONNECT ON DATABASE %2 TO %1; "
+                                             "GRANT USAGE ON SCHEMA public TO %1; "
+                                             "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
+                                             "GRANT SELECT ON referentielpays TO %1; "
+                                             "REVOKE CREATE ON SCHEMA public FROM PUBLIC")
+                                  .arg(role, server.Name())));
     const QString deskConnexion =
         server.Connexion().replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role);
     Connection desk;
