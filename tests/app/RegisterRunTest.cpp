@@ -69,7 +69,7 @@ TEST_F(RegisterRun, AConvertedStatementCopiedUnderAnotherNameIsRefused)
     EXPECT_TRUE(row.TotalTTC.InRange());
     EXPECT_NE(row.TotalTTC.Cents(), 0);
     EXPECT_TRUE(row.Termine);
-    EXPECT_EQ(row.Rapport, ReportOf(first));
+    EXPECT_EQ(row.Rapport, QDir::toNativeSeparators(ReportOf(first)));
     EXPECT_EQ(row.Sha256.size(), 64);
 
     // Downloaded again, or dropped into the folder by a colleague.
