@@ -68,7 +68,7 @@ RegisterTab::RegisterTab(QWidget* parent) : QWidget(parent)
          "Ouvre le fichier PES du relevé choisi avec le programme du système."},
         {"Réc&apitulatif", kRecapitulatif, QStyle::SP_FileDialogDetailedView,
          "Ouvre dans le navigateur le récapitulatif de la conversion du relevé choisi, s'il existe encore."},
-        {"Retirer du re&gistre...", kRetirer, QStyle::SP_TrashIcon,
+        {"Retirer du re&gistre…", kRetirer, QStyle::SP_TrashIcon,
          "Retire le relevé choisi du registre : la prochaine conversion pourra le convertir à nouveau. Son fichier "
          "PES n'est pas touché."},
     };

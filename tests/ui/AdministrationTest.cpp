@@ -66,13 +66,7 @@ TEST_F(AdministrationTest, ParametersPageHasOneControlPerAltLetter)
 {
     Open();
     ShowTab(frmAdministration::TabParametres);
-    QStringList owners;
-    QSet<QString> letters;
-    for (const AltLetter& a : VisibleAltLetters(*window)) {
-        owners.append(a.owner);
-        EXPECT_FALSE(letters.contains(a.letter)) << a.letter.toStdString() << " of " << a.owner.toStdString();
-        letters.insert(a.letter);
-    }
+    const QStringList owners = ExpectEachAltLetterOnce(*window);
     EXPECT_TRUE(owners.contains(QStringLiteral("Parcourir"))) << owners.join(',').toStdString();
 }
 

@@ -4,7 +4,9 @@
 #include <QDesktopServices>
 #include <QKeySequence>
 #include <QLabel>
+#include <QSet>
 #include <QTabBar>
+#include <gtest/gtest.h>
 
 namespace pivaro::testing {
 
@@ -14,6 +16,18 @@ UrlRecorder::UrlRecorder(const QString& scheme) : scheme_(scheme)
 }
 
 UrlRecorder::~UrlRecorder() { QDesktopServices::unsetUrlHandler(scheme_); }
+
+QStringList ExpectEachAltLetterOnce(const QWidget& window)
+{
+    QStringList owners;
+    QSet<QString> letters;
+    for (const AltLetter& a : VisibleAltLetters(window)) {
+        owners.append(a.owner);
+        EXPECT_FALSE(letters.contains(a.letter)) << a.letter.toStdString() << " of " << a.owner.toStdString();
+        letters.insert(a.letter);
+    }
+    return owners;
+}
 
 QList<AltLetter> VisibleAltLetters(const QWidget& window)
 {

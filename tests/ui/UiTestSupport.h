@@ -95,5 +95,7 @@ struct AltLetter
     QString owner;
 };
 QList<AltLetter> VisibleAltLetters(const QWidget& window);
+// Expects each of those letters to belong to one control only; gives the owners.
+QStringList ExpectEachAltLetterOnce(const QWidget& window);
 
 } // namespace pivaro::testing

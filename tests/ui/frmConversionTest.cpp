@@ -361,13 +361,7 @@ TEST_F(ConversionWindowTest, EveryButtonHasItsOwnAltLetterAndAltIBrowses)
         ++dialogs;
         return QString();
     });
-    QStringList owners;
-    QSet<QString> letters;
-    for (const AltLetter& a : VisibleAltLetters(*window)) {
-        owners.append(a.owner);
-        EXPECT_FALSE(letters.contains(a.letter)) << a.letter.toStdString() << " of " << a.owner.toStdString();
-        letters.insert(a.letter);
-    }
+    const QStringList owners = ExpectEachAltLetterOnce(*window);
     EXPECT_TRUE(owners.contains(QStringLiteral("Parcourir"))) << owners.join(',').toStdString();
 
     QTest::keyClick(Folder()->TextBox(), Qt::Key_I, Qt::AltModifier);
