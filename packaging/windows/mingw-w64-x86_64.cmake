@@ -1,7 +1,7 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix threads,
 # which C++ std::thread and Qt need). PIVARO_WINDOWS_PREFIX lists the folders
-# holding the libraries built for mingw (Qt, SQLite, GoogleTest): they are
-# searched as the roots of the target system.
+# holding the libraries built for mingw (Qt, SQLite, GoogleTest, libpq,
+# OpenSSL): they are searched as the roots of the target system.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(triplet x86_64-w64-mingw32)

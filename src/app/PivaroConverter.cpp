@@ -1,5 +1,6 @@
 #include "app/PivaroConverter.h"
 
+#include "app/FileFingerprint.h"
 #include "app/Parameters.h"
 #include "app/StatementFile.h"
 #include "app/StatementRegister.h"
@@ -415,6 +416,8 @@ void PivaroConverter::ConvertCsv(StatementFile& statement, const QString& xmlFil
         producer.BeginReleveFile(xmlFilename);
         builder->SetFactureListener(&producer);
         step = 110;
+        // Hashed while it is read, for the register: no second reading after the parse.
+        FileFingerprint bytes(file);
         {
             // Whether the parse fails or not: a party it found wanting is to be completed.
             const auto parties = qScopeGuard([&] { AddParties(builder->PartiesACompleter()); });
@@ -426,7 +429,7 @@ void PivaroConverter::ConvertCsv(StatementFile& statement, const QString& xmlFil
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
         // Read, and not yet final: a statement converted already goes no further.
-        step = 145; StatementRegister registered(Connection::Shared(), *logEvts_, file, LayoutOf(*builder));
+        step = 145; StatementRegister registered(Connection::Shared(), *logEvts_, bytes, LayoutOf(*builder));
         registered.Refused = [this](const ReleveConverti& row) {
             if (firstError_.file)
                 firstError_.file->AlreadyConvertedId = row.Id;

@@ -1,13 +1,12 @@
 #include "app/StatementRegister.h"
 
+#include "app/FileFingerprint.h"
 #include "base/LibErrors.h"
 #include "base/LogEvents.h"
 #include "base/Platform.h"
 #include "store/Connection.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 #include <utility>
@@ -16,26 +15,15 @@ namespace pivaro {
 
 namespace {
 
-QString Sha256Of(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseFileError(file);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file) || file.error() != QFileDevice::NoError)
-        RaiseFileError(file);
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 QString NameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString NumeroText(const QString& numero) { return numero.isEmpty() ? QStringLiteral("(sans numéro)") : numero; }
 
 } // namespace
 
-StatementRegister::StatementRegister(Connection& connection, LogEvents& logEvts, const QString& path,
+StatementRegister::StatementRegister(Connection& connection, LogEvents& logEvts, FileFingerprint& bytes,
                                      const QString& format)
-    : connection_(connection), logEvts_(logEvts), path_(path), format_(format)
+    : connection_(connection), logEvts_(logEvts), bytes_(bytes), path_(bytes.Path()), format_(format)
 {
 }
 
@@ -76,7 +64,7 @@ void StatementRegister::Check(const QString& numero)
     Step step("StatementRegister.Check");
     WithTrace(step, [&] {
         numero_ = numero;
-        step = 10; sha256_ = Sha256Of(path_);
+        step = 10; sha256_ = bytes_.Result();
         step = 20; ReleveConverti registered = connection_.FindReleveConverti(format_, numero_, sha256_);
         if (registered.Id == -1)
             return;

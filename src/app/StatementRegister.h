@@ -7,6 +7,7 @@
 namespace pivaro {
 
 class Connection;
+class FileFingerprint;
 class LogEvents;
 
 // The register's part in one statement's conversion, so that a statement is
@@ -21,8 +22,8 @@ class LogEvents;
 class StatementRegister
 {
 public:
-    // `path`: the CSV file, whose bytes are read by Check.
-    StatementRegister(Connection& connection, LogEvents& logEvts, const QString& path, const QString& format);
+    // `bytes`: the CSV file's, whose hash Check waits for.
+    StatementRegister(Connection& connection, LogEvents& logEvts, FileFingerprint& bytes, const QString& format);
     ~StatementRegister();
     StatementRegister(const StatementRegister&) = delete;
     StatementRegister& operator=(const StatementRegister&) = delete;
@@ -44,6 +45,7 @@ private:
 
     Connection& connection_;
     LogEvents& logEvts_;
+    FileFingerprint& bytes_;
     QString path_;
     QString format_;
     QString numero_;
