@@ -5,16 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QThread>
-#include <QWaitCondition>
 #include <cstring>
-#include <deque>
-#include <exception>
 #include <limits>
-#include <memory>
-#include <vector>
 
 namespace pivaro {
 
@@ -110,152 +102,6 @@ private:
     const char end_; // CR, whose LF after it goes with it, or LF
 };
 
-// Reads the file's lines and cuts them into fields on a thread of its own, a
-// few hundred lines ahead of the caller, who only hands them on: cutting takes
-// a fifth of a statement's reading. The lines come in the file's order; a
-// failure comes in its place, after the lines before it.
-class ReadAhead
-{
-public:
-    // Where the reading failed, which tells the step of Parse where it shows:
-    // looking for a next line, reading one, or decoding it.
-    enum class Failure { None, BeforeLine, InLine, Decode };
-    struct Line
-    {
-        CsvFields fields;
-        qint64 consumed = 0; // bytes read up to the end of this line
-        Failure failure = Failure::None;
-    };
-
-    ReadAhead(QFile& file, const CsvDialect& dialect, QStringView separator)
-        : reader_(file, dialect), encoding_(dialect.encoding), separator_(separator.toString())
-    {
-        for (std::size_t i = 0; i < kBatches; ++i) {
-            auto batch = std::make_unique<Batch>();
-            batch->lines.resize(kLines);
-            free_.push_back(std::move(batch));
-        }
-        thread_.reset(QThread::create([this] { Run(); }));
-        thread_->start();
-    }
-    ~ReadAhead()
-    {
-        {
-            const QMutexLocker lock(&mutex_);
-            stopping_ = true;
-            changed_.wakeAll();
-        }
-        thread_->wait();
-    }
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
-
-    // The next line, valid until the next call; nullptr at the end of the file.
-    // A line that failed is followed by nothing.
-    const Line* Next()
-    {
-        if (current_ && next_ < current_->count)
-            return &current_->lines[next_++];
-        if (current_ && current_->atEnd)
-            return nullptr;
-        const QMutexLocker lock(&mutex_);
-        if (current_) {
-            free_.push_back(std::move(current_));
-            changed_.wakeAll();
-        }
-        while (full_.empty())
-            changed_.wait(&mutex_);
-        current_ = std::move(full_.front());
-        full_.pop_front();
-        next_ = 0;
-        return next_ < current_->count ? &current_->lines[next_++] : nullptr;
-    }
-    // The failure of a line whose reading failed.
-    [[noreturn]] void RethrowFailure() const { std::rethrow_exception(current_->error); }
-    // At the end of the file: every byte read, its line ends and its mark included.
-    qint64 ConsumedAtEnd() const { return current_->consumedAtEnd; }
-
-private:
-    static constexpr std::size_t kBatches = 4;
-    static constexpr std::size_t kLines = 256;
-    struct Batch
-    {
-        std::vector<Line> lines;
-        std::size_t count = 0;
-        bool atEnd = false; // the last batch: the file ends, or fails, after its lines
-        qint64 consumedAtEnd = 0;
-        std::exception_ptr error;
-    };
-
-    void Run()
-    {
-        for (;;) {
-            std::unique_ptr<Batch> batch;
-            {
-                const QMutexLocker lock(&mutex_);
-                while (free_.empty() && !stopping_)
-                    changed_.wait(&mutex_);
-                if (stopping_)
-                    return;
-                batch = std::move(free_.back());
-                free_.pop_back();
-            }
-            const bool more = Fill(*batch);
-            const QMutexLocker lock(&mutex_);
-            full_.push_back(std::move(batch));
-            changed_.wakeAll();
-            if (!more)
-                return;
-        }
-    }
-
-    // False once the batch holds the file's last line or its failure.
-    bool Fill(Batch& batch)
-    {
-        batch.count = 0;
-        batch.atEnd = false;
-        batch.error = nullptr;
-        while (batch.count < batch.lines.size()) {
-            Line& line = batch.lines[batch.count];
-            line.failure = Failure::BeforeLine;
-            try {
-                if (reader_.AtEnd()) {
-                    batch.atEnd = true;
-                    batch.consumedAtEnd = reader_.Consumed();
-                    return false;
-                }
-                line.failure = Failure::InLine;
-                const QByteArrayView bytes = reader_.ReadLine();
-                line.failure = line.fields.Assign(bytes, separator_, encoding_) ? Failure::None : Failure::Decode;
-            } catch (...) {
-                batch.error = std::current_exception();
-            }
-            line.consumed = reader_.Consumed();
-            ++batch.count;
-            if (line.failure != Failure::None) {
-                batch.atEnd = true;
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // The reading thread's own:
-    LineReader reader_;
-    const CsvDialect::Encoding encoding_;
-    const QString separator_;
-    // Under the mutex:
-    QMutex mutex_;
-    QWaitCondition changed_;
-    std::vector<std::unique_ptr<Batch>> free_;
-    std::deque<std::unique_ptr<Batch>> full_;
-    bool stopping_ = false;
-    // The caller's own:
-    std::unique_ptr<Batch> current_;
-    std::size_t next_ = 0;
-    std::unique_ptr<QThread> thread_;
-};
-
 void OpenForReading(QFile& file)
 {
     // A folder or a pipe is no statement: opening a pipe could wait for ever.
@@ -323,15 +169,14 @@ void CsvParser::Parse(const QString& file)
             PreRead(input);
         step = 90;
         if (!Cancel) {
-            step = 100; ReadAhead reader(input, dialect_, FieldsSeparator);
+            step = 100; LineReader reader(input, dialect_);
             qint32 lineNum = 0;
+            CsvFields fields;
             for (;;) {
-                step = 110; const ReadAhead::Line* line = reader.Next();
-                if (line && line->failure == ReadAhead::Failure::BeforeLine)
-                    reader.RethrowFailure();
-                if (!line) {
+                step = 110;
+                if (reader.AtEnd()) {
                     reachedEnd_ = true;
-                    bytesRead_ = reader.ConsumedAtEnd();
+                    bytesRead_ = reader.Consumed();
                     step = 230; Notify(listeners_, [](CsvParserListener& l) { l.OnEndParse(); });
                     break;
                 }
@@ -342,17 +187,15 @@ void CsvParser::Parse(const QString& file)
                 if (lineNum == std::numeric_limits<qint32>::max())
                     RaisePlatformError(PlatformError::Overflow);
                 ++lineNum;
-                step = 130;
-                if (line->failure == ReadAhead::Failure::InLine)
-                    reader.RethrowFailure();
+                step = 130; const QByteArrayView bytes = reader.ReadLine();
                 step = 170;
-                if (line->failure == ReadAhead::Failure::Decode)
+                if (!fields.Assign(bytes, FieldsSeparator, dialect_.encoding))
                     RaiseChangedWhileRead(file, lineNum);
-                step = 190; Notify(listeners_, [&](CsvParserListener& l) { l.OnReadLine(lineNum, line->fields); });
+                step = 190; Notify(listeners_, [&](CsvParserListener& l) { l.OnReadLine(lineNum, fields); });
                 step = 200;
                 if (Cancel)
                     break;
-                step = 210; progressEvt_.ReportProgress(kProgressTitle, PercentRead(line->consumed, size));
+                step = 210; progressEvt_.ReportProgress(kProgressTitle, PercentRead(reader.Consumed(), size));
             }
         }
         step = 240; input.close();

@@ -32,7 +32,7 @@ public:
 };
 
 // Reads a ';'-separated text file line by line and hands each line, cut into
-// fields, to its listeners; a few hundred lines ahead are held, no more. The file is
+// fields, to its listeners; only the current line is held. The file is
 // Windows-1252 with CR LF, or as its CsvDialect says.
 class CsvParser
 {

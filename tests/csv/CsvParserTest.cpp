@@ -405,8 +405,8 @@ TEST_F(CsvParserTest, ALineNoStatementCouldHoldFailsAtStep130)
     EXPECT_EQ(listener_.lines.size(), 1u);
 }
 
-// The lines are read ahead of the listener: wherever it or the file stops the
-// parse, the lines before come in order and none after.
+// Wherever the listener or the file stops the parse of many lines (more than
+// a read's chunk), the lines before come in order and none after.
 TEST_F(CsvParserTest, AFileOfManyLinesStopsWhereItsListenerOrItsBytesStop)
 {
     constexpr int kLines = 5000;
@@ -486,8 +486,6 @@ TEST_F(CsvParserTest, ClosesTheFileOnEveryPath)
         [](CsvParser& p, qint32) { p.Cancel = p.ErrorOccurs = true; },
         [](CsvParser&, qint32) { throw std::out_of_range("index"); },
     };
-    // A first parse starts the first thread of the process, whose descriptor Qt keeps.
-    parser_.Parse(path);
     const int before = OpenDescriptors();
     for (size_t i = 0; i < endings.size(); ++i) {
         SCOPED_TRACE("ending " + std::to_string(i));
