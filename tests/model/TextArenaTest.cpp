@@ -32,8 +32,9 @@ TEST(TextArena, CopiesEqualTheirValueAndEndWithAZero)
         const QString text = arena.Copy(c.value);
         EXPECT_EQ(text, c.value);
         EXPECT_EQ(text.isNull(), c.value.isNull());
-        if (!text.isNull())
+        if (!text.isNull()) {
             EXPECT_EQ(text.utf16()[text.size()], u'\0');
+        }
     }
 }
 
