@@ -538,37 +538,6 @@ CommandLine ProgramCommandLine(const QStringList& arguments)
     return line;
 }
 
-qint64 CopyWithinSystem(const QFileDevice& from, qint64 offset, qint64 length, const QFileDevice& to)
-{
-    qint64 copied = 0;
-#ifdef __linux__
-    const int in = from.handle();
-    const int out = to.handle();
-    if (in < 0 || out < 0)
-        return 0;
-    while (copied < length) {
-        loff_t at = offset + copied;
-        const ssize_t n = ::copy_file_range(in, &at, out, nullptr, static_cast<std::size_t>(length - copied), 0);
-        if (n > 0) {
-            copied += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        // The system cannot copy between these two (another file system, an old kernel): the caller does.
-        if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF)
-            break;
-        RaiseFileError(to.fileName(), FileAccess::Write, errno);
-    }
-#else
-    Q_UNUSED(from);
-    Q_UNUSED(offset);
-    Q_UNUSED(length);
-    Q_UNUSED(to);
-#endif
-    return copied;
-}
-
 void StartWriteBack(const QFileDevice& file, qint64 offset, qint64 length)
 {
 #ifdef __linux__

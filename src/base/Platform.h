@@ -137,12 +137,6 @@ private:
 // waiting (Linux), so that the final sync of a large file does not wait for
 // all of it; elsewhere, and when it cannot, nothing.
 void StartWriteBack(const QFileDevice& file, qint64 offset, qint64 length);
-// Appends the `length` bytes of `from` at `offset` to `to`, where `to`'s
-// writes stand, within the system (Linux's copy_file_range): large copies
-// between files never pass through the program. Both are unbuffered. Returns
-// the bytes copied, which may stop short where the system cannot copy (the
-// caller copies the rest); fails with the write error of `to`.
-qint64 CopyWithinSystem(const QFileDevice& from, qint64 offset, qint64 length, const QFileDevice& to);
 // While it lives, an interrupt or termination request (SIGINT, SIGTERM; on
 // Windows Ctrl+C, Ctrl+Break or the console closed) asks `stop` instead of
 // ending the process at once, so that the run ends cleanly between two lines.

@@ -2,7 +2,6 @@
 
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
-#include "base/Platform.h"
 #include "log/ReportFiles.h"
 
 #include <QDir>
@@ -199,21 +198,9 @@ public:
     void CopyTo(QIODevice& out, qint64 from, qint64 to)
     {
         if (from < fileSize_) {
-            const qint64 end = std::min(to, fileSize_);
-            // Spilled rows go from file to file within the system when it can;
-            // the page then stands where its own writes left it.
-            const auto* page = qobject_cast<const QFileDevice*>(&out);
-            if (page && out.openMode().testFlag(QIODevice::Unbuffered)) {
-                if (!file_->flush())
-                    RaiseFileError(*file_);
-                const qint64 copied = Platform::CopyWithinSystem(*file_, from, end - from, *page);
-                if (copied > 0 && !out.seek(out.pos() + copied))
-                    RaiseFileError(*page);
-                from += copied;
-            }
             if (!file_->seek(from))
                 RaiseFileError(*file_);
-            for (qint64 left = end - from; left > 0;) {
+            for (qint64 left = std::min(to, fileSize_) - from; left > 0;) {
                 const QByteArray chunk = file_->read(std::min<qint64>(left, kSpoolLimit));
                 if (chunk.isEmpty())
                     RaiseFileError(*file_);
