@@ -146,12 +146,12 @@ FacturePtr AmexReleveBuilder::ReadFacture(const CsvFields& lineContent)
     Step step(Routine("ReadFacture"));
     return WithTrace(step, [&] {
         step = 20; const FacturePtr facture = factures_.Make();
-        step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
+        step = 30; facture->NumFacture = shared_.UniqueText(Champ(lineContent, ColNumFacture));
         step = 40; facture->TypeFact = TypeFactFacture;
         step = 50; facture->DateEmission = Date(lineContent, ColDateEmission);
-        step = 60; facture->NumContrat = shared_.Text(Champ(lineContent, ColContratCFI).left(kLongueurContrat));
-        step = 70; facture->NumMarche = shared_.Text(Champ(lineContent, ColNumMarche));
-        step = 80; facture->NumEngagement = shared_.Text(Champ(lineContent, ColNumEngagement));
+        step = 60; facture->NumContrat = shared_.InvoiceText(Champ(lineContent, ColContratCFI).left(kLongueurContrat));
+        step = 70; facture->NumMarche = shared_.InvoiceText(Champ(lineContent, ColNumMarche));
+        step = 80; facture->NumEngagement = shared_.InvoiceText(Champ(lineContent, ColNumEngagement));
         step = 90; facture->Debiteur = myCollectivite;
         // At most three parties: the CFI, the supplier and the card holder.
         facture->Tiers().reserve(3);
@@ -256,10 +256,10 @@ LigneFacturePtr AmexReleveBuilder::ReadLigneFacture(const CsvFields& lineContent
     return WithTrace(step, [&] {
         step = 20; const LigneFacturePtr ligne = lignes_.Make();
         step = 30; ligne->Dates() = shared_.Dates(Champ(lineContent, ColDateTransaction), LibDates::CDate);
-        step = 40; ligne->Imputation = shared_.Text(Champ(lineContent, ColImputation));
-        step = 50; ligne->CodeProduit = shared_.Text(Champ(lineContent, ColCodeProduit));
-        step = 60; ligne->Libelle = shared_.Text(Champ(lineContent, ColLibelle));
-        step = 70; ligne->Unite = shared_.Text(Champ(lineContent, ColUnite));
+        step = 40; ligne->Imputation = shared_.InvoiceText(Champ(lineContent, ColImputation));
+        step = 50; ligne->CodeProduit = shared_.InvoiceText(Champ(lineContent, ColCodeProduit));
+        step = 60; ligne->Libelle = shared_.InvoiceText(Champ(lineContent, ColLibelle));
+        step = 70; ligne->Unite = shared_.InvoiceText(Champ(lineContent, ColUnite));
         step = 80; ligne->MtUnitHT = Number(lineContent, ColMtUnitHT);
         step = 90; ligne->TauxTVA = Number(lineContent, ColTauxTVA);
         step = 100; const bool avoir = EstAvoir(lineContent);

@@ -175,15 +175,15 @@ FacturePtr BnpReleveBuilder::ReadFacture(const CsvFields& lineContent)
     Step step(Routine("ReadFacture"));
     return WithTrace(step, [&] {
         step = 20; const FacturePtr facture = factures_.Make();
-        step = 30; facture->NumFacture = Champ(lineContent, ColNumFacture).toString();
+        step = 30; facture->NumFacture = shared_.UniqueText(Champ(lineContent, ColNumFacture));
         step = 40; facture->TypeFact = TypeFactFacture;
         step = 50; const QStringView dateEmission = Champ(lineContent, ColDateEmission);
         if (!dateEmission.isEmpty() && dateEmission != QLatin1String("0")) {
             step = 60; facture->DateEmission = LibDates::FromYyyymmdd(dateEmission);
         }
-        step = 90; facture->NumContrat = shared_.Text(Champ(lineContent, ColNumContrat));
-        step = 100; facture->NumMarche = shared_.Text(Champ(lineContent, ColNumMarche));
-        step = 110; facture->NumEngagement = shared_.Text(Champ(lineContent, ColNumEngagement));
+        step = 90; facture->NumContrat = shared_.InvoiceText(Champ(lineContent, ColNumContrat));
+        step = 100; facture->NumMarche = shared_.InvoiceText(Champ(lineContent, ColNumMarche));
+        step = 110; facture->NumEngagement = shared_.InvoiceText(Champ(lineContent, ColNumEngagement));
         step = 120; facture->Debiteur = myCollectivite;
         // At most three parties: the supplier and the two named on the line.
         facture->Tiers().reserve(3);
@@ -251,8 +251,8 @@ LigneFacturePtr BnpReleveBuilder::ReadLigneFacture(const CsvFields& lineContent)
     Step step(Routine("ReadLigneFacture"));
     return WithTrace(step, [&] {
         step = 20; const LigneFacturePtr ligne = lignes_.Make();
-        step = 30; ligne->CodeProduit = shared_.Text(Champ(lineContent, ColCodeProduit));
-        step = 40; ligne->Libelle = shared_.Text(Champ(lineContent, ColLibelle));
+        step = 30; ligne->CodeProduit = shared_.InvoiceText(Champ(lineContent, ColCodeProduit));
+        step = 40; ligne->Libelle = shared_.InvoiceText(Champ(lineContent, ColLibelle));
         step = 50; ligne->MontantHT = Number(lineContent, ColMontantHT);
         step = 60; const bool avoir = EstAvoir(lineContent);
         ligne->Quantite = Signed(Number(lineContent, ColQuantite), avoir);

@@ -380,7 +380,7 @@ ReferencePiecePtr ReleveBuilder::ReferenceCommande(QStringView numero)
 {
     const ReferencePiecePtr reference = pieces_.Make();
     reference->TypePiece = TypeFactCommande;
-    reference->NumeroPiece = numero.toString();
+    reference->NumeroPiece = shared_.UniqueText(numero);
     return reference;
 }
 

@@ -43,6 +43,8 @@ QString SharedValues::Text(QStringView value)
     }
 }
 
+QString SharedValues::InvoiceText(QStringView value) { return sharingTexts_ ? Text(value) : arena_.Copy(value); }
+
 void SharedValues::GrowTexts()
 {
     std::vector<TextSlot> grown(texts_.size() * 2);

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/TextArena.h"
 #include "model/Tiers.h"
 
 #include <QDateTime>
@@ -22,6 +23,11 @@ class SharedValues
 public:
     // The text of `value`, shared with every equal text taken before.
     QString Text(QStringView value);
+    // A text of an invoice or of its lines, which goes with them: shared as
+    // Text's while the statement's invoices are kept, else made in the arena.
+    QString InvoiceText(QStringView value);
+    // A text of an invoice that no other has (its number): made in the arena.
+    QString UniqueText(QStringView value) { return arena_.Copy(value); }
     // The statement's invoices go as soon as they complete: sharing their
     // texts would save no memory, and a copy costs less than a lookup.
     void StopSharingTexts() { sharingTexts_ = false; }
@@ -58,6 +64,7 @@ private:
     std::vector<DateSlot> recentDates_;
     std::size_t textCount_ = 0;
     bool sharingTexts_ = true;
+    TextArena arena_;
     std::unordered_map<std::size_t, TiersPtr> lineParties_; // the last party of each hash of its fields
 };
 

@@ -405,6 +405,54 @@ TEST_F(CsvParserTest, ALineNoStatementCouldHoldFailsAtStep130)
     EXPECT_EQ(listener_.lines.size(), 1u);
 }
 
+// Wherever the listener or the file stops the parse of many lines (more than
+// a read's chunk), the lines before come in order and none after.
+TEST_F(CsvParserTest, AFileOfManyLinesStopsWhereItsListenerOrItsBytesStop)
+{
+    constexpr int kLines = 5000;
+    constexpr int kStop = 1000;
+    QByteArray many;
+    for (int i = 1; i <= kLines; ++i)
+        many += "line;" + QByteArray::number(i) + "\r\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        std::function<void(CsvParser&, qint32)> onLine;
+        std::size_t lines;
+        QString trace; // empty: no failure
+    };
+    const std::vector<Case> cases = {
+        {"whole", many, nullptr, kLines, QString()},
+        {"cancelled", many,
+         [](CsvParser& p, qint32 n) {
+             if (n == kStop)
+                 p.Cancel = true;
+         },
+         kStop, QString()},
+        {"listener fails", many,
+         [](CsvParser&, qint32 n) {
+             if (n == kStop)
+                 throw std::out_of_range("index");
+         },
+         kStop, Trace({"CsvParser.Parse (line 190)", "Pivaro"})},
+        {"a line no statement could hold", many + QByteArray(17 * 1024 * 1024, 'x') + "\r\nz\r\n", nullptr, kLines,
+         Trace({"CsvParser.Parse (line 130)", "Pivaro"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener_.lines.clear();
+        listener_.onLine = c.onLine;
+        const QString path = Write(c.bytes);
+        const std::optional<PivaroError> e = testing::ErrorIfAny([&] { parser_.Parse(path); });
+        EXPECT_EQ(e ? e->Source : QString(), c.trace);
+        ASSERT_EQ(listener_.lines.size(), c.lines);
+        for (std::size_t i = 0; i < c.lines; ++i)
+            ASSERT_EQ(listener_.lines[i], QStringList({QStringLiteral("line"), QString::number(i + 1)})) << i;
+        EXPECT_EQ(parser_.FileUnchangedSinceParse(), c.lines == kLines && c.trace.isEmpty());
+    }
+}
+
 TEST_F(CsvParserTest, ASilencedParserStillParses)
 {
     parser_.SetLogEvts(nullptr);
