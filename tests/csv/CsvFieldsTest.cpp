@@ -37,7 +37,9 @@ TEST(CsvFields, CutsWhereverTheSeparatorsFall)
                                          "e\x9D"
                                          "fgh;ijklmnopqrstuvwxyz0123456789ABCDEF",
                                          40)
-                              + QByteArray("GHIJKLMNOPQRSTUVWXYZ\xFF\xA0abcdefgh", 30);
+                              + QByteArray("GHIJKLMNOPQRSTUVWXYZ\xFF\xA0"
+                                           "abcdefgh",
+                                           30);
     for (int size = 0; size <= 70; ++size) {
         for (int first = 0; first < 18; ++first) {
             for (int gap = 1; gap < 34; gap += gap < 10 ? 1 : 7) {
