@@ -4,8 +4,11 @@
 #include "base/Windows1252.h"
 
 #include <QStringDecoder>
-#include <QtEndian>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace pivaro {
 
@@ -39,25 +42,37 @@ bool CsvFields::Assign(QByteArrayView bytes, QStringView separator, CsvDialect::
     return decoded;
 }
 
+#ifdef __SSE2__
+namespace {
+
+// Bytes read at a time, with the processor's vector instructions; a line's
+// last bytes, and all of them on a processor without, one by one.
+constexpr qsizetype kBlock = 16;
+
+// One bit for each of the kBlock bytes at `data` that is `cut`.
+unsigned CutsIn(const char* data, __m128i cut)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cut)));
+}
+
+} // namespace
+#endif
+
 // An ASCII separator is the same byte in the file, and a byte is a character:
-// the separators are found in the bytes, eight at a time.
+// the separators are found in the bytes.
 void CsvFields::SplitBytes(QByteArrayView bytes, char cut)
 {
-    constexpr quint64 kOnes = 0x0101010101010101ULL;
-    constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const quint64 pattern = kOnes * static_cast<unsigned char>(cut);
     const char* data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype i = 0;
-    for (; i + 8 <= size; i += 8) {
-        const quint64 x = qFromLittleEndian<quint64>(data + i) ^ pattern;
-        // The high bit of each byte of x that is zero, exactly (no borrow between bytes).
-        quint64 zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-        while (zeros != 0) {
-            bounds_.push_back(i + qCountTrailingZeroBits(zeros) / 8 + 1);
-            zeros &= zeros - 1;
-        }
+#ifdef __SSE2__
+    const __m128i pattern = _mm_set1_epi8(cut);
+    for (; i + kBlock <= size; i += kBlock) {
+        for (unsigned cuts = CutsIn(data + i, pattern); cuts != 0; cuts &= cuts - 1)
+            bounds_.push_back(i + qCountTrailingZeroBits(cuts) + 1);
     }
+#endif
     for (; i < size; ++i) {
         if (data[i] == cut)
             bounds_.push_back(i + 1);
@@ -69,19 +84,46 @@ bool CsvFields::FieldBytes(QByteArrayView bytes, char separator, qsizetype index
     // An empty line has no field, as Assign cuts it.
     if (bytes.isEmpty() || index < 0)
         return false;
-    // Byte by byte: the fields are short, a library search for each costs more than it saves.
-    const char* begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    for (qsizetype left = index; left > 0; ++begin) {
-        if (begin == end)
-            return false;
-        if (*begin == separator)
-            --left;
+    const char* const data = bytes.data();
+    const qsizetype size = bytes.size();
+    // The field starts after the index-th separator, and ends at the next one.
+    qsizetype start = index == 0 ? 0 : -1;
+    qsizetype left = index;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i pattern = _mm_set1_epi8(separator);
+    for (; i + kBlock <= size; i += kBlock) {
+        unsigned cuts = CutsIn(data + i, pattern);
+        if (start < 0) {
+            const qsizetype count = qPopulationCount(cuts);
+            if (count < left) {
+                left -= count;
+                continue;
+            }
+            while (--left > 0)
+                cuts &= cuts - 1;
+            start = i + qCountTrailingZeroBits(cuts) + 1;
+            cuts &= cuts - 1;
+        }
+        if (cuts != 0) {
+            field = QByteArrayView(data + start, i + qCountTrailingZeroBits(cuts) - start);
+            return true;
+        }
     }
-    const char* cut = begin;
-    while (cut != end && *cut != separator)
-        ++cut;
-    field = QByteArrayView(begin, cut - begin);
+#endif
+    for (; i < size; ++i) {
+        if (data[i] != separator)
+            continue;
+        if (start >= 0) {
+            field = QByteArrayView(data + start, i - start);
+            return true;
+        }
+        if (--left == 0)
+            start = i + 1;
+    }
+    if (start < 0)
+        return false;
+    field = QByteArrayView(data + start, size - start);
     return true;
 }
 

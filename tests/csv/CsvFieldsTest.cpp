@@ -1,6 +1,7 @@
 // The cutting of one line into fields, and the reading of one field ahead,
 // checked against QString::split on lines whose separators fall at every
-// place of the eight-byte words the cutter reads.
+// place of the blocks of bytes (8 or 16) the cutter reads, and whole blocks
+// hold none.
 #include "csv/CsvFields.h"
 #include "base/Windows1252.h"
 #include "common/ErrorExpectations.h"
@@ -29,16 +30,19 @@ QStringList Expected(const QByteArray& bytes, const QString& separator)
 
 TEST(CsvFields, CutsWhereverTheSeparatorsFall)
 {
-    // Lines of 0 to 40 bytes, a separator every `gap` bytes from `first` on,
+    // Lines of 0 to 70 bytes, a separator every `gap` bytes from `first` on,
     // with letters outside ASCII and the bytes that Windows-1252 leaves undefined.
-    const QByteArray filler("ab\xE9"
-                            "cd\x80"
-                            "e\x9D"
-                            "fgh;ijklmnopqrstuvwxyz0123456789ABCDEF",
-                            40);
-    for (int size = 0; size <= 40; ++size) {
-        for (int first = 0; first < 9; ++first) {
-            for (int gap = 1; gap < 10; ++gap) {
+    const QByteArray filler = QByteArray("ab\xE9"
+                                         "cd\x80"
+                                         "e\x9D"
+                                         "fgh;ijklmnopqrstuvwxyz0123456789ABCDEF",
+                                         40)
+                              + QByteArray("GHIJKLMNOPQRSTUVWXYZ\xFF\xA0"
+                                           "abcdefgh",
+                                           30);
+    for (int size = 0; size <= 70; ++size) {
+        for (int first = 0; first < 18; ++first) {
+            for (int gap = 1; gap < 34; gap += gap < 10 ? 1 : 7) {
                 QByteArray line = filler.left(size);
                 line.replace(';', 'x');
                 for (int i = first; i < size; i += gap)
