@@ -2,6 +2,10 @@
 
 #include <array>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace pivaro::Windows1252 {
 
 namespace {
@@ -36,18 +40,38 @@ QString Decode(QByteArrayView bytes)
 
 void Decode(QByteArrayView bytes, QString& text)
 {
-    // Latin-1 but for 0x80 to 0x9F, which are rare: Qt's fast Latin-1 widening, then those few.
-    text = QLatin1StringView(bytes.data(), bytes.size());
-    unsigned high = 0;
-    for (const char byte : bytes)
-        high |= static_cast<unsigned char>(byte - 0x80) < 0x20;
-    if (high == 0)
+    // Latin-1 but for 0x80 to 0x9F, which are rare: each byte widened, the
+    // range looked for on the way, then those few replaced.
+    const qsizetype size = bytes.size();
+    text.resize(size);
+    char16_t* const out = reinterpret_cast<char16_t*>(text.data());
+    const char* const in = bytes.data();
+    qsizetype i = 0;
+    bool high = false;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: as signed bytes, 0x80 to 0x9F are those below 0xA0.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i firstAbove = _mm_set1_epi8(static_cast<char>(0xA0));
+    __m128i seen = zero;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        seen = _mm_or_si128(seen, _mm_cmplt_epi8(block, firstAbove));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    }
+    high = _mm_movemask_epi8(seen) != 0;
+#endif
+    for (; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(in[i]);
+        out[i] = b;
+        high = high || (b >= 0x80 && b < 0xA0);
+    }
+    if (!high)
         return;
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
+    for (qsizetype j = 0; j < size; ++j) {
+        const auto b = static_cast<unsigned char>(in[j]);
         if (b >= 0x80 && b < 0xA0)
-            out[i] = kHighControls[b - 0x80];
+            out[j] = kHighControls[b - 0x80];
     }
 }
 

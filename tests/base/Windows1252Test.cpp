@@ -25,6 +25,25 @@ TEST(Windows1252, DecodesEveryByteToOneCharacter)
     }
 }
 
+// Whatever the length, and wherever a byte falls in the blocks the decoder reads.
+TEST(Windows1252, DecodesEachByteAtEveryPlaceOfALine)
+{
+    const QString all = Windows1252::Decode(AllBytes());
+    QString decoded = QStringLiteral("an earlier, longer line of text");
+    for (int size = 0; size <= 40; ++size) {
+        for (int b = 0; b < 256; ++b) {
+            for (int at = 0; at < size; at += 3) {
+                QByteArray line(size, 'x');
+                line[at] = static_cast<char>(b);
+                QString expected(size, u'x');
+                expected[at] = all.at(b);
+                Windows1252::Decode(line, decoded);
+                ASSERT_EQ(decoded, expected) << "size " << size << ", byte " << b << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(Windows1252, DecodesTheHighControlsRange)
 {
     const struct
