@@ -125,20 +125,42 @@ void PESXmlProducer::OnFactureComplete(const Releve& releve, const FacturePtr& f
             device_ = nullptr;
             return;
         }
-        // From here on the stream's thread alone writes the pieces.
+        // From here on the pool's threads alone write the pieces; each makes
+        // text with an element writer of its own.
         stream_ = std::make_unique<FactureStream>(
-            [this, handlers = written_.Snapshot()](const FacturePtr& handed) { WriteHandedOver(handed, handlers); });
+            [] {
+                return [writer = PesXmlElements::Writer()](FactureStream::Batch& batch) mutable {
+                    MakeBatch(writer, batch);
+                };
+            },
+            [this, handlers = written_.Snapshot()](FactureStream::Batch& batch) { WriteMade(batch, handlers); },
+            FactureStream::PoolThreads());
     }
     stream_->Add(facture);
 }
 
-void PESXmlProducer::WriteHandedOver(const FacturePtr& facture, const Handlers& handlers)
+void PESXmlProducer::MakeBatch(PesXmlElements::Writer& writer, FactureStream::Batch& batch)
 {
     WhileStreaming(70, [&] {
-        if (!facture)
-            RaisePlatformError(PlatformError::ObjectNotSet);
-        WriteOneFacture(*facture, handlers);
-        Flush(false);
+        for (const FacturePtr& facture : batch.factures) {
+            if (!facture)
+                RaisePlatformError(PlatformError::ObjectNotSet);
+            batch.totals.push_back(writer.WriteFacture(batch.text, *facture, "FactureIndiv"));
+            batch.text.Raw("\n");
+        }
+    });
+}
+
+void PESXmlProducer::WriteMade(const FactureStream::Batch& batch, const Handlers& handlers)
+{
+    WhileStreaming(70, [&] {
+        for (std::size_t i = 0; i < batch.totals.size(); ++i)
+            Told(*batch.factures[i], batch.totals[i], handlers);
+        // A batch that failed fails the file: its text is not needed.
+        if (batch.failure)
+            return;
+        Flush(true); // the header, before the first batch
+        WriteOut(batch.text.Bytes());
     });
 }
 
@@ -242,8 +264,12 @@ void PESXmlProducer::WriteHeaderOnce(const Releve& releve)
 
 void PESXmlProducer::WriteOneFacture(const Facture& facture, const Handlers& handlers)
 {
-    const PesXmlElements::WrittenTotals totals = writer_.WriteFacture(piece_, facture, "FactureIndiv");
+    Told(facture, writer_.WriteFacture(piece_, facture, "FactureIndiv"), handlers);
     piece_.Raw("\n");
+}
+
+void PESXmlProducer::Told(const Facture& facture, const PesXmlElements::WrittenTotals& totals, const Handlers& handlers)
+{
     ++facturesWritten_;
     for (const FactureWrittenHandler& handler : handlers)
         handler(facture, totals);
@@ -254,11 +280,16 @@ void PESXmlProducer::Flush(bool all)
     const QByteArrayView bytes = piece_.Bytes();
     if (bytes.isEmpty() || (!all && bytes.size() < kPieceSize))
         return;
+    WriteOut(bytes);
+    piece_.Clear();
+}
+
+void PESXmlProducer::WriteOut(QByteArrayView bytes)
+{
     WriteAll(*device_, bytes);
     if (file_)
         Platform::StartWriteBack(*file_, offset_, bytes.size());
     offset_ += bytes.size();
-    piece_.Clear();
 }
 
 } // namespace pivaro
