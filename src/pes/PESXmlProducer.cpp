@@ -87,6 +87,7 @@ void PESXmlProducer::BeginReleveFile(const QString& xmlFilename)
     headerWritten_ = false;
     facturesWritten_ = 0;
     offset_ = 0;
+    writtenBack_ = 0;
     failure_ = nullptr;
     try {
         Step step("PESXmlProducer.BuildReleveFile");
@@ -217,6 +218,7 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
     headerWritten_ = false;
     facturesWritten_ = 0;
     offset_ = 0;
+    writtenBack_ = 0;
     failure_ = nullptr;
     piece_.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     piece_.Start(root_);
@@ -287,9 +289,12 @@ void PESXmlProducer::Flush(bool all)
 void PESXmlProducer::WriteOut(QByteArrayView bytes)
 {
     WriteAll(*device_, bytes);
-    if (file_)
-        Platform::StartWriteBack(*file_, offset_, bytes.size());
     offset_ += bytes.size();
+    // The disk takes large runs: a batch's text is smaller than a piece.
+    if (file_ && offset_ - writtenBack_ >= kPieceSize) {
+        Platform::StartWriteBack(*file_, writtenBack_, offset_ - writtenBack_);
+        writtenBack_ = offset_;
+    }
 }
 
 } // namespace pivaro
