@@ -91,6 +91,19 @@ QString CommandParser::Param(const QString& name) const { return params_.value(n
 
 bool CommandParser::isParamPresent(const QString& name) const { return params_.contains(name.toCaseFolded()); }
 
+void CommandParser::ParseCommandLine(const Platform::CommandLine& line)
+{
+    if (line.IsRaw)
+        Parse(TextAfterProgramName(line.Raw));
+    else
+        ParseArguments(line.Arguments);
+}
+
+QString CommandParser::TextOf(const Platform::CommandLine& line)
+{
+    return line.IsRaw ? TextAfterProgramName(line.Raw) : line.Arguments.join(QLatin1Char(' '));
+}
+
 QString CommandParser::TextAfterProgramName(const QString& fullCommandLine)
 {
     qsizetype i = 0;

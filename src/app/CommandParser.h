@@ -1,4 +1,6 @@
 #pragma once
+#include "base/Platform.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,13 @@ public:
     // program's name): a folder is one argument, slashes and blanks included.
     // Fails with 457 when a name occurs twice.
     void ParseArguments(const QStringList& arguments);
+
+    // The command line the program was started with, whatever the system:
+    // Windows's raw text after the program's name (Parse), or the arguments
+    // (ParseArguments).
+    void ParseCommandLine(const Platform::CommandLine& line);
+    // Its text after the program's name: blank when the program got nothing.
+    static QString TextOf(const Platform::CommandLine& line);
 
     QString Param(const QString& name) const;
     int ParamCount() const { return static_cast<int>(params_.size()); }

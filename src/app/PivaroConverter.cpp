@@ -1,6 +1,8 @@
 #include "app/PivaroConverter.h"
 
 #include "app/Parameters.h"
+#include "app/StatementFile.h"
+#include "app/SummaryRows.h"
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
@@ -13,17 +15,10 @@
 #include "pes/PESXmlProducer.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThread>
-#include <algorithm>
-#include <filesystem>
-#include <unordered_map>
 #include <utility>
 
 namespace pivaro {
@@ -32,15 +27,11 @@ namespace {
 
 constexpr int kParsePercent = 40;
 constexpr int kXmlPercent = 60;
-const QString kCsvExtension = QStringLiteral(".csv");
 // The summary lines that end a run's report.
 const QString kAllConverted = QStringLiteral("Conversion terminée avec succès. %1 fichiers convertis.");
 const QString kSomeFailed = QStringLiteral("Des erreurs sont survenues. %1 fichier(s) converti(s) sur %2.");
 
 QString Join(const QString& folder, const QString& name) { return folder + Platform::PathSeparator() + name; }
-
-// A listed name ends with ".csv" in some letter case.
-QString WithoutCsvExtension(const QString& name) { return name.chopped(kCsvExtension.size()); }
 
 // releve.csv and releve.CSV both give releve.xml: the second must not replace
 // the PES file of the first, which already carries the suffix.
@@ -78,77 +69,6 @@ QString WithoutCsvExtension(const QString& name) { return name.chopped(kCsvExten
                           .arg(name));
 }
 
-std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
-
-// The PES file that an earlier conversion left under the name about to be
-// written, kept aside until the new one is known to be good, and put back
-// as it was when the new one must go.
-const QString kKeptSuffix = QStringLiteral(".precedent");
-
-class EarlierPesFile
-{
-public:
-    explicit EarlierPesFile(const QString& path) : path_(path)
-    {
-        if (!QFileInfo::exists(path))
-            return;
-        // Claimed before it gets its second name, which then names a claimed
-        // file: a run that tidies the folder meanwhile leaves it alone.
-        claim_.TryClaim(path);
-        kept_ = path + kKeptSuffix;
-        std::error_code error;
-        std::filesystem::remove(FsPath(kept_), error);
-        // The claim holds the file open, so on Windows it steps aside until the new one is in place.
-        if (!Platform::KeepUnderSecondName(path, kept_)) {
-            if (!QFile::copy(path, kept_))
-                RaiseFileError(kept_, FileAccess::Write);
-            claim_.TryClaim(kept_);
-        }
-    }
-    ~EarlierPesFile()
-    {
-        if (kept_.isEmpty())
-            return;
-        // The new file never took the name (the earlier one stepped aside): the
-        // earlier one comes back, or else waits for the next run to put it back.
-        if (!QFileInfo::exists(path_)) {
-            std::error_code error;
-            std::filesystem::rename(FsPath(kept_), FsPath(path_), error);
-            return;
-        }
-        QFile::remove(kept_);
-    }
-    EarlierPesFile(const EarlierPesFile&) = delete;
-    EarlierPesFile& operator=(const EarlierPesFile&) = delete;
-
-    // Takes the new file away: the earlier one is back under its name, or there is none.
-    void PutBack()
-    {
-        if (kept_.isEmpty()) {
-            QFile::remove(path_);
-            return;
-        }
-        std::filesystem::rename(FsPath(kept_), FsPath(path_)); // replaces the new one at once
-        kept_.clear();
-    }
-
-private:
-    QString path_;
-    QString kept_;
-    Platform::FileClaim claim_;
-};
-
-// Fails with 58 when `to` exists: the other file is never replaced.
-void Rename(const QString& from, const QString& to)
-{
-    QFile file(from);
-    if (file.rename(to))
-        return;
-    if (QFileInfo::exists(to))
-        RaisePlatformError(PlatformError::FileAlreadyExists);
-    RaiseFileError(file);
-}
-
 // False when `value` was in the set already.
 bool Insert(QSet<QString>& set, const QString& value)
 {
@@ -156,57 +76,6 @@ bool Insert(QSet<QString>& set, const QString& value)
     set.insert(value);
     return set.size() != before;
 }
-
-// A CFI by its name, with its number when the name does not hold it.
-QString CfiText(const Tiers& cfi)
-{
-    if (cfi.Siret.isEmpty() || cfi.Nom.contains(cfi.Siret))
-        return cfi.Nom;
-    return cfi.Nom + QStringLiteral(" (") + cfi.Siret + QLatin1Char(')');
-}
-
-// What the summary shows of the invoices that the writer has just written.
-class SummaryRows
-{
-public:
-    SummaryPage::Invoice Of(const Facture& facture, const PesXmlElements::WrittenTotals& totals)
-    {
-        SummaryPage::Invoice row;
-        row.DateEmission = facture.DateEmission.date();
-        row.NumFacture = facture.NumFacture;
-        for (const TiersPtr& tiers : facture.Tiers()) {
-            if (!tiers)
-                continue;
-            if (tiers->typTiers == TypTiersFournisseur && row.Fournisseur.isEmpty())
-                row.Fournisseur = tiers->Nom;
-            else if (tiers->typTiers == TypTiersCFI && row.Cfi.isEmpty())
-                row.Cfi = CfiText(tiers);
-        }
-        row.Lignes = facture.Lignes().size();
-        row.Avoir = facture.Avoir;
-        row.MtTotalHT = totals.MtTotalHT;
-        row.MtTotalTVA = totals.MtTotalTVA;
-        row.MtTotalTTC = totals.MtTotalTTC;
-        return row;
-    }
-
-private:
-    // The invoices of a statement share a few CFIs: each one's text is made once.
-    const QString& CfiText(const TiersPtr& cfi)
-    {
-        constexpr std::size_t kKept = 256;
-        auto found = cfiTexts_.find(cfi.get());
-        if (found == cfiTexts_.end()) {
-            if (cfiTexts_.size() >= kKept)
-                cfiTexts_.clear();
-            found = cfiTexts_.emplace(cfi.get(), std::pair(cfi, pivaro::CfiText(*cfi))).first;
-        }
-        return found->second.second;
-    }
-
-    // Each CFI held with its text, so that its address names no other party.
-    std::unordered_map<const Tiers*, std::pair<TiersPtr, QString>> cfiTexts_;
-};
 
 } // namespace
 
@@ -297,75 +166,8 @@ void PivaroConverter::Convert(const QString& csvPath)
             step = 200; LogInfo(QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
         } else {
             step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
-            // Case-folded: the names one run writes.
-            step = 230; QSet<QString> xmlNames;
-            for (const ListedFile& listed : files) {
-                FileOutcome file;
-                file.Name = listed.name;
-                outcome_.Files.append(file);
-            }
-            for (qsizetype i = 0; i < files.size(); ++i) {
-                const QString& name = files[i].name;
-                const ListedFile& listed = files[i];
-                FileOutcome& outcome = outcome_.Files[i];
-                firstError_.file = &outcome;
-                summary_->BeginStatement();
-                try {
-                    step = 250;
-                    if (stop_.IsRequested())
-                        RaiseProgramError(ErrorNumber::ConversionStopped);
-                    step = 260;
-                    if (listed.nameNotUtf8)
-                        RaiseNameNotUtf8(name);
-                    // Held until the file is renamed: another run on this folder leaves it alone.
-                    step = 265; Platform::FileClaim claim;
-                    if (!Claim(claim, csvPath, name)) {
-                        --listed_;
-                        continue;
-                    }
-                    step = 267;
-                    if (!WaitUntilSettled(Join(csvPath, name), name))
-                        continue;
-                    const QString xmlName = WithoutCsvExtension(name) + QStringLiteral(".xml");
-                    if (!Insert(xmlNames, xmlName.toCaseFolded()))
-                        RaiseXmlNameTaken(xmlName, name);
-                    if (FileStarted)
-                        FileStarted(name);
-                    step = 270; ConvertCsv(Join(csvPath, name), Join(xmlFolder_, xmlName));
-                    step = 280; ++converted_;
-                    outcome.Converted = true;
-                    outcome.Factures = summary_->StatementFactures();
-                    outcome.TotalTTC = summary_->StatementTotalTTC();
-                } catch (...) {
-                    const qint32 number = CurrentError().Number;
-                    // 513: the parse already wrote its cause to the report.
-                    if (number != ErrorNumber::CsvParseFailed)
-                        LogCurrentError(*logEvts_, step, QString());
-                    if (number == ErrorNumber::ConversionStopped) {
-                        firstError_.file = nullptr;
-                        LogConvertedBeforeStop();
-                        for (qsizetype next = i + 1; next < files.size(); ++next)
-                            outcome_.Files[next].Reason =
-                                QStringLiteral("La conversion a été arrêtée avant ce fichier.");
-                        break;
-                    }
-                }
-            }
-            firstError_.file = nullptr;
-            // The statements not converted, stopped ones and those the stop left out too.
-            step = 295;
-            for (const FileOutcome& file : std::as_const(outcome_.Files))
-                if (!file.Converted)
-                    summary_->StatementFailed(file.Name, file.Reason);
-            summary_->Write();
-            if (summary_->ConvertedCount() > 0)
-                outcome_.SummaryFile = ReportFiles::SummaryOf(logFilename_);
-            step = 300;
-            if (converted_ == listed_) {
-                step = 310; LogInfo(kAllConverted.arg(converted_));
-            } else {
-                step = 330; LogWarning(kSomeFailed.arg(converted_).arg(listed_));
-            }
+            ConvertFiles(step, csvPath, files);
+            SumUp(step);
         }
         step = 360; Report(QString(), 100, false);
         runCompleted_ = true;
@@ -377,6 +179,85 @@ void PivaroConverter::Convert(const QString& csvPath)
         });
     }
     summary_.reset(); // its scratch files with it
+}
+
+void PivaroConverter::ConvertFiles(Step& step, const QString& csvPath, const QList<ListedFile>& files)
+{
+    // Case-folded: the names one run writes.
+    step = 230; QSet<QString> xmlNames;
+    for (const ListedFile& listed : files) {
+        FileOutcome file;
+        file.Name = listed.name;
+        outcome_.Files.append(file);
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        firstError_.file = &outcome_.Files[i];
+        summary_->BeginStatement();
+        try {
+            ConvertListed(step, csvPath, files[i], outcome_.Files[i], xmlNames);
+        } catch (...) {
+            const qint32 number = CurrentError().Number;
+            // 513: the parse already wrote its cause to the report.
+            if (number != ErrorNumber::CsvParseFailed)
+                LogCurrentError(*logEvts_, step, QString());
+            if (number == ErrorNumber::ConversionStopped) {
+                firstError_.file = nullptr;
+                LogConvertedBeforeStop();
+                for (qsizetype next = i + 1; next < files.size(); ++next)
+                    outcome_.Files[next].Reason = QStringLiteral("La conversion a été arrêtée avant ce fichier.");
+                break;
+            }
+        }
+    }
+    firstError_.file = nullptr;
+}
+
+void PivaroConverter::ConvertListed(Step& step, const QString& csvPath, const ListedFile& listed, FileOutcome& outcome,
+                                    QSet<QString>& xmlNames)
+{
+    step = 250;
+    if (stop_.IsRequested())
+        RaiseProgramError(ErrorNumber::ConversionStopped);
+    step = 260;
+    if (listed.nameNotUtf8)
+        RaiseNameNotUtf8(listed.name);
+    // Held until the statement is renamed or put back: another run on this folder leaves it alone.
+    step = 265; StatementFile statement(csvPath, listed.name, CsvSuffix, *logEvts_);
+    if (!statement.Claim()) {
+        --listed_;
+        return;
+    }
+    step = 267; const auto waiting = [this](const QString& title) { progressEvt_.ReportProgress(title, ProgressDone); };
+    if (!statement.Settle(QuietTime, SettleLimit, stop_, waiting))
+        return;
+    const QString xmlName = statement.XmlName();
+    if (!Insert(xmlNames, xmlName.toCaseFolded()))
+        RaiseXmlNameTaken(xmlName, listed.name);
+    if (FileStarted)
+        FileStarted(listed.name);
+    step = 270; ConvertCsv(statement, Join(xmlFolder_, xmlName));
+    step = 280; ++converted_;
+    outcome.Converted = true;
+    outcome.Factures = summary_->StatementFactures();
+    outcome.TotalTTC = summary_->StatementTotalTTC();
+}
+
+void PivaroConverter::SumUp(Step& step)
+{
+    // The statements not converted, stopped ones and those the stop left out too.
+    step = 295;
+    for (const FileOutcome& file : std::as_const(outcome_.Files))
+        if (!file.Converted)
+            summary_->StatementFailed(file.Name, file.Reason);
+    summary_->Write();
+    if (summary_->ConvertedCount() > 0)
+        outcome_.SummaryFile = ReportFiles::SummaryOf(logFilename_);
+    step = 300;
+    if (converted_ == listed_) {
+        step = 310; LogInfo(kAllConverted.arg(converted_));
+    } else {
+        step = 330; LogWarning(kSomeFailed.arg(converted_).arg(listed_));
+    }
 }
 
 void PivaroConverter::AddParties(const PartiesToComplete& parties) noexcept
@@ -405,12 +286,11 @@ QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QSt
         RaisePlatformError(PlatformError::PermissionDenied);
     // Name filters ignore letter case; the sorted listing keeps runs deterministic. The
     // separator keeps a drive or the root itself ("C:" alone is the drive's current folder).
-    const QStringList names = QDir(csvPath + Platform::PathSeparator())
-                                  .entryList({QLatin1Char('*') + kCsvExtension}, QDir::Files, QDir::Name);
+    const QStringList names =
+        QDir(csvPath + Platform::PathSeparator()).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
     QList<ListedFile> files;
     const auto add = [&](const QString& name, bool notUtf8) {
-        if (name.endsWith(kCsvExtension, Qt::CaseInsensitive)
-            && !WithoutCsvExtension(name).endsWith(CsvSuffix, Qt::CaseSensitive))
+        if (StatementFile::IsToConvert(name, CsvSuffix))
             files.append({name, notUtf8});
     };
     for (const QString& name : names)
@@ -421,68 +301,20 @@ QList<PivaroConverter::ListedFile> PivaroConverter::ListFilesToConvert(const QSt
     return files;
 }
 
-bool PivaroConverter::WaitUntilSettled(const QString& file, const QString& name)
-{
-    using std::chrono::milliseconds;
-    const auto state = [&file] {
-        const QFileInfo info(file);
-        return std::pair(info.size(), info.lastModified());
-    };
-    auto seen = state();
-    const qint64 age = seen.second.msecsTo(QDateTime::currentDateTime());
-    if (age >= QuietTime.count())
-        return true;
-    LogInfo(QStringLiteral("Le fichier %1 vient d'être modifié : attente de la fin de son écriture.").arg(name));
-    const QString title = QStringLiteral("Attente de la fin de l'écriture de %1").arg(name);
-    const milliseconds poll = std::clamp(QuietTime / 10, milliseconds(10), milliseconds(200));
-    QElapsedTimer watched;
-    watched.start();
-    qint64 quietSince = 0;
-    for (;;) {
-        progressEvt_.ReportProgress(title, ProgressDone); // the window tells what the run waits for
-        if (stop_.IsRequested())
-            RaiseProgramError(ErrorNumber::ConversionStopped);
-        QThread::msleep(static_cast<unsigned long>(poll.count()));
-        const auto now = state();
-        if (now != seen) {
-            seen = now;
-            quietSince = watched.elapsed();
-        } else if (watched.elapsed() - quietSince >= QuietTime.count()) {
-            return true;
-        }
-        if (watched.elapsed() >= SettleLimit.count()) {
-            LogWarning(
-                QStringLiteral("Le fichier %1 est encore en cours d'écriture : il sera converti au prochain passage.")
-                    .arg(name));
-            return false;
-        }
-    }
-}
-
 void PivaroConverter::PutBackInterruptedPesFiles()
 {
     Step step("PivaroConverter.PutBackInterruptedPesFiles");
     step = 10;
     const QStringList kept =
-        QDir(xmlFolder_).entryList({QLatin1Char('*') + kKeptSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
+        QDir(xmlFolder_)
+            .entryList({QLatin1Char('*') + EarlierPesFile::KeptSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : kept) {
         const QString keptPath = Join(xmlFolder_, name);
-        const QString path = keptPath.chopped(kKeptSuffix.size());
         try {
-            // A run still converting that file keeps it claimed.
-            step = 20; Platform::FileClaim claim;
-            if (claim.TryClaim(keptPath) != Platform::FileClaim::Result::Claimed)
-                continue;
-            // The run stopped once its new file was complete, or before it replaced the earlier one.
-            step = 30;
-            if (QFileInfo::exists(path)) {
-                if (!QFile::remove(keptPath))
-                    RaiseFileError(keptPath, FileAccess::Rename);
-                continue;
-            }
-            step = 40; Rename(keptPath, path);
-            LogInfo(QStringLiteral("Le fichier PES %1, mis de côté par une conversion interrompue, est remis en place.")
-                        .arg(QFileInfo(path).fileName()));
+            if (EarlierPesFile::PutBackInterrupted(keptPath, step))
+                LogInfo(
+                    QStringLiteral("Le fichier PES %1, mis de côté par une conversion interrompue, est remis en place.")
+                        .arg(QFileInfo(keptPath.chopped(EarlierPesFile::KeptSuffix.size())).fileName()));
         } catch (...) {
             // Tidying up must not stop the run: the report tells what is left.
             LogCurrentError(*logEvts_, step, QString());
@@ -490,32 +322,14 @@ void PivaroConverter::PutBackInterruptedPesFiles()
     }
 }
 
-bool PivaroConverter::Claim(Platform::FileClaim& claim, const QString& csvPath, const QString& name)
-{
-    switch (claim.TryClaim(Join(csvPath, name))) {
-        case Platform::FileClaim::Result::Claimed: return true;
-        case Platform::FileClaim::Result::HeldElsewhere:
-            LogInfo(QStringLiteral("Le fichier %1 est en cours de conversion par une autre exécution de pivaro : "
-                                   "il lui est laissé.")
-                        .arg(name));
-            return false;
-        case Platform::FileClaim::Result::Missing: break;
-    }
-    if (!QFileInfo::exists(Join(csvPath, WithoutCsvExtension(name) + CsvSuffix + kCsvExtension)))
-        RaisePlatformError(PlatformError::FileNotFound);
-    LogInfo(QStringLiteral("Le fichier %1 a été converti entre-temps par une autre exécution de pivaro.").arg(name));
-    return false;
-}
-
-void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename)
+void PivaroConverter::ConvertCsv(StatementFile& statement, const QString& xmlFilename)
 {
     Step step("PivaroConverter.ConvertCsv");
     // Outlives the builder that hands it the invoices while the file is read.
     PESXmlProducer producer;
     WithTrace(step, [&] {
-        step = 20; QString folder;
-        QString name;
-        LibFileUtils::SplitFilePath(file, folder, name);
+        step = 20; const QString file = statement.Path();
+        const QString& name = statement.Name();
         step = 30; CsvFormatDetector detector;
         detector.SetLogEvts(logEvts_);
         step = 40; detector.Detecte(file);
@@ -532,7 +346,7 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
         builder->SetCsvParser(parser);
         // The PES file is written as the invoices complete, under a temporary
         // name: a failure of the parse or of the file leaves no trace of it.
-        EarlierPesFile earlier(xmlFilename);
+        statement.KeepEarlierPes(xmlFilename);
         const Subscription written = producer.OnFactureWritten(
             [this, rows = SummaryRows()](const Facture& facture, const PesXmlElements::WrittenTotals& totals) mutable {
                 summary_->AddInvoice(rows.Of(facture, totals));
@@ -552,16 +366,14 @@ void PivaroConverter::ConvertCsv(const QString& file, const QString& xmlFilename
             RaisePlatformError(PlatformError::InvalidCall);
         step = 150; const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
         step = 160; producer.EndReleveFile(*releve);
+        statement.PesFileFinal();
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
-        step = 180; const QString base = WithoutCsvExtension(name);
         // A statement still being written when it was read (copied from a mail, a share)
         // would be converted in part: it waits for the next run, under its name.
         step = 185;
-        if (!parser->FileUnchangedSinceParse()) {
-            earlier.PutBack();
+        if (!parser->FileUnchangedSinceParse())
             RaiseChangedDuringConversion(name);
-        }
-        step = 190; Rename(file, Join(folder, base + CsvSuffix + kCsvExtension));
+        step = 190; statement.Rename();
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
         summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()});
     });

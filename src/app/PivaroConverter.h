@@ -5,6 +5,7 @@
 #include "base/ProgressEvent.h"
 #include "base/StopRequest.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -13,6 +14,8 @@
 
 namespace pivaro {
 
+class StatementFile;
+class Step;
 class SummaryPage;
 
 // Converts every CSV statement of a folder that does not carry the suffix
@@ -61,14 +64,17 @@ private:
         bool nameNotUtf8 = false; // shown as well as it can be; it cannot be opened
     };
 
-    // False when the statement still changes after SettleLimit.
-    bool WaitUntilSettled(const QString& file, const QString& name);
     // The earlier PES files that a run stopped on its way (killed) left aside.
     void PutBackInterruptedPesFiles();
     QList<ListedFile> ListFilesToConvert(const QString& csvPath) const;
-    // False when the statement is another run's: being converted there, or converted already.
-    bool Claim(Platform::FileClaim& claim, const QString& csvPath, const QString& name);
-    void ConvertCsv(const QString& file, const QString& xmlFilename);
+    // Steps 230 to 290 of the run, each file converted or its failure logged, until a stop.
+    void ConvertFiles(Step& step, const QString& csvPath, const QList<ListedFile>& files);
+    // One listed file: converted, left to another run, or failing.
+    void ConvertListed(Step& step, const QString& csvPath, const ListedFile& listed, FileOutcome& outcome,
+                       QSet<QString>& xmlNames);
+    // The summary page and the report's last line.
+    void SumUp(Step& step);
+    void ConvertCsv(StatementFile& statement, const QString& xmlFilename);
     QString GetNewLogFilename();
     void LogInfo(const QString& message);
     void LogWarning(const QString& message);

@@ -79,19 +79,10 @@ int Main(const QStringList& arguments)
 {
     Step step("Program.Main");
     CommandParser parser;
-#ifdef _WIN32
-    (void)arguments;
-    const QString commandLine = CommandParser::TextAfterProgramName(Platform::RawCommandLine());
-#else
-    const QString commandLine = arguments.join(QLatin1Char(' '));
-#endif
+    const Platform::CommandLine line = Platform::ProgramCommandLine(arguments);
+    const QString commandLine = CommandParser::TextOf(line);
     try {
-        step = 20;
-#ifdef _WIN32
-        parser.Parse(commandLine);
-#else
-        parser.ParseArguments(arguments);
-#endif
+        step = 20; parser.ParseCommandLine(line);
     } catch (...) {
         step = 40; ShowCritical(kUsage);
         return ExitShownMessage;

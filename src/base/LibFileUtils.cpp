@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -119,6 +120,16 @@ void OpenFile(QFileDevice& file, QIODevice::OpenMode mode)
 {
     if (!file.open(mode))
         RaiseFileError(file.fileName(), mode & QIODevice::WriteOnly ? FileAccess::Write : FileAccess::Read);
+}
+
+void RenameFile(const QString& from, const QString& to)
+{
+    QFile file(from);
+    if (file.rename(to))
+        return;
+    if (QFileInfo::exists(to))
+        RaisePlatformError(PlatformError::FileAlreadyExists);
+    RaiseFileError(file);
 }
 
 } // namespace pivaro::LibFileUtils

@@ -18,5 +18,8 @@ void SplitFilePath(const QString& path, QString& folder, QString& name, QChar se
 // Opens `file` in `mode`; fails, without a trace line of its own, with the file
 // error that the state of the file's path explains (53, 61, 70, 75, 76).
 void OpenFile(QFileDevice& file, QIODevice::OpenMode mode);
+// Renames the file `from` to `to`; fails with 58 when `to` exists (the other
+// file is never replaced), otherwise with the file error of the rename.
+void RenameFile(const QString& from, const QString& to);
 
 } // namespace pivaro::LibFileUtils

@@ -421,9 +421,18 @@ void FileClaim::Release()
 
 #endif
 
+CommandLine ProgramCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
 #ifdef _WIN32
-QString RawCommandLine() { return QString::fromWCharArray(GetCommandLineW()); }
+    Q_UNUSED(arguments);
+    line.IsRaw = true;
+    line.Raw = QString::fromWCharArray(GetCommandLineW());
+#else
+    line.Arguments = arguments;
 #endif
+    return line;
+}
 
 void StartWriteBack(const QFileDevice& file, qint64 offset, qint64 length)
 {

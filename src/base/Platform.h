@@ -115,10 +115,18 @@ public:
     StopOnSignals& operator=(const StopOnSignals&) = delete;
 };
 
-#ifdef _WIN32
-// The command line as Windows passes it, program name and quotes included.
-QString RawCommandLine();
-#endif
+// What the program was started with, as the system passes it: on Windows the
+// raw command line, program name and quotes included (a slash always begins a
+// switch there); elsewhere the arguments after the program's name, one
+// element each (a folder is one argument, slashes and blanks included).
+struct CommandLine
+{
+    bool IsRaw = false;
+    QString Raw;
+    QStringList Arguments;
+};
+// `arguments` are the program's own, without its name; Windows reads its raw line instead.
+CommandLine ProgramCommandLine(const QStringList& arguments);
 
 } // namespace Platform
 

@@ -164,4 +164,27 @@ TEST(CommandParserTest, TextAfterProgramNameKeepsQuotes)
     }
 }
 
+// The one entry for both systems: Windows's raw line is cut after the
+// program's name, where a slash begins a switch; elsewhere each argument is
+// whole, so a folder with slashes stays one value.
+TEST(CommandParserTest, CommandLineOfEitherSystemReadsItsOwnWay)
+{
+    Platform::CommandLine raw;
+    raw.IsRaw = true;
+    raw.Raw = QStringLiteral("\"C:\\Pivaro\\pivaro.exe\" /c C:\\Relevés");
+    CommandParser fromRaw;
+    fromRaw.ParseCommandLine(raw);
+    EXPECT_EQ(CommandParser::TextOf(raw), QStringLiteral(" /c C:\\Relevés"));
+    ExpectParams(fromRaw, {{"c", "C:\\Relevés"}});
+
+    Platform::CommandLine arguments;
+    arguments.Arguments = QStringList{QStringLiteral("/c"), QStringLiteral("/home/compta/relevés/2024")};
+    CommandParser fromArguments;
+    fromArguments.ParseCommandLine(arguments);
+    EXPECT_EQ(CommandParser::TextOf(arguments), QStringLiteral("/c /home/compta/relevés/2024"));
+    ExpectParams(fromArguments, {{"c", "/home/compta/relevés/2024"}});
+
+    EXPECT_TRUE(CommandParser::TextOf(Platform::CommandLine()).isEmpty());
+}
+
 } // namespace
