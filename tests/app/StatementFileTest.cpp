@@ -68,8 +68,7 @@ TEST_P(StatementFileRollbackTest, LeavesThePesFileOfWhatWasReached)
     else
         EXPECT_FALSE(QFileInfo::exists(xml));
     EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("releve.csv"))), !c.statementRenamed);
-    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.precedent")}, QDir::Files | QDir::Hidden),
-              QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.precedent")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,8 +87,8 @@ TEST(StatementFileTest, IsToConvertAndItsNames)
     {
         const char* name;
         bool toConvert;
-    } cases[] = {{"releve.csv", true},     {"releve.CSV", true},     {"releve_conv.csv", false},
-                 {"releve_CONV.csv", true}, {"releve.txt", false},   {"releve_conv.CSV", false}};
+    } cases[] = {{"releve.csv", true},      {"releve.CSV", true},  {"releve_conv.csv", false},
+                 {"releve_CONV.csv", true}, {"releve.txt", false}, {"releve_conv.CSV", false}};
     for (const auto& c : cases)
         EXPECT_EQ(StatementFile::IsToConvert(QString::fromUtf8(c.name), QStringLiteral("_conv")), c.toConvert)
             << c.name;
