@@ -7,8 +7,8 @@ namespace pivaro {
 
 namespace {
 
-// Invoices per batch: a batch's text (a hundred kilobytes or so) goes to the
-// file in one write, and each thread works a while between two meetings.
+// Invoices per batch: each thread works a while between two meetings, and
+// few invoices are held at once.
 constexpr std::size_t kBatch = 64;
 // Batches in flight beside those the threads are making: enough that a thread
 // never waits for the caller, few enough to hold little memory.

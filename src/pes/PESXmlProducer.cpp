@@ -87,7 +87,6 @@ void PESXmlProducer::BeginReleveFile(const QString& xmlFilename)
     headerWritten_ = false;
     facturesWritten_ = 0;
     offset_ = 0;
-    writtenBack_ = 0;
     failure_ = nullptr;
     try {
         Step step("PESXmlProducer.BuildReleveFile");
@@ -160,8 +159,9 @@ void PESXmlProducer::WriteMade(const FactureStream::Batch& batch, const Handlers
         // A batch that failed fails the file: its text is not needed.
         if (batch.failure)
             return;
-        Flush(true); // the header, before the first batch
-        WriteOut(batch.text.Bytes());
+        // Into the piece: a few large writes cost less than one for each batch.
+        piece_.Append(batch.text.Bytes());
+        Flush(false);
     });
 }
 
@@ -218,7 +218,6 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
     headerWritten_ = false;
     facturesWritten_ = 0;
     offset_ = 0;
-    writtenBack_ = 0;
     failure_ = nullptr;
     piece_.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     piece_.Start(root_);
@@ -282,19 +281,11 @@ void PESXmlProducer::Flush(bool all)
     const QByteArrayView bytes = piece_.Bytes();
     if (bytes.isEmpty() || (!all && bytes.size() < kPieceSize))
         return;
-    WriteOut(bytes);
-    piece_.Clear();
-}
-
-void PESXmlProducer::WriteOut(QByteArrayView bytes)
-{
     WriteAll(*device_, bytes);
+    if (file_)
+        Platform::StartWriteBack(*file_, offset_, bytes.size());
     offset_ += bytes.size();
-    // The disk takes large runs: a batch's text is smaller than a piece.
-    if (file_ && offset_ - writtenBack_ >= kPieceSize) {
-        Platform::StartWriteBack(*file_, writtenBack_, offset_ - writtenBack_);
-        writtenBack_ = offset_;
-    }
+    piece_.Clear();
 }
 
 } // namespace pivaro

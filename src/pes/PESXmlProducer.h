@@ -74,8 +74,6 @@ private:
     void FinishStream();
     // Hands the pieces to the device once they reach the piece size, or at once when `all`.
     void Flush(bool all);
-    // Bytes to the device, then on their way to the disk.
-    void WriteOut(QByteArrayView bytes);
 
     ProgressEvent progressEvt_;
     SubscriberList<FactureWrittenHandler> written_;
@@ -87,7 +85,6 @@ private:
     bool headerWritten_ = false;
     qsizetype facturesWritten_ = 0;
     qint64 offset_ = 0;          // bytes handed to the device
-    qint64 writtenBack_ = 0;     // of which on their way to the disk
     std::exception_ptr failure_; // the first failure of a file being streamed
     // Writes the invoices handed over; the stream owns the pieces and the
     // device while it runs. Last: it stops before the rest goes.
