@@ -61,7 +61,8 @@ foreach(size 16 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME pivaro.png)
 endforeach()
 # A package built from the project's own tree is a native one: its changelog is changelog.gz.
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${packaging_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_SOURCE_DIR}/doc/licences.txt ${packaging_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The user guide, which the menu's help button opens there.
 set(PIVARO_USER_GUIDE_FILES ${CMAKE_SOURCE_DIR}/doc/pivaro.html)
 if(PIVARO_USER_GUIDE_FILES)

@@ -45,6 +45,7 @@ int main(int argc, char** argv)
                                                            "mode console.\n"));
     }
     if (console) {
+        pivaro::Platform::UseCallersConsole();
         QCoreApplication app(argc, argv);
         pivaro::ConsoleUserInterface console;
         pivaro::UserInterface::Install(&console);

@@ -16,6 +16,8 @@ struct FileOutcome
     // A converted file: its invoices and their total including tax, as its PES file holds them.
     qsizetype Factures = 0;
     Amount TotalTTC;
+    // A file refused as converted already: the register's row that refused it; -1 for another reason.
+    qint64 AlreadyConvertedId = -1;
 };
 
 // What a run did, for the window that shows it.

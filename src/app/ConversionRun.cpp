@@ -21,11 +21,18 @@ void ConversionRun::Run(Step& step, const QString& folder)
         BeforeConvert();
     step = steps_.csvFolder;
     const QString csvFolder = LibFileUtils::FolderPath(folder);
+    converter_.AfterRun = [this, csvFolder] {
+        parameters_.SetLastCsvDir(csvFolder);
+        parameters_.AddRecentCsvDir(csvFolder);
+    };
     step = steps_.convert;
-    converter_.Convert(csvFolder);
-    step = steps_.lastCsvDir;
-    parameters_.SetLastCsvDir(csvFolder);
-    parameters_.AddRecentCsvDir(csvFolder);
+    try {
+        converter_.Convert(csvFolder);
+    } catch (...) {
+        converter_.AfterRun = nullptr;
+        throw;
+    }
+    converter_.AfterRun = nullptr;
 }
 
 } // namespace pivaro

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace pivaro {
 
@@ -16,7 +17,10 @@ const QString kCsvSuffix = QStringLiteral("CsvSuffix");
 const QString kLogViewer = QStringLiteral("LogViewer");
 const QString kLastCsvDir = QStringLiteral("LastCsvDir");
 const QString kRecentCsvDirs = QStringLiteral("RecentCsvDirs");
-// The folders a desk converts are its own, also when the reference is shared.
+const QString kAnnuaireUrl = QStringLiteral("AnnuaireUrl");
+// The folders a desk converts and writes to are its own, also when the
+// reference is shared: another desk's output folder may be in its user's
+// profile. A shared XmlFolder left by an earlier version is not read.
 constexpr Connection::ParamScope kDesk = Connection::ParamScope::Desk;
 // One folder a line: a line feed is no part of a folder that one types in the field.
 const QChar kRecentSeparator = QLatin1Char('\n');
@@ -29,16 +33,28 @@ Parameters::Parameters(Connection& connection) : connection_(connection) {}
 
 Parameters::Parameters() : Parameters(Connection::Shared()) {}
 
-QString Parameters::DefaultXmlFolder() { return Platform::InProgramFolder(QStringLiteral("Xml")); }
+QString Parameters::DefaultXmlFolder()
+{
+    const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
+    const QChar sep = Platform::PathSeparator();
+    // An installed copy keeps its data out of sight: its PES files, which the
+    // user sends on, go where the user finds them.
+    if (folder.Origin == Platform::ProgramFolderOrigin::UserDataFolder) {
+        const QString documents = Platform::DocumentsFolder();
+        if (!documents.isEmpty())
+            return documents + sep + QStringLiteral("Pivaro") + sep + QStringLiteral("PES");
+    }
+    return folder.Path + sep + QStringLiteral("Xml");
+}
 
 QString Parameters::DefaultCsvSuffix() { return QStringLiteral("_conv"); }
 
-QString Parameters::XmlFolder() const { return connection_.GetParam(kXmlFolder, DefaultXmlFolder()); }
+QString Parameters::XmlFolder() const { return connection_.GetParam(kXmlFolder, DefaultXmlFolder(), kDesk); }
 
 void Parameters::SetXmlFolder(const QString& folder)
 {
     // Windows takes "/" too: stored with its own separator, whose final one goes.
-    connection_.SetParam(kXmlFolder, LibFileUtils::RemoveEndingBackslash(QDir::toNativeSeparators(folder)));
+    connection_.SetParam(kXmlFolder, LibFileUtils::RemoveEndingBackslash(QDir::toNativeSeparators(folder)), kDesk);
 }
 
 QString Parameters::CsvSuffix() const
@@ -56,6 +72,27 @@ QString Parameters::LogViewer() const
 }
 
 void Parameters::SetLogViewer(const QString& viewer) { connection_.SetParam(kLogViewer, viewer); }
+
+QString Parameters::DefaultAnnuaireUrl() { return QStringLiteral("https://recherche-entreprises.api.gouv.fr"); }
+
+QString Parameters::AnnuaireUrl() const
+{
+    // A stored address the rule refuses is no address: the directory is off rather than asked somewhere else.
+    const QString stored = connection_.GetParam(kAnnuaireUrl, DefaultAnnuaireUrl()).trimmed();
+    return IsValidAnnuaireUrl(stored) ? stored : QString();
+}
+
+void Parameters::SetAnnuaireUrl(const QString& url) { connection_.SetParam(kAnnuaireUrl, url.trimmed()); }
+
+bool Parameters::IsValidAnnuaireUrl(const QString& url)
+{
+    const QString text = url.trimmed();
+    if (text.isEmpty())
+        return true;
+    const QUrl parsed(text, QUrl::StrictMode);
+    return parsed.isValid() && (parsed.scheme() == QLatin1String("https") || parsed.scheme() == QLatin1String("http"))
+           && !parsed.host().isEmpty() && parsed.userInfo().isEmpty() && !parsed.hasQuery() && !parsed.hasFragment();
+}
 
 QString Parameters::LastCsvDir() const { return connection_.GetParam(kLastCsvDir, QString(), kDesk); }
 

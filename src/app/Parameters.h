@@ -18,6 +18,7 @@ public:
 
     // The output folder as stored or typed: empty means the default folder,
     // a relative folder is taken in the program folder (see OutputFolder).
+    // The desk's own, also when the reference is shared.
     QString XmlFolder() const;
     // Stored without its final separator.
     void SetXmlFolder(const QString& folder);
@@ -39,6 +40,16 @@ public:
     // The list `folders` once `folder` was converted.
     static QStringList WithRecentCsvDir(const QStringList& folders, const QString& folder);
 
+    // The base address of the company directory service; empty means the
+    // directory is off (its buttons are hidden).
+    QString AnnuaireUrl() const;
+    void SetAnnuaireUrl(const QString& url);
+    static QString DefaultAnnuaireUrl();
+    // Empty, or an http or https address with a host and nothing after its path.
+    static bool IsValidAnnuaireUrl(const QString& url);
+
+    // "Xml" in the program folder; for an installed copy, Pivaro/PES in the
+    // user's documents folder (the program folder when the user has none).
     static QString DefaultXmlFolder();
     static QString DefaultCsvSuffix();
 

@@ -2,20 +2,26 @@
 
 #include "app/Parameters.h"
 #include "app/StatementFile.h"
+#include "app/StatementRegister.h"
 #include "app/SummaryRows.h"
 #include "base/DecimalRounding.h"
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
+#include "base/LibUtils.h"
 #include "base/Platform.h"
+#include "builders/AmexReleveBuilder.h"
+#include "builders/BnpReleveBuilder.h"
 #include "builders/CsvFormatDetector.h"
 #include "csv/CsvParser.h"
 #include "log/ReportFiles.h"
 #include "log/SummaryPage.h"
 #include "log/TextFileLogger.h"
 #include "pes/PESXmlProducer.h"
+#include "store/Connection.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
@@ -32,6 +38,16 @@ const QString kAllConverted = QStringLiteral("Conversion terminée avec succès.
 const QString kSomeFailed = QStringLiteral("Des erreurs sont survenues. %1 fichier(s) converti(s) sur %2.");
 
 QString Join(const QString& folder, const QString& name) { return folder + Platform::PathSeparator() + name; }
+
+// The layout's name in the register.
+QString LayoutOf(const IReleveBuilder& builder)
+{
+    if (dynamic_cast<const AmexReleveBuilder*>(&builder))
+        return QStringLiteral("AMEX");
+    if (dynamic_cast<const BnpReleveBuilder*>(&builder))
+        return QStringLiteral("BNP");
+    RaisePlatformError(PlatformError::InvalidCall);
+}
 
 // releve.csv and releve.CSV both give releve.xml: the second must not replace
 // the PES file of the first, which already carries the suffix.
@@ -91,15 +107,14 @@ void PivaroConverter::LogInfo(const QString& message) { logEvts_->raise_LogInfo(
 
 void PivaroConverter::LogWarning(const QString& message) { logEvts_->raise_LogWarning(QString(), message); }
 
-qint16 PivaroConverter::PhaseShare(int percentOfFile) const
-{
-    return static_cast<qint16>(DecimalRounding::RoundHalfEven(ProgressPerFile * percentOfFile / 100.0));
-}
+double PivaroConverter::PhaseShare(int percentOfFile) const { return ProgressPerFile * percentOfFile / 100.0; }
 
-void PivaroConverter::AddProgress(qint16 amount, const QString& title)
+double PivaroConverter::ShownProgress(double progress) { return DecimalRounding::RoundHalfEven(progress); }
+
+void PivaroConverter::AddProgress(double amount, const QString& title)
 {
-    ProgressDone = static_cast<qint16>(ProgressDone + amount);
-    Report(title, ProgressDone, false);
+    ProgressDone += amount;
+    Report(title, ShownProgress(ProgressDone), false);
 }
 
 void PivaroConverter::Report(const QString& title, double progress, bool onlyWhenChanged)
@@ -125,9 +140,7 @@ void PivaroConverter::FirstErrorOfFile::LogFatal(const QString& source, const QS
 Subscription PivaroConverter::FollowPhase(ProgressEvent& phase, int percentOfFile)
 {
     return phase.Connect([this, percentOfFile](const QString& title, double p) {
-        // The share is not made whole before it is multiplied.
-        const double share = ProgressPerFile * percentOfFile / 100.0;
-        Report(title, DecimalRounding::RoundHalfEven(share * p / 100.0) + ProgressDone, true);
+        Report(title, ShownProgress(ProgressDone + PhaseShare(percentOfFile) * p / 100.0), true);
     });
 }
 
@@ -138,6 +151,7 @@ void PivaroConverter::Convert(const QString& csvPath)
     listed_ = 0;
     converted_ = 0;
     runCompleted_ = false;
+    summaryFailed_ = false;
     stop_.Clear();
     outcome_ = ConversionOutcome();
     firstError_.file = nullptr;
@@ -165,7 +179,7 @@ void PivaroConverter::Convert(const QString& csvPath)
         if (files.isEmpty()) {
             step = 200; LogInfo(QStringLiteral("Aucun nouveau fichier à convertir. Traitement terminé."));
         } else {
-            step = 220; ProgressPerFile = static_cast<qint16>(100 / files.size());
+            step = 220; ProgressPerFile = 100.0 / static_cast<double>(files.size());
             ConvertFiles(step, csvPath, files);
             SumUp(step);
         }
@@ -173,12 +187,42 @@ void PivaroConverter::Convert(const QString& csvPath)
         runCompleted_ = true;
     } catch (...) {
         // When the report itself cannot be written, the caller has to tell the user.
-        WithTrace(step, [&] {
-            LogCurrentError(*logEvts_, step, QString());
-            LogWarning(QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
-        });
+        WithTrace(
+            step,
+            [&] {
+                summary_.reset();
+                logger.reset();
+                RemoveEmptyReport();
+            },
+            [&] {
+                LogCurrentError(*logEvts_, step, QString());
+                LogWarning(QStringLiteral("Une erreur fatale est survenue. Le traitement a été interrompu."));
+            });
     }
     summary_.reset(); // its scratch files with it
+    step = 370; RunAfterRun();
+}
+
+void PivaroConverter::RunAfterRun()
+{
+    if (!AfterRun)
+        return;
+    try {
+        AfterRun();
+    } catch (...) {
+        const PivaroError e = CurrentError();
+        LogWarning(WithErrorNumber(QStringLiteral("Le dossier converti n'a pas pu être retenu pour la prochaine "
+                                                  "conversion : ")
+                                       + e.Description,
+                                   e.Number));
+    }
+}
+
+void PivaroConverter::RemoveEmptyReport() const
+{
+    // A report the disk could not take a line of tells nothing: the caller shows why.
+    if (QFileInfo(logFilename_).size() == 0)
+        QFile::remove(logFilename_);
 }
 
 void PivaroConverter::ConvertFiles(Step& step, const QString& csvPath, const QList<ListedFile>& files)
@@ -227,7 +271,10 @@ void PivaroConverter::ConvertListed(Step& step, const QString& csvPath, const Li
         --listed_;
         return;
     }
-    step = 267; const auto waiting = [this](const QString& title) { progressEvt_.ReportProgress(title, ProgressDone); };
+    step = 267;
+    const auto waiting = [this](const QString& title) {
+        progressEvt_.ReportProgress(title, ShownProgress(ProgressDone));
+    };
     if (!statement.Settle(QuietTime, SettleLimit, stop_, waiting))
         return;
     const QString xmlName = statement.XmlName();
@@ -249,8 +296,22 @@ void PivaroConverter::SumUp(Step& step)
     for (const FileOutcome& file : std::as_const(outcome_.Files))
         if (!file.Converted)
             summary_->StatementFailed(file.Name, file.Reason);
-    summary_->Write();
-    if (summary_->ConvertedCount() > 0)
+    step = 297;
+    try {
+        summary_->Write();
+    } catch (...) {
+        // The statements are converted all the same: the page's failure is a line of its own.
+        summaryFailed_ = true;
+        const PivaroError e = CurrentError();
+        const QString cause = PlatformErrorDescription(e.Number);
+        logEvts_->raise_LogError(step.TraceLine() + kCrLf + e.Source,
+                                 WithErrorNumber(QStringLiteral("Le récapitulatif ")
+                                                     + QDir::toNativeSeparators(ReportFiles::SummaryOf(logFilename_))
+                                                     + QStringLiteral(" n'a pas pu être écrit : ")
+                                                     + (cause.isEmpty() ? e.Description : cause),
+                                                 e.Number));
+    }
+    if (!summaryFailed_ && summary_->ConvertedCount() > 0)
         outcome_.SummaryFile = ReportFiles::SummaryOf(logFilename_);
     step = 300;
     if (converted_ == listed_) {
@@ -364,19 +425,45 @@ void PivaroConverter::ConvertCsv(StatementFile& statement, const QString& xmlFil
         step = 140; const RelevePtr releve = builder->GetReleve();
         if (!releve)
             RaisePlatformError(PlatformError::InvalidCall);
+        // Read, and not yet final: a statement converted already goes no further.
+        step = 145; StatementRegister registered(Connection::Shared(), *logEvts_, file, LayoutOf(*builder));
+        registered.Refused = [this](const ReleveConverti& row) {
+            if (firstError_.file)
+                firstError_.file->AlreadyConvertedId = row.Id;
+        };
+        registered.Check(releve->Numero);
         step = 150; const Subscription xmlProgress = FollowPhase(producer.ProgressEvt(), kXmlPercent);
         step = 160; producer.EndReleveFile(*releve);
         statement.PesFileFinal();
+        if (const QString cut = producer.TextsCut().Warning(name); !cut.isEmpty())
+            LogWarning(cut);
         step = 170; AddProgress(PhaseShare(kXmlPercent), QString());
         // A statement still being written when it was read (copied from a mail, a share)
         // would be converted in part: it waits for the next run, under its name.
         step = 185;
         if (!parser->FileUnchangedSinceParse())
             RaiseChangedDuringConversion(name);
+        // The statement is this run's once its row is in: a desk converting it at the same moment is refused.
+        step = 187; registered.Reserve(RegisterRow(xmlFilename, *releve));
         step = 190; statement.Rename();
+        step = 195; registered.Done();
         step = 200; LogInfo(QStringLiteral("Fichier ") + name + QStringLiteral(" converti."));
-        summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()});
+        summary_->StatementConverted({name, xmlFilename, releve->Numero, releve->DateReleve.date()},
+                                     builder->EcartsAVerifier());
     });
+}
+
+ReleveConverti PivaroConverter::RegisterRow(const QString& xmlFilename, const Releve& releve) const
+{
+    ReleveConverti row;
+    row.DateReleve = releve.DateReleve.date();
+    row.FichierPes = xmlFilename;
+    row.Factures = summary_->StatementFactures();
+    row.TotalHT = summary_->StatementTotalHT();
+    row.TotalTVA = summary_->StatementTotalTVA();
+    row.TotalTTC = summary_->StatementTotalTTC();
+    row.Rapport = logFilename_;
+    return row;
 }
 
 QString PivaroConverter::GetNewLogFilename()

@@ -4,6 +4,7 @@
 #include "base/Platform.h"
 #include "base/ProgressEvent.h"
 #include "base/StopRequest.h"
+#include "store/ReleveConverti.h"
 
 #include <QSet>
 #include <QString>
@@ -14,6 +15,7 @@
 
 namespace pivaro {
 
+class Releve;
 class StatementFile;
 class Step;
 class SummaryPage;
@@ -29,6 +31,10 @@ public:
     QString CsvSuffix;
     // Told the name of each file as its conversion begins, on the run's thread.
     std::function<void(const QString& name)> FileStarted;
+    // What the caller keeps of a run that started (the folder last converted),
+    // done while the report is open: a failure there is a warning of the
+    // report, not the run's.
+    std::function<void()> AfterRun;
     // As the XmlFolder parameter: empty means the default folder, a relative one is in the program folder.
     QString XmlFolder;
     // A statement modified less than QuietTime ago may still be being copied: it
@@ -53,7 +59,8 @@ public:
     void Convert(const QString& csvPath);
 
     // What the last run did: it reached its end, and every listed file was converted.
-    bool AllConverted() const { return runCompleted_ && converted_ == listed_; }
+    // A summary page that could not be written counts as a failure of the run.
+    bool AllConverted() const { return runCompleted_ && converted_ == listed_ && !summaryFailed_; }
     // What the last run did to each listed file, and the parties that made files fail.
     const ConversionOutcome& Outcome() const { return outcome_; }
 
@@ -75,14 +82,19 @@ private:
     // The summary page and the report's last line.
     void SumUp(Step& step);
     void ConvertCsv(StatementFile& statement, const QString& xmlFilename);
+    // The register's row of the statement just written, as its PES file and the summary hold it.
+    ReleveConverti RegisterRow(const QString& xmlFilename, const Releve& releve) const;
     QString GetNewLogFilename();
     void LogInfo(const QString& message);
     void LogWarning(const QString& message);
     // After a stop: the files converted before it, which the summary counts.
     void LogConvertedBeforeStop();
+    // The caller's AfterRun, its failure a warning of the report.
+    void RunAfterRun();
+    void RemoveEmptyReport() const;
     // Each party once in the run's outcome.
     void AddParties(const PartiesToComplete& parties) noexcept;
-    void AddProgress(qint16 amount, const QString& title);
+    void AddProgress(double amount, const QString& title);
     // Reports the run's progress; `onlyWhenChanged` leaves out a report that
     // shows what the last one showed (a phase reports at every line).
     void Report(const QString& title, double progress, bool onlyWhenChanged);
@@ -94,14 +106,17 @@ private:
         void LogError(const QString&, const QString& message) override;
         void LogFatal(const QString&, const QString& message) override;
     };
-    // The points of a file's share that a phase owning `percentOfFile` % of it adds when it ends.
-    qint16 PhaseShare(int percentOfFile) const;
+    // The points of a file's share that a phase owning `percentOfFile` % of it adds when it ends,
+    // unrounded: whole points would vanish in a run of more than 100 files.
+    double PhaseShare(int percentOfFile) const;
+    // The whole percentage shown for `progress`.
+    static double ShownProgress(double progress);
     // Reports the progress of a phase that owns `percentOfFile` % of a file's share
     // as the run's, until the subscription goes.
     Subscription FollowPhase(ProgressEvent& phase, int percentOfFile);
 
-    qint16 ProgressPerFile = 0;
-    qint16 ProgressDone = 0;
+    double ProgressPerFile = 0;
+    double ProgressDone = 0;
     QString logFilename_;
     std::unique_ptr<SummaryPage> summary_; // the run's, while it runs
     QString xmlFolder_;                    // the run's output folder, from XmlFolder
@@ -115,6 +130,7 @@ private:
     int listed_ = 0;
     int converted_ = 0;
     bool runCompleted_ = false;
+    bool summaryFailed_ = false;
 };
 
 } // namespace pivaro

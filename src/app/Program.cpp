@@ -53,9 +53,9 @@ void PrepareUserDataFolder()
     step = 15;
     if (folder.Path.isEmpty())
         RaiseError(step, PlatformError::PathNotFound,
-                   QStringLiteral("Aucun dossier personnel n'est défini (variable HOME) : pivaro ne sait pas où "
-                                  "ranger son référentiel. Définissez HOME, ou PIVARO_HOME pour le dossier du "
-                                  "programme, puis relancez."));
+                   Platform::MissingUserFolder()
+                       + QStringLiteral(" : pivaro ne sait pas où ranger son référentiel. Définissez ou corrigez la "
+                                        "variable, ou PIVARO_HOME pour le dossier du programme, puis relancez."));
     const QString file = folder.Path + Platform::PathSeparator() + Platform::DatabaseFileName();
     try {
         if (QFileInfo::exists(file))
@@ -71,6 +71,20 @@ void PrepareUserDataFolder()
                    QStringLiteral("Impossible de créer le référentiel ") + file + QStringLiteral(" : ")
                        + e.Description);
     }
+}
+
+// A folder named by PIVARO_HOME that is not there (a share not mounted, a
+// mistyped name): said before anything is looked for in it. Empty when it is.
+QString NamedProgramFolderProblem()
+{
+    const Platform::ProgramFolderChoice folder = Platform::LocateProgramFolder();
+    if (folder.Origin != Platform::ProgramFolderOrigin::Environment)
+        return QString();
+    const QFileInfo info(folder.Path);
+    if (info.isDir())
+        return QString();
+    const QString named = QStringLiteral("Le dossier du programme ") + folder.Path + QStringLiteral(" (PIVARO_HOME) ");
+    return named + (info.exists() ? QStringLiteral("n'est pas un dossier.") : QStringLiteral("n'existe pas."));
 }
 
 } // namespace
@@ -90,10 +104,17 @@ int Main(const QStringList& arguments)
 
     const auto exitShown = [] { return ExitShownMessage; };
     return ShowingError(step, exitShown, [&] {
+        step = 70; Platform::AnchorProgramFolder();
+        step = 75; const QString folderProblem = NamedProgramFolderProblem();
+        if (!folderProblem.isEmpty()) {
+            ShowCritical(folderProblem);
+            return ExitShownMessage;
+        }
         step = 80; Connection& connection = Connection::Shared();
         // A desk of a shared reference has no database file of its own.
         step = 84;
-        const QString server = DeskSettings::ServerConnexion(Platform::InProgramFolder(DeskSettings::kFileName));
+        const QString server = DeskSettings::ServerConnexion(
+            DeskSettings::SettingsFiles(Platform::LocateProgramFolder(), Platform::MachineSettingsFolder()));
         step = 85;
         if (server.isEmpty())
             PrepareUserDataFolder();

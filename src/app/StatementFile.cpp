@@ -1,15 +1,16 @@
 #include "app/StatementFile.h"
 
 #include "base/LibErrors.h"
-#include "base/LibFileUtils.h"
 #include "base/LogEvents.h"
 #include "base/StopRequest.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 namespace pivaro {
@@ -20,6 +21,23 @@ const QString kCsvExtension = QStringLiteral(".csv");
 
 // A listed name ends with ".csv" in some letter case.
 QString WithoutCsvExtension(const QString& name) { return name.chopped(kCsvExtension.size()); }
+
+// Why a rename failed, in the user's words.
+QString RenameFailureCause(int errnoValue, qint32 number)
+{
+    switch (errnoValue) {
+        case EEXIST:
+        case ENOTEMPTY: return QStringLiteral("un fichier de ce nom existe déjà");
+        case EACCES:
+        case EPERM:
+        case EROFS: return QStringLiteral("dossier en lecture seule");
+        case ENAMETOOLONG: return QStringLiteral("nom trop long pour le système de fichiers");
+        case ENOSPC: return QStringLiteral("disque plein");
+        default: break;
+    }
+    const QString description = PlatformErrorDescription(number);
+    return description.left(1).toLower() + description.mid(1);
+}
 
 } // namespace
 
@@ -110,7 +128,11 @@ bool StatementFile::Settle(std::chrono::milliseconds quiet, std::chrono::millise
     }
 }
 
-void StatementFile::KeepEarlierPes(const QString& xmlPath) { earlier_.Keep(xmlPath); }
+void StatementFile::KeepEarlierPes(const QString& xmlPath)
+{
+    xmlPath_ = xmlPath;
+    earlier_.Keep(xmlPath);
+}
 
 void StatementFile::PesFileFinal() { stage_ = Stage::PesFileFinal; }
 
@@ -118,7 +140,16 @@ void StatementFile::Rename()
 {
     // The PES file is complete: whatever the rename gives, it stays.
     stage_ = Stage::RenameTried;
-    LibFileUtils::RenameFile(Path(), folder_ + Platform::PathSeparator() + ConvertedName());
+    const QString converted = ConvertedName();
+    const QString target = folder_ + Platform::PathSeparator() + converted;
+    const int e = Platform::RenameWithoutReplacing(Path(), target);
+    if (e == 0)
+        return;
+    const qint32 number = e == EEXIST ? PlatformError::FileAlreadyExists : FileErrorNumber(Path(), e);
+    throw PivaroError(number, name_ + QStringLiteral(" ne peut pas être renommé en ") + converted + QStringLiteral(" (")
+                                  + RenameFailureCause(e, number) + QStringLiteral(") : son fichier PES ")
+                                  + QDir::toNativeSeparators(xmlPath_)
+                                  + QStringLiteral(" est écrit, il sera converti à nouveau à la prochaine exécution."));
 }
 
 } // namespace pivaro

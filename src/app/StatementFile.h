@@ -61,6 +61,7 @@ private:
     QString folder_;
     QString name_;
     QString suffix_;
+    QString xmlPath_;
     LogEvents& logEvts_;
     Stage stage_ = Stage::Claimed;
     Platform::FileClaim claim_; // released after the earlier PES file is settled

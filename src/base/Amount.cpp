@@ -1,5 +1,8 @@
 #include "base/Amount.h"
 
+#include "base/DecimalRounding.h"
+
+#include <cmath>
 #include <limits>
 
 namespace pivaro {
@@ -57,6 +60,33 @@ Amount Amount::FromDecimalText(QByteArrayView text)
         if (!Shift(magnitude, 0))
             return invalid;
     return FromCents(negative ? -magnitude : magnitude);
+}
+
+Amount Amount::FromNumber(double value)
+{
+    if (!std::isfinite(value)) {
+        Amount invalid;
+        invalid.inRange_ = false;
+        return invalid;
+    }
+    // A statement's amounts have two decimals: their hundredfold lies next to a whole number.
+    const double hundredfold = value * 100;
+    const double whole = std::nearbyint(hundredfold);
+    if (std::abs(whole) < 1e15 && std::abs(hundredfold - whole) < 1e-6)
+        return FromCents(static_cast<qint64>(whole));
+    return FromDecimalText(DecimalRounding::RoundedDigits(value, 2, DecimalRounding::Tie::AwayFromZero).toLatin1());
+}
+
+Amount& Amount::operator-=(const Amount& other)
+{
+    const qint64 b = other.cents_;
+    if (!inRange_ || !other.inRange_ || (b < 0 && cents_ > kMax + b) || (b > 0 && cents_ < kMin + b)) {
+        inRange_ = false;
+        cents_ = 0;
+        return *this;
+    }
+    cents_ -= b;
+    return *this;
 }
 
 Amount& Amount::operator+=(const Amount& other)

@@ -17,11 +17,16 @@ public:
     // Decimal text with a point: an optional "-", digits, at most two decimals
     // ("1196", "-10.8", "0.05"); anything else is out of range.
     static Amount FromDecimalText(QByteArrayView text);
+    // A number to the cent as a PES file writes it: halves away from zero, as
+    // the number reads in decimal. Not finite or too large: out of range.
+    static Amount FromNumber(double value);
 
     bool InRange() const { return inRange_; }
     qint64 Cents() const { return cents_; }
 
     Amount& operator+=(const Amount& other);
+    Amount& operator-=(const Amount& other);
+    friend Amount operator-(Amount a, const Amount& b) { return a -= b; }
     friend Amount operator+(Amount a, const Amount& b) { return a += b; }
     bool operator==(const Amount&) const = default;
 

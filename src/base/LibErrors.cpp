@@ -4,6 +4,7 @@
 #include "base/LogEvents.h"
 #include "base/UserInterface.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <cerrno>
@@ -46,13 +47,15 @@ qint32 PathErrorNumber(const QString& path, FileAccess access)
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
         return PlatformError::PathNotFound;
-    if (!info.exists() && access != FileAccess::Write)
+    if (!info.exists() && access != FileAccess::Write && access != FileAccess::CreateFolder)
         return PlatformError::FileNotFound;
     bool allowed = true;
     switch (access) {
         case FileAccess::Read: allowed = info.isReadable(); break;
-        case FileAccess::Write: allowed = info.exists() ? info.isWritable() : folder.isWritable(); break;
-        case FileAccess::Rename: allowed = folder.isWritable(); break;
+        case FileAccess::Write:
+        case FileAccess::CreateFolder: allowed = info.exists() ? info.isWritable() : folder.isWritable(); break;
+        case FileAccess::Rename:
+        case FileAccess::Remove: allowed = folder.isWritable(); break;
     }
     if (!allowed)
         return PlatformError::PermissionDenied;
@@ -61,14 +64,17 @@ qint32 PathErrorNumber(const QString& path, FileAccess access)
     return PlatformError::PathFileAccessError;
 }
 
-// The errno alone does not tell a missing file from a missing folder.
-qint32 FileErrorNumber(const QString& path, int errnoValue)
+QString FileOperationText(FileAccess access)
 {
-    const qint32 number = NumberFromErrno(errnoValue);
-    if (number != 0 && number != PlatformError::FileNotFound)
-        return number;
-    const qint32 fromPath = PathErrorNumber(path, FileAccess::Read);
-    return fromPath == PlatformError::PathFileAccessError && number != 0 ? number : fromPath;
+    switch (access) {
+        case FileAccess::Read: return QStringLiteral("Impossible de lire le fichier ");
+        case FileAccess::Write: return QStringLiteral("Impossible d'écrire le fichier ");
+        // The new version of a file put in its place, or a file given its name back.
+        case FileAccess::Rename: return QStringLiteral("Impossible d'enregistrer le fichier ");
+        case FileAccess::Remove: return QStringLiteral("Impossible de supprimer le fichier ");
+        case FileAccess::CreateFolder: return QStringLiteral("Impossible de créer le dossier ");
+    }
+    return QString();
 }
 
 QString ProgramErrorDescription(qint32 number)
@@ -144,21 +150,45 @@ QString WithErrorNumber(const QString& text, qint32 number)
     return text + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')');
 }
 
-void RaiseFileError(const QString& path, FileAccess access) { RaisePlatformError(PathErrorNumber(path, access)); }
+// The errno alone does not tell a missing file from a missing folder.
+qint32 FileErrorNumber(const QString& path, int errnoValue)
+{
+    const qint32 number = NumberFromErrno(errnoValue);
+    if (number != 0 && number != PlatformError::FileNotFound)
+        return number;
+    const qint32 fromPath = PathErrorNumber(path, FileAccess::Read);
+    return fromPath == PlatformError::PathFileAccessError && number != 0 ? number : fromPath;
+}
+
+PivaroError FileError(qint32 number, const QString& path, FileAccess access)
+{
+    return PivaroError(number, FileOperationText(access) + QDir::toNativeSeparators(path) + QStringLiteral(" : ")
+                                   + PlatformErrorDescription(number));
+}
+
+void RaiseFileError(const QString& path, FileAccess access)
+{
+    throw FileError(PathErrorNumber(path, access), path, access);
+}
 
 void RaiseFileError(const QFileDevice& file)
 {
     const QFileDevice::FileError error = file.error();
     // What Qt reports for a write or a flush to a full disk.
     if (error == QFileDevice::ResourceError)
-        RaisePlatformError(PlatformError::DiskFull);
+        throw FileError(PlatformError::DiskFull, file.fileName(), FileAccess::Write);
     FileAccess access = file.openMode() & QIODevice::WriteOnly ? FileAccess::Write : FileAccess::Read;
-    if (error == QFileDevice::RenameError || error == QFileDevice::RemoveError)
+    if (error == QFileDevice::RenameError)
         access = FileAccess::Rename;
+    if (error == QFileDevice::RemoveError)
+        access = FileAccess::Remove;
     RaiseFileError(file.fileName(), access);
 }
 
-void RaiseFileError(const QString& path, int errnoValue) { RaisePlatformError(FileErrorNumber(path, errnoValue)); }
+void RaiseFileError(const QString& path, FileAccess access, int errnoValue)
+{
+    throw FileError(FileErrorNumber(path, errnoValue), path, access);
+}
 
 QString Step::TraceLine() const
 {
@@ -187,7 +217,10 @@ PivaroError CurrentError()
         return PlatformErrorOf(PlatformError::TypeMismatch);
     } catch (const std::filesystem::filesystem_error& e) {
         // QFileInfo takes the native bytes as they are; a conversion could throw here.
-        return PlatformErrorOf(FileErrorNumber(QFileInfo(e.path1()).filePath(), ErrnoOf(e)));
+        const QString path = QFileInfo(e.path1()).filePath();
+        const qint32 number = FileErrorNumber(path, ErrnoOf(e));
+        return PivaroError(number, QStringLiteral("Impossible d'accéder au fichier ") + QDir::toNativeSeparators(path)
+                                       + QStringLiteral(" : ") + PlatformErrorDescription(number));
     } catch (const std::system_error& e) {
         const qint32 number = NumberFromErrno(ErrnoOf(e));
         return PlatformErrorOf(number != 0 ? number : PlatformError::PathFileAccessError);

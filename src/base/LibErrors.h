@@ -37,6 +37,8 @@ constexpr qint32 BadNumberFormat = 516;
 constexpr qint32 ClashingCfi = 517;
 constexpr qint32 CsvChangedDuringConversion = 518;
 constexpr qint32 ConversionStopped = 519;
+// A statement in the register of converted statements already.
+constexpr qint32 AlreadyConverted = 530;
 } // namespace ErrorNumber
 
 // Platform errors, as the user's platform numbers them.
@@ -73,8 +75,17 @@ QString PlatformErrorDescription(qint32 number);
 // text + " (" + number + ")": an error's number after its text, wherever the user reads it.
 QString WithErrorNumber(const QString& text, qint32 number);
 
-// What a failed file operation needed of its path.
-enum class FileAccess { Read, Write, Rename };
+// What a failed file operation was doing, and so needed of its path.
+enum class FileAccess { Read, Write, Rename, Remove, CreateFolder };
+
+// The platform error `number` of a failed operation on `path`: its
+// description says what was being done and names the path, then the cause
+// ("Impossible d'écrire le fichier C:\Pivaro\Xml\mars.xml : Disque plein").
+PivaroError FileError(qint32 number, const QString& path, FileAccess access);
+
+// The platform error number of a failed operation on `path` that left the C
+// errno `errnoValue` (0 when unknown): the errno, else the state of the path.
+qint32 FileErrorNumber(const QString& path, int errnoValue);
 
 // Throws the file-system error that the state of `path` explains for a failed
 // operation that needed `access`: 76 (no folder), 53 (no file), 70 (no right),
@@ -90,7 +101,7 @@ enum class FileAccess { Read, Write, Rename };
 // Throws the file-system error that best describes a failed operation on
 // `path` (53, 58, 61, 70, 75 or 76). `errnoValue` is the C errno seen right
 // after the failure, 0 when unknown; only for calls that set errno everywhere.
-[[noreturn]] void RaiseFileError(const QString& path, int errnoValue = 0);
+[[noreturn]] void RaiseFileError(const QString& path, FileAccess access, int errnoValue);
 
 // The step under way in a routine that handles its failures:
 //   Step step("CsvParser.Parse");

@@ -92,8 +92,8 @@ void CreateDir(const QString& path, QChar sep)
                 // between the test and the creation: a folder there is what was wanted.
                 if (!QDir().mkdir(current) && !QFileInfo(current).isDir()) {
                     if (QFileInfo::exists(current))
-                        RaisePlatformError(PlatformError::FileAlreadyExists);
-                    RaiseFileError(current, FileAccess::Write);
+                        throw FileError(PlatformError::FileAlreadyExists, current, FileAccess::CreateFolder);
+                    RaiseFileError(current, FileAccess::CreateFolder);
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
@@ -165,6 +166,14 @@ bool IsConsoleMode()
 #endif
 }
 
+void UseCallersConsole()
+{
+#ifdef _WIN32
+    // Without a console (started from Explorer), the run goes on silently.
+    AttachConsole(ATTACH_PARENT_PROCESS);
+#endif
+}
+
 bool SucceedsInChildProcess(const std::function<void()>& probe)
 {
 #ifdef _WIN32
@@ -200,6 +209,16 @@ bool SucceedsInChildProcess(const std::function<void()>& probe)
 #endif
 }
 
+QString UserName()
+{
+#ifdef _WIN32
+    return qEnvironmentVariable("USERNAME");
+#else
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
+#endif
+}
+
 QString DefaultLogViewer()
 {
 #ifdef _WIN32
@@ -217,8 +236,9 @@ ProgramFolderChoice ChooseProgramFolder(const QString& home, const QString& exec
     const auto choice = [](const QString& folder, ProgramFolderOrigin origin) {
         return ProgramFolderChoice{QDir::toNativeSeparators(QDir::cleanPath(folder)), origin};
     };
+    // A relative folder is taken in the working folder, once: the folders under it are then never taken twice.
     if (!home.isEmpty())
-        return choice(home, ProgramFolderOrigin::Environment);
+        return choice(QDir(home).absolutePath(), ProgramFolderOrigin::Environment);
     if (!executableFolder.isEmpty() && QFileInfo(QDir(executableFolder).filePath(DatabaseFileName())).isFile())
         return choice(executableFolder, ProgramFolderOrigin::ExecutableFolder);
     return choice(userDataFolder, ProgramFolderOrigin::UserDataFolder);
@@ -232,6 +252,28 @@ ProgramFolderChoice LocateProgramFolder()
 }
 
 QString ProgramFolder() { return LocateProgramFolder().Path; }
+
+void AnchorProgramFolder()
+{
+    const QString home = qEnvironmentVariable("PIVARO_HOME");
+    if (!home.isEmpty() && QDir::isRelativePath(home))
+        qputenv("PIVARO_HOME", QDir::toNativeSeparators(QDir(home).absolutePath()).toLocal8Bit());
+}
+
+QString MissingUserFolder()
+{
+#ifdef _WIN32
+    return QStringLiteral("Aucun dossier de données de l'utilisateur n'est défini (variable APPDATA)");
+#else
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty())
+        return QStringLiteral("Aucun dossier personnel n'est défini (variable HOME)");
+    if (!QDir::isAbsolutePath(home))
+        return QStringLiteral("Le dossier personnel ") + home
+               + QStringLiteral(" (variable HOME) n'est pas un chemin complet");
+    return QStringLiteral("Le dossier personnel ") + home + QStringLiteral(" (variable HOME) n'existe pas");
+#endif
+}
 
 QString UserDataFolder()
 {
@@ -252,7 +294,69 @@ QString UserDataFolder()
 #endif
 }
 
+QString DocumentsFolder()
+{
+#ifndef _WIN32
+    // Without a home, Qt would answer a folder under the root.
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(home) || !QFileInfo(home).isDir())
+        return QString();
+#endif
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QString() : QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+QString MachineSettingsFolder()
+{
+#ifdef _WIN32
+    // Without an application object the executable's folder is unknown.
+    return QCoreApplication::instance() ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) : QString();
+#else
+    return QStringLiteral("/etc/pivaro");
+#endif
+}
+
+std::unique_ptr<QSettings> WindowSettings()
+{
+#ifdef _WIN32
+    const QString owner = QStringLiteral("Pivaro");
+#else
+    const QString owner = QStringLiteral("pivaro");
+#endif
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, owner,
+                                       QStringLiteral("fenetres"));
+}
+
 QString InProgramFolder(const QString& name) { return ProgramFolder() + PathSeparator() + name; }
+
+int RenameWithoutReplacing(const QString& from, const QString& to)
+{
+#ifdef _WIN32
+    // Windows renames onto no existing file.
+    const QString source = QDir::toNativeSeparators(from);
+    const QString target = QDir::toNativeSeparators(to);
+    return _wrename(reinterpret_cast<const wchar_t*>(source.utf16()), reinterpret_cast<const wchar_t*>(target.utf16()))
+                   == 0
+               ? 0
+               : errno;
+#else
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag (some shares): a link never replaces either, then the old name goes.
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    if (::unlink(source.constData()) != 0) {
+        const int e = errno;
+        ::unlink(target.constData());
+        return e;
+    }
+    return 0;
+#endif
+}
 
 bool CreateNewFile(const QString& path)
 {
@@ -266,7 +370,7 @@ bool CreateNewFile(const QString& path)
         const int e = errno;
         if (e == EEXIST)
             return false;
-        RaiseFileError(path, e);
+        RaiseFileError(path, FileAccess::Write, e);
     }
 #ifdef _WIN32
     _close(fd);
@@ -391,7 +495,7 @@ FileClaim::Result FileClaim::TryClaim(const QString& path)
         const int e = errno;
         if (e == ENOENT)
             return Result::Missing;
-        RaiseFileError(path, e);
+        RaiseFileError(path, FileAccess::Read, e);
     }
     handle_ = fd;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -399,7 +503,7 @@ FileClaim::Result FileClaim::TryClaim(const QString& path)
         Release();
         if (e == EWOULDBLOCK)
             return Result::HeldElsewhere;
-        RaiseFileError(path, e);
+        RaiseFileError(path, FileAccess::Read, e);
     }
     // The run that held it may have renamed the file before letting it go.
     struct stat locked;

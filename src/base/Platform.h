@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <cstdio>
 #include <functional>
+#include <memory>
+
+class QSettings;
 
 namespace pivaro {
 
@@ -28,6 +31,11 @@ bool IsTerminal(std::FILE* stream);
 void WriteText(std::FILE* stream, const QString& text);
 // True when no display can be used (or PIVARO_CONSOLE=1).
 bool IsConsoleMode();
+// For a console run: on Windows, where pivaro.exe is a windowed program that
+// gets no console of its own, joins the console of the program that started
+// it (pivaro.com, cmd), so that what is written there is shown; elsewhere,
+// nothing.
+void UseCallersConsole();
 // True when `probe` returns within ten seconds in a child process of its own,
 // which it may crash or abort without harm (its messages are dropped). On
 // Windows, where a display does not go away, the probe runs nowhere and the
@@ -35,6 +43,8 @@ bool IsConsoleMode();
 bool SucceedsInChildProcess(const std::function<void()>& probe);
 // The viewer used when the parameter "LogViewer" is not set.
 QString DefaultLogViewer();
+// The name of the user running the program, as the system gives it; empty when unknown.
+QString UserName();
 // The reference database's file name, in the program folder.
 QString DatabaseFileName();
 
@@ -55,12 +65,37 @@ ProgramFolderChoice ChooseProgramFolder(const QString& home, const QString& exec
 // The same choice made from the environment, the executable and the user's data folder.
 ProgramFolderChoice LocateProgramFolder();
 QString ProgramFolder();
+// Makes a relative PIVARO_HOME absolute against the working folder, at the
+// start of the program: a later change of working folder does not move it.
+void AnchorProgramFolder();
+// Why the user's data folder is unknown (UserDataFolder() empty), in French,
+// naming the variable and the folder it names.
+QString MissingUserFolder();
 // `name` in the program folder.
 QString InProgramFolder(const QString& name);
 // The user's data folder of the program: ~/.local/share/pivaro on Linux,
 // %APPDATA%\Pivaro on Windows; empty when the user has no home folder (no
 // usable HOME on Linux, no APPDATA on Windows).
 QString UserDataFolder();
+// The user's documents folder: the profile's Documents on Windows (wherever
+// it is redirected), the XDG documents folder elsewhere (XDG_DOCUMENTS_DIR of
+// user-dirs.dirs, else ~/Documents); empty when the user has no home folder.
+QString DocumentsFolder();
+// The folder of the settings that the administrator writes once for every
+// user of an installed copy: the executable's folder on Windows (Program
+// Files, written by the installer), /etc/pivaro elsewhere (the Debian
+// package). Native separators.
+QString MachineSettingsFolder();
+// Where the windows' sizes and places are kept for the user: the registry
+// under HKCU\Software\Pivaro on Windows, ~/.config/pivaro/fenetres.conf
+// elsewhere; never the program folder's pivaro.ini, which is the
+// administrator's (on Windows, whose file names ignore letter case, Qt's own
+// INI file of the user was that same file).
+std::unique_ptr<QSettings> WindowSettings();
+// Renames the file `from` to `to`, never over a file of that name: 0 when
+// done, otherwise the C errno of the failure (EEXIST for a file in the way,
+// ENAMETOOLONG, EACCES, EROFS, ...). Prints nothing.
+int RenameWithoutReplacing(const QString& from, const QString& to);
 // Creates `path` only when nothing exists there; false when it exists.
 // Fails with the platform's file error.
 bool CreateNewFile(const QString& path);

@@ -60,7 +60,15 @@ bool AmexReleveBuilder::EstAvoir(const CsvFields& lineContent)
     return Champ(lineContent, ColAvoir) == QLatin1String("A");
 }
 
-AmexReleveBuilder::AmexReleveBuilder() : ReleveBuilder(QStringLiteral("AmexReleveBuilder")) {}
+AmexReleveBuilder::AmexReleveBuilder() : ReleveBuilder(QStringLiteral("AmexReleveBuilder"), QStringLiteral("AMEX")) {}
+
+qsizetype AmexReleveBuilder::ChampsRequis(qint32 lineNum, const CsvFields& lineContent) const
+{
+    // The header is only checked; a line that gives more than the transaction gives the supplier's address too.
+    if (lineNum == 1)
+        return 0;
+    return lineContent.Count() > kChampsSansAdresse ? ColAdr2 + 1 : ColImputation + 1;
+}
 
 void AmexReleveBuilder::ForgetFile()
 {
@@ -91,13 +99,15 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
     step = 260;
     if (!facture) {
         facture = ReadFacture(lineContent);
+        facture->LigneCsv = lineNum;
         NouvelleFacture();
         step = 270; myReleve->Factures().Add(facture, facture->NumFacture);
         step = 290; numLigne = 0;
     }
-    step = 320; const qint16 ordre = NextNumLigne();
+    step = 320; const qint16 ordre = NextNumLigne(*facture);
     step = 330; const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
     step = 340; ligne->Ordre = ordre;
+    ligne->LigneCsv = lineNum;
     step = 350; facture->Lignes().append(ligne);
 }
 

@@ -3,6 +3,8 @@
 #include "base/LibDates.h"
 #include "store/Connection.h"
 
+#include <algorithm>
+
 namespace pivaro {
 
 namespace {
@@ -59,7 +61,31 @@ template <class View> bool EstIgnore(View type)
 
 } // namespace
 
-BnpReleveBuilder::BnpReleveBuilder() : ReleveBuilder(QStringLiteral("BnpReleveBuilder")) {}
+BnpReleveBuilder::BnpReleveBuilder() : ReleveBuilder(QStringLiteral("BnpReleveBuilder"), QStringLiteral("BNP")) {}
+
+ReleveBuilder::TotauxLus BnpReleveBuilder::TotauxDuReleve(const Facture& facture) const
+{
+    const TotalFacture& total = *facture.TotalAPayer;
+    const double tva = facture.Avoir ? -total.MontantTVA : total.MontantTVA;
+    return {total.MontantTTC - tva, tva, total.MontantTTC};
+}
+
+qsizetype BnpReleveBuilder::ChampsRequis(qint32 lineNum, const CsvFields& lineContent) const
+{
+    if (lineNum == 1)
+        return 0;
+    // Line 2 gives the statement's currency; a record of no transaction only its type.
+    const qsizetype statement = lineNum == 2 ? ColDeviseReleve + 1 : 0;
+    if (lineContent.Count() > ColTypeEnregistrement && EstIgnore(lineContent.At(ColTypeEnregistrement)))
+        return std::max<qsizetype>(statement, ColTypeEnregistrement + 1);
+    // An invoice's record without a line gives the invoice; one with a line, or too short to tell, the line too.
+    if (lineContent.Count() > ColIndicateurLigne) {
+        const QStringView indicateur = lineContent.At(ColIndicateurLigne);
+        if (indicateur.isEmpty() || indicateur == QLatin1String("0"))
+            return ColTauxRemise + 1;
+    }
+    return ColTauxRemiseLigne + 1;
+}
 
 bool BnpReleveBuilder::EstAvoir(const CsvFields& lineContent)
 {
@@ -104,6 +130,7 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lin
     step = 340;
     if (!facture) {
         facture = ReadFacture(lineContent);
+        facture->LigneCsv = lineNum;
         NouvelleFacture();
         step = 360;
         // A record without number makes an invoice that no later record finds.
@@ -116,9 +143,10 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lin
     step = 440; const QStringView indicateur = Champ(lineContent, ColIndicateurLigne);
     if (indicateur.isEmpty() || indicateur == QLatin1String("0"))
         return;
-    step = 450; const qint16 ordre = NextNumLigne();
+    step = 450; const qint16 ordre = NextNumLigne(*facture);
     step = 460; const LigneFacturePtr ligne = ReadLigneFacture(lineContent);
     step = 470; ligne->Ordre = ordre;
+    ligne->LigneCsv = lineNum;
     step = 480; facture->Lignes().append(ligne);
 }
 

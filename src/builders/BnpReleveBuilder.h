@@ -13,6 +13,10 @@ public:
 
 private:
     void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) override;
+    qsizetype ChampsRequis(qint32 lineNum, const CsvFields& lineContent) const override;
+    // The statement gives TTC and TVA as read; its HT is their difference,
+    // whatever sign the model gives a credit's TVA.
+    TotauxLus TotauxDuReleve(const Facture& facture) const override;
     void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) override;
     FacturePtr ReadFacture(const CsvFields& lineContent);
     LigneFacturePtr ReadLigneFacture(const CsvFields& lineContent);

@@ -5,6 +5,8 @@
 #include "builders/AmexReleveBuilder.h"
 #include "builders/BnpReleveBuilder.h"
 
+#include <QFileInfo>
+
 namespace pivaro {
 
 namespace {
@@ -74,6 +76,10 @@ void CsvFormatDetector::OnReadLine(qint32, const CsvFields& lineContent)
                 step = 100; RaiseProgramError(ErrorNumber::CsvFormatUnknown);
             }
         }
+        // A file saved by another tool than the issuer's: the report says how it is read.
+        step = 110;
+        for (const QString& note : myCsvParser->Dialect().Notes(QFileInfo(myCsvParser->filename()).fileName()))
+            logEvts_->raise_LogInfo(QString(), note);
         // Silenced before it is cancelled: its interruption message must not reach the report.
         step = 120; myCsvParser->SetLogEvts(std::make_shared<LogEvents>());
         step = 130; myCsvParser->Cancel = true;

@@ -3,6 +3,7 @@
 #include "model/FactureListener.h"
 #include "model/Releve.h"
 
+#include <QStringList>
 #include <memory>
 
 namespace pivaro {
@@ -24,6 +25,9 @@ public:
     virtual void SetFactureListener(FactureListener* listener) = 0;
     // The parties that the last parse found missing or incomplete, each once, in the order met.
     virtual PartiesToComplete PartiesACompleter() const = 0;
+    // The warnings of the last parse on invoices whose own figures disagree
+    // ("Facture F1 du fournisseur X : total HT 99,00 € et lignes 62,00 €"), in the order met.
+    virtual QStringList EcartsAVerifier() const = 0;
 };
 
 using IReleveBuilderPtr = std::shared_ptr<IReleveBuilder>;

@@ -11,8 +11,13 @@ struct PartyToComplete
     qint32 typTiers = -1; // issuer, public body, CFI or supplier
     QString Nom;          // empty for an issuer or public body the database lacks
     QString Numero;       // a CFI's number, by which it is found
+    QString Siret{};      // a company's SIRET as the statement gave it: what the directory is searched for
 
-    bool operator==(const PartyToComplete&) const = default;
+    // The same party, whatever SIRET each statement gave.
+    bool operator==(const PartyToComplete& other) const
+    {
+        return typTiers == other.typTiers && Nom == other.Nom && Numero == other.Numero;
+    }
 };
 
 using PartiesToComplete = QList<PartyToComplete>;

@@ -1,5 +1,6 @@
 #include "builders/ReleveBuilder.h"
 
+#include "base/Amount.h"
 #include "base/DecimalRounding.h"
 #include "base/LibUtils.h"
 #include "store/Connection.h"
@@ -17,7 +18,10 @@ QString IdSiretRcs(const Tiers& t) { return t.Siret + QLatin1Char(' ') + t.RCS.l
 
 } // namespace
 
-ReleveBuilder::ReleveBuilder(QString className) : className_(std::move(className)) {}
+ReleveBuilder::ReleveBuilder(QString className, QString layout)
+    : className_(std::move(className)), layout_(std::move(layout))
+{
+}
 
 // The parser may outlive the builder: the subscription goes with the builder.
 ReleveBuilder::~ReleveBuilder() = default;
@@ -77,6 +81,8 @@ void ReleveBuilder::ForgetFile()
     fournisseursLus_.clear();
     grouping_ = InvoiceGrouping();
     streaming_ = false;
+    ecarts_.clear();
+    ecartsNonListes_ = 0;
 }
 
 bool ReleveBuilder::WantsPreRead() const
@@ -116,12 +122,85 @@ void ReleveBuilder::NouvelleFacture()
     FactureList& factures = myReleve->Factures();
     if (!streaming_ || factures.Count() == 0)
         return;
+    for (const FacturePtr& facture : factures)
+        ControleTotaux(*facture);
     // A file that fails writes nothing: its invoices only go.
     if (!myCsvParser_->ErrorOccurs) {
         for (const FacturePtr& facture : factures)
             factureListener_->OnFactureComplete(*myReleve, facture);
     }
     factures.Clear();
+}
+
+void ReleveBuilder::OnEndParse()
+{
+    Step step(Routine("myCsvParser__EndParse"));
+    try {
+        // The invoices that the statement still holds are complete now.
+        step = 10;
+        if (myReleve) {
+            for (const FacturePtr& facture : myReleve->Factures())
+                ControleTotaux(*facture);
+        }
+    } catch (...) {
+        StopOnFailure(step, QString());
+    }
+}
+
+ReleveBuilder::TotauxLus ReleveBuilder::TotauxDuReleve(const Facture& facture) const
+{
+    const TotalFacture& total = *facture.TotalAPayer;
+    return {total.MontantHT, total.MontantTVA, total.MontantTTC};
+}
+
+void ReleveBuilder::ControleTotaux(const Facture& facture)
+{
+    if (!facture.TotalAPayer)
+        return;
+    // Plain spaces: a report line is read as text.
+    const auto text = [](const Amount& amount) {
+        return amount.InRange() ? amount.French().replace(QChar(0x00A0), QLatin1Char(' '))
+                                : QStringLiteral("hors limites");
+    };
+    const TotauxLus totaux = TotauxDuReleve(facture);
+    const Amount ht = Amount::FromNumber(totaux.ht);
+    const Amount tva = Amount::FromNumber(totaux.tva);
+    const Amount ttc = Amount::FromNumber(totaux.ttc);
+    QStringList ecarts;
+    if (!facture.Lignes().isEmpty()) {
+        Amount lignes;
+        for (const LigneFacturePtr& ligne : facture.Lignes())
+            lignes += Amount::FromNumber(ligne ? ligne->MontantHT : 0);
+        if (lignes != ht)
+            ecarts.append(QStringLiteral("total HT %1 et lignes %2").arg(text(ht), text(lignes)));
+    }
+    if (ht + tva != ttc)
+        ecarts.append(QStringLiteral("total HT %1 + TVA %2 = %3 et total TTC %4")
+                          .arg(text(ht), text(tva), text(ht + tva), text(ttc)));
+    if (ecarts.isEmpty())
+        return;
+    QString fournisseur;
+    for (const TiersPtr& tiers : facture.Tiers()) {
+        if (tiers && tiers->typTiers == TypTiersFournisseur) {
+            fournisseur = tiers->Nom;
+            break;
+        }
+    }
+    const QString message = QStringLiteral("Facture %1 du fournisseur %2 : %3")
+                                .arg(facture.NumFacture, fournisseur, ecarts.join(QStringLiteral(" ; ")));
+    LogWarning(message);
+    // The summary lists the first ones; the report has them all.
+    constexpr qsizetype kListed = 500;
+    if (ecarts_.size() < kListed) {
+        ecarts_.append(message);
+    } else {
+        ++ecartsNonListes_;
+        const QString more = QStringLiteral("… et %1 autre(s) facture(s) : voir le rapport.").arg(ecartsNonListes_);
+        if (ecartsNonListes_ == 1)
+            ecarts_.append(more);
+        else
+            ecarts_.last() = more;
+    }
 }
 
 void ReleveBuilder::OnReadLine(qint32 lineNum, const CsvFields& lineContent)
@@ -131,7 +210,27 @@ void ReleveBuilder::OnReadLine(qint32 lineNum, const CsvFields& lineContent)
         currentLineNum_ = lineNum;
         ReadLine(step, lineNum, lineContent);
     } catch (...) {
-        StopOnFailure(step, ContexteLigne());
+        // A line short of the fields its layout reads (a cut last line) is said in words, the trace kept.
+        const qsizetype required = ChampsRequis(lineNum, lineContent);
+        PivaroError e = CurrentError();
+        if (e.Number != PlatformError::SubscriptOutOfRange || lineContent.Count() >= required) {
+            StopOnFailure(step, ContexteLigne());
+            return;
+        }
+        const QString counted = lineContent.IsEmpty()
+                                    ? QStringLiteral("ne compte aucun champ")
+                                    : QStringLiteral("compte %1 champ%2")
+                                          .arg(lineContent.Count())
+                                          .arg(lineContent.Count() > 1 ? QStringLiteral("s") : QString());
+        e.Description = QStringLiteral("La ligne %1 %2 ; le format %3 en demande %4.")
+                            .arg(lineNum)
+                            .arg(counted, layout_)
+                            .arg(required);
+        try {
+            throw e;
+        } catch (...) {
+            StopOnFailure(step, QString());
+        }
     }
 }
 
@@ -304,7 +403,8 @@ void ReleveBuilder::SignaleUneFois(QSet<QString>& signales, const QString& key, 
 
 void ReleveBuilder::ACompleter(const Tiers& party)
 {
-    PartyToComplete p{party.typTiers, party.Nom, party.typTiers == TypTiersCFI ? party.Siret : QString()};
+    const bool isCfi = party.typTiers == TypTiersCFI;
+    PartyToComplete p{party.typTiers, party.Nom, isCfi ? party.Siret : QString(), isCfi ? QString() : party.Siret};
     if (!aCompleter_.contains(p))
         aCompleter_.append(std::move(p));
 }
@@ -324,10 +424,13 @@ QString ReleveBuilder::WriteInformationsManquantes(const QStringList& outInfosMa
     });
 }
 
-qint16 ReleveBuilder::NextNumLigne()
+qint16 ReleveBuilder::NextNumLigne(const Facture& facture)
 {
     if (numLigne == std::numeric_limits<qint16>::max())
-        RaisePlatformError(PlatformError::Overflow);
+        throw PivaroError(PlatformError::Overflow,
+                          QStringLiteral("La facture %1 compte plus de 32 767 lignes, le plus qu'une facture PES "
+                                         "puisse en avoir : le relevé n'est pas converti.")
+                              .arg(facture.NumFacture));
     return ++numLigne;
 }
 

@@ -39,18 +39,30 @@ public:
     RelevePtr GetReleve() override { return myReleve; }
     void SetFactureListener(FactureListener* listener) override { factureListener_ = listener; }
     PartiesToComplete PartiesACompleter() const override { return aCompleter_; }
+    QStringList EcartsAVerifier() const override { return ecarts_; }
 
 protected:
-    // `className` is the name that the traces carry ("AmexReleveBuilder").
-    explicit ReleveBuilder(QString className);
+    // `className` is the name that the traces carry ("AmexReleveBuilder"),
+    // `layout` the one that the messages give ("AMEX").
+    ReleveBuilder(QString className, QString layout);
 
     // One line of the file; `step` is the line handler's, which the layout numbers.
     virtual void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) = 0;
+    // The fields that the layout reads on a line such as this one, its kind told by what it holds.
+    virtual qsizetype ChampsRequis(qint32 lineNum, const CsvFields& lineContent) const = 0;
     // A parse begins: the rows read and the values shared for the last file are
     // forgotten, so that nothing another program changed since is served stale.
     virtual void ForgetFile();
     // One line read ahead: what it tells `grouping` of its invoice.
     virtual void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) = 0;
+    // An invoice's totals as the statement gives them, in the signs of its lines' amounts.
+    struct TotauxLus
+    {
+        double ht;
+        double tva;
+        double ttc;
+    };
+    virtual TotauxLus TotauxDuReleve(const Facture& facture) const;
     // A line starts a new invoice: when the file's invoices each lie in one
     // run of lines, those held so far are complete, and go to the listener.
     void NouvelleFacture();
@@ -105,8 +117,8 @@ protected:
     QString MessageIncomplet(const QString& sujet, const QString& concernant, const QStringList& infos);
     QString WriteInformationsManquantes(const QStringList& outInfosManquantes);
 
-    // The next line position; fails with 6 beyond the 16-bit range.
-    qint16 NextNumLigne();
+    // The next line position of `facture`; fails with 6 beyond the 16-bit range.
+    qint16 NextNumLigne(const Facture& facture);
 
     void LogError(const QString& message);
     void LogWarning(const QString& message);
@@ -137,6 +149,10 @@ protected:
 private:
     void OnBeginParse() override;
     void OnReadLine(qint32 lineNum, const CsvFields& lineContent) override;
+    void OnEndParse() override;
+    // A complete invoice whose total HT is not the sum of its lines, or whose
+    // HT + TVA is not its TTC, to the cent: a warning; it goes into the PES file as it is.
+    void ControleTotaux(const Facture& facture);
     bool WantsPreRead() const override;
     bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) override;
     void OnPreReadEnd() override;
@@ -168,7 +184,10 @@ private:
     InvoiceGrouping grouping_;
     bool streaming_ = false; // the invoices go to the listener as they complete
     PartiesToComplete aCompleter_;
+    QStringList ecarts_;
+    qsizetype ecartsNonListes_ = 0;
     const QString className_;
+    const QString layout_;
     mutable std::vector<std::pair<const char*, QString>> routines_; // by the routine's own name, a literal
     qint32 currentLineNum_ = 0;
 };

@@ -3,20 +3,32 @@
 #include "base/LibErrors.h"
 #include "base/Windows1252.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 #include <cstring>
 
 namespace pivaro {
 
-void CsvFields::Assign(QByteArrayView bytes, QStringView separator)
+bool CsvFields::Assign(QByteArrayView bytes, QStringView separator, CsvDialect::Encoding encoding)
 {
-    Windows1252::Decode(bytes, line_);
+    bool decoded = true;
+    if (encoding == CsvDialect::Encoding::Utf8) {
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        line_.resize(bytes.size());
+        const QChar* end = decoder.appendToBuffer(line_.data(), bytes);
+        line_.truncate(end - line_.constData());
+        decoded = !decoder.hasError();
+    } else {
+        Windows1252::Decode(bytes, line_);
+    }
     separatorSize_ = separator.size();
     bounds_.clear();
     bounds_.push_back(0);
     if (line_.isEmpty())
-        return;
-    if (separatorSize_ == 1 && separator.front().unicode() < 0x80)
+        return decoded;
+    // In the bytes while a byte is a character: always in Windows-1252, in UTF-8 when the line is ASCII.
+    if (separatorSize_ == 1 && separator.front().unicode() < 0x80 && line_.size() == bytes.size())
         SplitBytes(bytes, static_cast<char>(separator.front().unicode()));
     else if (separatorSize_ > 0) {
         const QStringView text(line_);
@@ -24,6 +36,7 @@ void CsvFields::Assign(QByteArrayView bytes, QStringView separator)
             bounds_.push_back(i + separatorSize_);
     }
     bounds_.push_back(line_.size() + separatorSize_);
+    return decoded;
 }
 
 // An ASCII separator is the same byte in the file, and a byte is a character:

@@ -1,4 +1,6 @@
 #pragma once
+#include "csv/CsvDialect.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -14,9 +16,11 @@ class CsvFields
 {
 public:
     CsvFields() = default;
-    // A line of a Windows-1252 file, decoded, cut at every `separator`; an
-    // empty line has no field at all.
-    void Assign(QByteArrayView bytes, QStringView separator);
+    // A line of a file in `encoding`, decoded, cut at every `separator`; an
+    // empty line has no field at all. False when the bytes are not of that
+    // encoding (a UTF-8 file changed since it was checked).
+    bool Assign(QByteArrayView bytes, QStringView separator,
+                CsvDialect::Encoding encoding = CsvDialect::Encoding::Windows1252);
 
     qsizetype Count() const { return static_cast<qsizetype>(bounds_.size()) - 1; }
     bool IsEmpty() const { return Count() == 0; }

@@ -18,12 +18,20 @@ constexpr qint64 kChunkSize = 64 * 1024;
 // statement, and holding it would let memory grow with the file.
 constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
 
-// Buffered reading of lines ended by CR LF or a lone CR; a lone LF is an
-// ordinary character. Only one chunk and the current line are held.
+// Buffered reading of lines ended by CR LF or a lone CR, where a lone LF is an
+// ordinary character; or, in a file without CR, by LF. The UTF-8 mark is
+// skipped. Only one chunk and the current line are held.
 class LineReader
 {
 public:
-    explicit LineReader(QFile& file) : file_(file), buffer_(kChunkSize, Qt::Uninitialized) {}
+    LineReader(QFile& file, const CsvDialect& dialect)
+        : file_(file), buffer_(kChunkSize, Qt::Uninitialized), end_(dialect.lineFeedEnds ? '\n' : '\r')
+    {
+        if (dialect.byteOrderMark) {
+            for (qsizetype i = 0; i < CsvDialect::kMarkSize && Fill(); ++i)
+                Consume(1);
+        }
+    }
 
     bool AtEnd() { return !Fill(); }
 
@@ -37,7 +45,7 @@ public:
         while (Fill()) {
             const char* begin = buffer_.constData() + pos_;
             const qsizetype available = size_ - pos_;
-            const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', available));
+            const auto* cr = static_cast<const char*>(std::memchr(begin, end_, available));
             const qsizetype taken = cr ? cr - begin : available;
             if (gathered || !cr) {
                 if (pending_.size() + taken > kMaxLineBytes)
@@ -55,7 +63,7 @@ public:
                     pending_.append(line);
                     gathered = true;
                 }
-                if (Fill() && buffer_.at(pos_) == '\n')
+                if (end_ == '\r' && Fill() && buffer_.at(pos_) == '\n')
                     Consume(1);
                 break;
             }
@@ -91,6 +99,7 @@ private:
     qsizetype pos_ = 0;
     qsizetype size_ = 0;
     qint64 consumed_ = 0;
+    const char end_; // CR, whose LF after it goes with it, or LF
 };
 
 void OpenForReading(QFile& file)
@@ -113,6 +122,16 @@ template <class Call> void Notify(const SubscriberList<CsvParserListener*>& list
 {
     for (CsvParserListener* listener : listeners.Snapshot())
         call(*listener);
+}
+
+// A UTF-8 file checked at the start reads otherwise now.
+[[noreturn]] void RaiseChangedWhileRead(const QString& file, qint32 lineNum)
+{
+    throw PivaroError(ErrorNumber::CsvChangedDuringConversion,
+                      QStringLiteral("La ligne %1 du fichier %2 n'est plus écrite en UTF-8 : le fichier a été modifié "
+                                     "pendant sa lecture. Il sera converti au prochain passage.")
+                          .arg(lineNum)
+                          .arg(QFileInfo(file).fileName()));
 }
 
 } // namespace
@@ -142,13 +161,15 @@ void CsvParser::Parse(const QString& file)
         step = 70; const qint64 size = input.size();
         sizeAtStart_ = size;
         modifiedAtStart_ = input.fileTime(QFileDevice::FileModificationTime);
+        dialect_ = CsvDialect();
+        step = 75; dialect_ = CsvDialect::Of(input, QFileInfo(file).fileName());
         step = 80; Notify(listeners_, [](CsvParserListener& l) { l.OnBeginParse(); });
         step = 85;
         if (!Cancel)
             PreRead(input);
         step = 90;
         if (!Cancel) {
-            step = 100; LineReader reader(input);
+            step = 100; LineReader reader(input, dialect_);
             qint32 lineNum = 0;
             CsvFields fields;
             for (;;) {
@@ -167,7 +188,9 @@ void CsvParser::Parse(const QString& file)
                     RaisePlatformError(PlatformError::Overflow);
                 ++lineNum;
                 step = 130; const QByteArrayView bytes = reader.ReadLine();
-                step = 170; fields.Assign(bytes, FieldsSeparator);
+                step = 170;
+                if (!fields.Assign(bytes, FieldsSeparator, dialect_.encoding))
+                    RaiseChangedWhileRead(file, lineNum);
                 step = 190; Notify(listeners_, [&](CsvParserListener& l) { l.OnReadLine(lineNum, fields); });
                 step = 200;
                 if (Cancel)
@@ -193,7 +216,7 @@ void CsvParser::PreRead(QFile& input)
         if (!listener->WantsPreRead())
             continue;
         // The same file, opened once: what the size and time cover is read twice.
-        LineReader reader(input);
+        LineReader reader(input, dialect_);
         qint32 lineNum = 0;
         bool wanted = true;
         while (wanted && lineNum < std::numeric_limits<qint32>::max() && !reader.AtEnd())

@@ -2,6 +2,7 @@
 #include "base/LogEvents.h"
 #include "base/ProgressEvent.h"
 #include "base/StopRequest.h"
+#include "csv/CsvDialect.h"
 #include "csv/CsvFields.h"
 
 #include <QByteArrayView>
@@ -30,8 +31,9 @@ public:
     virtual void OnPreReadEnd() {}
 };
 
-// Reads a ';'-separated Windows-1252 text file line by line and hands each
-// line, cut into fields, to its listeners; only the current line is held.
+// Reads a ';'-separated text file line by line and hands each line, cut into
+// fields, to its listeners; only the current line is held. The file is
+// Windows-1252 with CR LF, or as its CsvDialect says.
 class CsvParser
 {
 public:
@@ -57,6 +59,9 @@ public:
     // file error when the file cannot be opened or read.
     void Parse(const QString& file);
 
+    // How the file of the last parse was saved, as found when it began.
+    const CsvDialect& Dialect() const { return dialect_; }
+
     // True when the last parse read the whole file, and the file still has the
     // size and modification time that it had when the parse started: nothing
     // was written to it meanwhile (a copy still under way, another program).
@@ -67,6 +72,7 @@ private:
     void PreRead(QFile& input);
 
     QString filename_;
+    CsvDialect dialect_;
     qint64 sizeAtStart_ = -1;
     QDateTime modifiedAtStart_;
     qint64 bytesRead_ = 0;

@@ -29,7 +29,7 @@ h1 { font-size: 1.55em; margin: 0 0 .25em; }
 h2 { font-size: 1.2em; margin: 1.8em 0 .5em; padding-bottom: .15em; border-bottom: 1px solid #777; }
 p { margin: .3em 0; }
 .outcome { font-weight: bold; }
-.failures li { margin: .25em 0; }
+.failures li, .checks li { margin: .25em 0; }
 dl { display: grid; grid-template-columns: max-content auto; gap: .15em 1.2em; margin: .4em 0 .8em; }
 dt { font-weight: bold; }
 dd { margin: 0; overflow-wrap: anywhere; }
@@ -300,7 +300,7 @@ void SummaryPage::AddInvoice(const Invoice& invoice)
     Keeping([&] { rows_->Append(row); });
 }
 
-void SummaryPage::StatementConverted(const Statement& statement)
+void SummaryPage::StatementConverted(const Statement& statement, const QStringList& ecarts)
 {
     const Totals& t = totals_;
     QString invoices = Count(t.invoices, "facture", "factures");
@@ -327,6 +327,22 @@ void SummaryPage::StatementConverted(const Statement& statement)
                          + QStringLiteral("</tr></tfoot>\n</table>\n</section>\n");
     const qint64 from = sections_.isEmpty() ? 0 : sections_.last().to;
     sections_.append({(head + empty).toUtf8(), foot.toUtf8(), from, rows_->Size()});
+    if (!ecarts.isEmpty())
+        ecarts_.append({statement.CsvName, ecarts});
+}
+
+QString SummaryPage::EcartsSection() const
+{
+    if (ecarts_.isEmpty())
+        return QString();
+    QString section = QStringLiteral(
+        "<section class=\"checks\">\n<h2>Écarts à vérifier</h2>\n<p>Les montants de ces factures ne concordent pas "
+        "entre eux dans leur relevé ; les fichiers PES les reprennent tels que le relevé les donne.</p>\n<ul>\n");
+    for (const Ecarts& statement : ecarts_)
+        for (const QString& ecart : statement.ecarts)
+            section += QStringLiteral("<li><strong>") + Html(statement.csvName) + QStringLiteral("</strong>")
+                       + kNoBreakSpace + QStringLiteral(": ") + Html(ecart) + QStringLiteral("</li>\n");
+    return section + QStringLiteral("</ul>\n</section>\n");
 }
 
 void SummaryPage::StatementFailed(const QString& csvName, const QString& firstError)
@@ -344,10 +360,12 @@ void SummaryPage::Write()
         if (sections_.isEmpty())
             return;
         step = 20; QSaveFile file(path_);
-        LibFileUtils::OpenFile(file, QIODevice::WriteOnly);
+        // Unbuffered, every write is checked as it is made: a buffered one
+        // failing at the commit's flush would still let the commit through.
+        LibFileUtils::OpenFile(file, QIODevice::WriteOnly | QIODevice::Unbuffered);
         step = 30; WritePage(file);
         step = 40;
-        if (!file.commit())
+        if (file.error() != QFileDevice::NoError || !file.commit())
             RaiseFileError(file);
     });
 }
@@ -372,6 +390,7 @@ void SummaryPage::WritePage(QIODevice& out)
                    + QStringLiteral(": ") + Html(failure.firstError) + QStringLiteral("</li>\n");
         top += QStringLiteral("</ul>\n</section>\n");
     }
+    top += EcartsSection();
     Put(out, top.toUtf8());
     for (const Section& section : std::as_const(sections_)) {
         Put(out, section.head);

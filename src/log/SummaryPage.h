@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QIODevice;
@@ -53,11 +54,14 @@ public:
     // previous one are forgotten unless it was converted.
     void BeginStatement();
     void AddInvoice(const Invoice& invoice);
-    void StatementConverted(const Statement& statement);
+    // `ecarts`: its invoices whose own figures disagree, as the report words them.
+    void StatementConverted(const Statement& statement, const QStringList& ecarts = {});
     void StatementFailed(const QString& csvName, const QString& firstError);
 
     // The statement under way, until the next one begins.
     qsizetype StatementFactures() const { return totals_.invoices; }
+    Amount StatementTotalHT() const { return totals_.ht; }
+    Amount StatementTotalTVA() const { return totals_.tva; }
     Amount StatementTotalTTC() const { return totals_.ttc; }
 
     qsizetype ConvertedCount() const { return sections_.size(); }
@@ -71,6 +75,11 @@ private:
         QString csvName;
         QString firstError;
     };
+    struct Ecarts
+    {
+        QString csvName;
+        QStringList ecarts;
+    };
     struct Totals
     {
         qsizetype invoices = 0;
@@ -82,6 +91,8 @@ private:
     };
     template <class Body> void Keeping(Body body);
     void WritePage(QIODevice& out);
+    // The invoices to check before sending: the PES files keep the figures the statements give.
+    QString EcartsSection() const;
 
     QString reportPath_;
     QString path_;
@@ -99,6 +110,7 @@ private:
     QByteArray row_; // the row being made, its room kept from one invoice to the next
     Totals totals_;
     QList<Failure> failures_;
+    QList<Ecarts> ecarts_;
     std::unique_ptr<PivaroError> error_; // the first failure to keep the rows
 };
 

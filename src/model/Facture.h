@@ -34,6 +34,8 @@ public:
     QString ConditionsGen;
     // The statement marks it as a credit; the PES file tells it by the signs of its amounts only.
     bool Avoir = false;
+    // The statement's line its first record was read from; 0 when it comes from no statement.
+    qint32 LigneCsv = 0;
 
     QList<ReferencePiecePtr>& References() { return references_; }
     const QList<ReferencePiecePtr>& References() const { return references_; }

@@ -22,6 +22,7 @@ public:
     qint32 TypeLigne = 0; // 0: priced by quantity and unit price; other: base amount
     qint16 Ordre = 0;
     qint16 OrdreEdition = -1;
+    qint32 LigneCsv = 0; // the statement's line it was read from; 0 when it comes from no statement
     QDateTime DateDebut;
     QDateTime DateFin;
     QString CodeProduit;

@@ -25,6 +25,8 @@ bool TiersFormats::IsFrenchPostcode(const QString& cp) { return IsDigits(cp, 5);
 
 bool TiersFormats::IsSiret(const QString& siret) { return IsDigits(siret, 14); }
 
+bool TiersFormats::IsSiren(const QString& siren) { return IsDigits(siren, 9); }
+
 bool TiersFormats::HasValidSiretKey(const QString& siret)
 {
     if (!IsSiret(siret))

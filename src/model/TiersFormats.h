@@ -16,6 +16,8 @@ public:
     static bool IsFrenchPostcode(const QString& cp);
     // Fourteen digits.
     static bool IsSiret(const QString& siret);
+    // Nine digits: the company's number, the first nine of its SIRET.
+    static bool IsSiren(const QString& siren);
     // The Luhn key of a fourteen-digit SIRET, or La Poste's own rule for its
     // establishments (digit sum a multiple of five). A wrong key is worth a
     // warning only: some SIRET are known to break the rule.

@@ -57,6 +57,9 @@ public:
     // the first failure of the file, wherever it happened.
     void EndReleveFile(const Releve& releve);
 
+    // The texts of the last file cut to their PES length, once it is written.
+    const PesXmlElements::CutTexts& TextsCut() const { return writer_.Cuts(); }
+
 private:
     // Header, invoices and end of the document into `device_`, from wherever
     // the earlier invoices left it.

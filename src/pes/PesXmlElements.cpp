@@ -18,9 +18,6 @@ template <class T> const T& Required(const std::shared_ptr<T>& object)
 // fit many times over.
 constexpr std::size_t kKeptParties = 4096;
 
-// A text value cut to its first `maxLength` UTF-16 code units, before escaping.
-QStringView Cut(const QString& text, qsizetype maxLength) { return QStringView(text).left(maxLength); }
-
 bool IsSet(const QDateTime& date) { return !date.isNull(); }
 
 QString TypeName(qint32 code) { return Constantes::GetLibelleTypeFact(code); }
@@ -36,10 +33,57 @@ template <class Write> QString AsText(Write write)
 
 } // namespace
 
+void CutTexts::Add(qint32 line, QByteArrayView element, qsizetype length, qsizetype kept)
+{
+    CutTexts one;
+    one.count = 1;
+    one.firstLine = line;
+    one.firstElement = element.toByteArray();
+    one.firstLength = length;
+    one.firstKept = kept;
+    Merge(one);
+}
+
+void CutTexts::Merge(const CutTexts& other)
+{
+    if (other.count == 0)
+        return;
+    if (count == 0 || other.firstLine < firstLine) {
+        firstLine = other.firstLine;
+        firstElement = other.firstElement;
+        firstLength = other.firstLength;
+        firstKept = other.firstKept;
+    }
+    count += other.count;
+}
+
+QString CutTexts::Warning(const QString& name) const
+{
+    if (count == 0)
+        return QString();
+    const QString where =
+        firstLine > 0 ? QStringLiteral("à la ligne %1").arg(firstLine) : QStringLiteral("dans l'en-tête du relevé");
+    const QString what = count > 1 ? QStringLiteral("%1 textes coupés à la longueur que le format PES leur permet")
+                                   : QStringLiteral("%1 texte coupé à la longueur que le format PES lui permet");
+    return QStringLiteral("Fichier %1 : ").arg(name) + what.arg(count)
+           + QStringLiteral(", le premier %1 (%2 : %3 caractères, %4 gardés).")
+                 .arg(where, QString::fromLatin1(firstElement))
+                 .arg(firstLength)
+                 .arg(firstKept);
+}
+
+QStringView Writer::Cut(QByteArrayView element, const QString& text, qsizetype maxLength)
+{
+    if (text.size() > maxLength)
+        cuts_.Add(line_, element, text.size(), maxLength);
+    return QStringView(text).left(maxLength);
+}
+
 void Writer::WriteReleveHeader(XmlText& out, const Releve& releve)
 {
     Step step("PESXmlProducer.BuildReleveHeaderXML");
     WithTrace(step, [&] {
+        line_ = 0;
         step = 10; out.Number("IdVer", releve.IdVer, kPattern0_0);
         step = 20; out.Integer("Annee", releve.Annee);
         step = 30;
@@ -50,7 +94,7 @@ void Writer::WriteReleveHeader(XmlText& out, const Releve& releve)
             out.Value("TypeFact", TypeName(releve.TypeFact));
         step = 50;
         if (!releve.Numero.isEmpty())
-            out.Value("NumeroReleve", Cut(releve.Numero, 25), "\r\n");
+            out.Value("NumeroReleve", Cut("NumeroReleve", releve.Numero, 25), "\r\n");
         step = 60;
         if (IsSet(releve.DateReleve))
             out.Date("Date", releve.DateReleve);
@@ -75,6 +119,7 @@ WrittenTotals Writer::WriteFacture(XmlText& out, const Facture& facture, QByteAr
 {
     Step step("PESXmlProducer.BuildFactureXML");
     return WithTrace(step, [&] {
+        line_ = facture.LigneCsv;
         out.Start(elementName);
         step = 10;
         if (facture.TypeFact != -1)
@@ -83,16 +128,16 @@ WrittenTotals Writer::WriteFacture(XmlText& out, const Facture& facture, QByteAr
         step = 30;
         if (IsSet(facture.DateReglement))
             out.Date("DateReglement", facture.DateReglement);
-        step = 40; out.Value("NumeroFacture", Cut(facture.NumFacture, 50));
+        step = 40; out.Value("NumeroFacture", Cut("NumeroFacture", facture.NumFacture, 50));
         step = 50;
         if (!facture.NumContrat.isEmpty())
-            out.Value("NumeroContrat", Cut(facture.NumContrat, 50));
+            out.Value("NumeroContrat", Cut("NumeroContrat", facture.NumContrat, 50));
         step = 60;
         if (!facture.NumMarche.isEmpty())
-            out.Value("NumeroMarche", Cut(facture.NumMarche, 50));
+            out.Value("NumeroMarche", Cut("NumeroMarche", facture.NumMarche, 50));
         step = 70;
         if (!facture.NumEngagement.isEmpty())
-            out.Value("NumeroEngagement", Cut(facture.NumEngagement, 50));
+            out.Value("NumeroEngagement", Cut("NumeroEngagement", facture.NumEngagement, 50));
         step = 80;
         for (const ReferencePiecePtr& reference : facture.References()) {
             WriteReference(out, Required(reference), "Reference");
@@ -109,12 +154,13 @@ WrittenTotals Writer::WriteFacture(XmlText& out, const Facture& facture, QByteAr
             WriteTiers(out, tiers, "Tiers");
             out.Raw("\n");
         }
-        step = 110; out.Value("Objet", Cut(facture.Objet, 160));
+        step = 110; out.Value("Objet", Cut("Objet", facture.Objet, 160));
         step = 120;
         for (const LigneFacturePtr& ligne : facture.Lignes()) {
             WriteLigneFacture(out, Required(ligne), "LigneFacture");
             out.Raw("\n");
         }
+        line_ = facture.LigneCsv;
         step = 130;
         if (facture.MtRemise != 0)
             out.Number("MtRemise", facture.MtRemise, kPattern0_00);
@@ -128,13 +174,13 @@ WrittenTotals Writer::WriteFacture(XmlText& out, const Facture& facture, QByteAr
         }
         step = 160; const WrittenTotals totals = WriteTotalFacture(out, Required(facture.TotalAPayer), "TotalAPayer");
         out.Raw("\n");
-        step = 170; out.Value("ModalitesReglement", Cut(facture.ModalitesReglement, 250));
+        step = 170; out.Value("ModalitesReglement", Cut("ModalitesReglement", facture.ModalitesReglement, 250));
         step = 180;
         if (!facture.TexteGenerateur.isEmpty())
-            out.Value("TexteGenerateur", Cut(facture.TexteGenerateur, 160));
+            out.Value("TexteGenerateur", Cut("TexteGenerateur", facture.TexteGenerateur, 160));
         step = 190;
         if (!facture.ConditionsGen.isEmpty())
-            out.Value("ConditionsGen", Cut(facture.ConditionsGen, 250));
+            out.Value("ConditionsGen", Cut("ConditionsGen", facture.ConditionsGen, 250));
         out.End(elementName);
         return totals;
     });
@@ -150,7 +196,7 @@ void Writer::WriteReference(XmlText& out, const ReferencePiece& reference, QByte
             out.Value("TypePiece", TypeName(reference.TypePiece));
         step = 20;
         if (!reference.NumeroPiece.isEmpty())
-            out.Value("NumeroPiece", Cut(reference.NumeroPiece, 50));
+            out.Value("NumeroPiece", Cut("NumeroPiece", reference.NumeroPiece, 50));
         step = 30;
         if (reference.NumLigne != -1)
             out.Integer("NumLigne", reference.NumLigne);
@@ -191,6 +237,7 @@ void Writer::WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArr
 {
     Step step("PESXmlProducer.BuildLigneFactureXML");
     WithTrace(step, [&] {
+        line_ = ligne.LigneCsv;
         out.Start(elementName);
         step = 10;
         if (ligne.Periode) {
@@ -200,24 +247,24 @@ void Writer::WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArr
             for (const QDateTime& date : ligne.Dates())
                 out.Date("Date", date);
         }
-        step = 20; out.Value("CodeProduit", Cut(ligne.CodeProduit, 24));
+        step = 20; out.Value("CodeProduit", Cut("CodeProduit", ligne.CodeProduit, 24));
         step = 30;
         if (!ligne.CodeNature.isEmpty())
-            out.Value("CodeNature", Cut(ligne.CodeNature, 24));
+            out.Value("CodeNature", Cut("CodeNature", ligne.CodeNature, 24));
         step = 40;
         if (!ligne.CodeFonction.isEmpty())
-            out.Value("CodeFonction", Cut(ligne.CodeFonction, 24));
+            out.Value("CodeFonction", Cut("CodeFonction", ligne.CodeFonction, 24));
         step = 50;
         if (!ligne.Imputation.isEmpty())
-            out.Value("NumeroImputation", Cut(ligne.Imputation, 50));
-        step = 60; out.Value("Libelle", Cut(ligne.Libelle, 100));
+            out.Value("NumeroImputation", Cut("NumeroImputation", ligne.Imputation, 50));
+        step = 60; out.Value("Libelle", Cut("Libelle", ligne.Libelle, 100));
         step = 70;
         if (ligne.TypeLigne != 0) {
             if (ligne.MtBase != 0)
                 out.Number("MtBase", ligne.MtBase, kPattern0_00);
         } else {
             if (!ligne.Unite.isEmpty())
-                out.Value("Unite", Cut(ligne.Unite, 38));
+                out.Value("Unite", Cut("Unite", ligne.Unite, 38));
             if (ligne.Quantite != 0)
                 out.Number("Quantite", ligne.Quantite, kPattern0_00);
             if (ligne.MtUnitHT != 0)
@@ -248,30 +295,45 @@ void Writer::WriteLigneFacture(XmlText& out, const LigneFacture& ligne, QByteArr
             out.Integer("OrdreEdition", ligne.OrdreEdition);
         step = 150;
         for (const QString& commentaire : ligne.Commentaires())
-            out.Value("Commentaire", Cut(commentaire, 100));
+            out.Value("Commentaire", Cut("Commentaire", commentaire, 100));
         out.End(elementName);
     });
 }
 
 void Writer::WriteTiers(XmlText& out, const TiersPtr& tiers, QByteArrayView elementName)
 {
+    // A text copied counts its cuts again, for the line it is copied for.
+    const auto count = [this](CutTexts cuts) {
+        if (cuts.count > 0)
+            cuts.firstLine = line_;
+        cuts_.Merge(cuts);
+    };
     const auto found = parties_.find(tiers.get());
     if (found != parties_.end()) {
-        for (const auto& [name, bytes] : found->second.texts) {
-            if (name == elementName) {
-                out.Append(bytes);
+        for (const KeptText& kept : found->second.texts) {
+            if (kept.element == elementName) {
+                out.Append(kept.text);
+                count(kept.cuts);
                 return;
             }
         }
     }
     XmlText text;
-    WriteTiers(text, *tiers, elementName);
+    const CutTexts before = std::exchange(cuts_, CutTexts());
+    try {
+        WriteTiers(text, *tiers, elementName);
+    } catch (...) {
+        cuts_ = before;
+        throw;
+    }
+    CutTexts cuts = std::exchange(cuts_, before);
+    count(cuts);
     out.Append(text.Bytes());
     if (found == parties_.end() && parties_.size() >= kKeptParties)
         parties_.clear();
     KeptParty& kept = found != parties_.end() ? found->second : parties_[tiers.get()];
     kept.tiers = tiers;
-    kept.texts.emplace_back(elementName.toByteArray(), text.Bytes().toByteArray());
+    kept.texts.push_back({elementName.toByteArray(), text.Bytes().toByteArray(), std::move(cuts)});
 }
 
 void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView elementName)
@@ -286,7 +348,7 @@ void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView element
         step = 20; out.Raw("<InfoTiers>");
         step = 30;
         if (!tiers.IdTiers.isEmpty())
-            out.Value("IdTiers", Cut(tiers.IdTiers, 30));
+            out.Value("IdTiers", Cut("IdTiers", tiers.IdTiers, 30));
         step = 40;
         if (IsSet(tiers.DteMalade))
             out.Date("DteMalade", tiers.DteMalade);
@@ -298,7 +360,7 @@ void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView element
             out.Date("DteIdTiers", tiers.DteIdTiers);
         step = 70;
         if (!tiers.RefTiers.isEmpty())
-            out.Value("RefTiers", Cut(tiers.RefTiers, 30));
+            out.Value("RefTiers", Cut("RefTiers", tiers.RefTiers, 30));
         step = 80;
         if (!tiers.CatTiers.isEmpty())
             out.Value("CatTiers", tiers.CatTiers);
@@ -307,14 +369,14 @@ void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView element
             out.Value("NatJur", tiers.NatJur);
         step = 100;
         if (!tiers.Civilite.isEmpty())
-            out.Value("Civilite", Cut(tiers.Civilite, 10));
-        step = 110; out.Value("Nom", Cut(tiers.Nom, 40));
+            out.Value("Civilite", Cut("Civilite", tiers.Civilite, 10));
+        step = 110; out.Value("Nom", Cut("Nom", tiers.Nom, 40));
         step = 120;
         if (!tiers.ComplNom.isEmpty())
-            out.Value("ComplNom", Cut(tiers.ComplNom, 40));
+            out.Value("ComplNom", Cut("ComplNom", tiers.ComplNom, 40));
         step = 130;
         if (!tiers.Prenom.isEmpty())
-            out.Value("Prenom", Cut(tiers.Prenom, 38));
+            out.Value("Prenom", Cut("Prenom", tiers.Prenom, 38));
         step = 140; out.Raw("</InfoTiers>\n");
         step = 150;
         if (!tiers.Adresse().IsEmpty()) {
@@ -328,10 +390,10 @@ void Writer::WriteTiers(XmlText& out, const Tiers& tiers, QByteArrayView element
         }
         step = 170;
         if (!tiers.NumTva.isEmpty())
-            out.Value("NumTVA", Cut(tiers.NumTva, 24));
+            out.Value("NumTVA", Cut("NumTVA", tiers.NumTva, 24));
         step = 180;
         if (!tiers.Service.isEmpty())
-            out.Value("Service", Cut(tiers.Service, 24));
+            out.Value("Service", Cut("Service", tiers.Service, 24));
         out.End(elementName);
     });
 }
@@ -344,17 +406,17 @@ void Writer::WriteAdresse(XmlText& out, const Adresse& adresse, QByteArrayView e
         step = 10; out.PlainInteger("TypAdr", adresse.TypeAdresse);
         step = 20;
         if (!adresse.Adr1.isEmpty())
-            out.Value("Adr1", Cut(adresse.Adr1, 38));
+            out.Value("Adr1", Cut("Adr1", adresse.Adr1, 38));
         step = 30;
         if (!adresse.Adr2.isEmpty())
-            out.Value("Adr2", Cut(adresse.Adr2, 38));
+            out.Value("Adr2", Cut("Adr2", adresse.Adr2, 38));
         step = 40;
         if (!adresse.Adr3.isEmpty())
-            out.Value("Adr3", Cut(adresse.Adr3, 38));
-        step = 50; out.Value("CP", Cut(adresse.CP, 5));
+            out.Value("Adr3", Cut("Adr3", adresse.Adr3, 38));
+        step = 50; out.Value("CP", Cut("CP", adresse.CP, 5));
         step = 60;
         if (!adresse.Ville.isEmpty())
-            out.Value("Ville", Cut(adresse.Ville, 38));
+            out.Value("Ville", Cut("Ville", adresse.Ville, 38));
         step = 70; out.Value("CodRes", adresse.CodeRes ? u"1" : u"0");
         step = 80;
         if (adresse.CodePays != -1)
@@ -373,18 +435,18 @@ void Writer::WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QBy
         out.Start(elementName);
         step = 10;
         if (!compte.IdPays.isEmpty())
-            out.Value("IdPayInt", Cut(compte.IdPays, 4));
+            out.Value("IdPayInt", Cut("IdPayInt", compte.IdPays, 4));
         step = 20;
         if (!compte.IdBanque.isEmpty())
-            out.Value("IdBancInt", Cut(compte.IdBanque, 11));
-        step = 30; out.Value("CodeEtab", Cut(compte.CodeEtablissement, 5));
-        step = 40; out.Value("CodeGuic", Cut(compte.CodeGuichet, 5));
-        step = 50; out.Value("IdCpte", Cut(compte.IdCompte, 11));
+            out.Value("IdBancInt", Cut("IdBancInt", compte.IdBanque, 11));
+        step = 30; out.Value("CodeEtab", Cut("CodeEtab", compte.CodeEtablissement, 5));
+        step = 40; out.Value("CodeGuic", Cut("CodeGuic", compte.CodeGuichet, 5));
+        step = 50; out.Value("IdCpte", Cut("IdCpte", compte.IdCompte, 11));
         step = 60; out.Integer("CleRib", compte.CleRib);
         step = 70;
         if (!compte.LibelleBanque.isEmpty())
-            out.Value("LibBanc", Cut(compte.LibelleBanque, 24));
-        step = 80; out.Value("TitCpte", Cut(compte.Titulaire, 32));
+            out.Value("LibBanc", Cut("LibBanc", compte.LibelleBanque, 24));
+        step = 80; out.Value("TitCpte", Cut("TitCpte", compte.Titulaire, 32));
         step = 90;
         if (IsSet(compte.DateBanque))
             out.Date("DteBanc", compte.DateBanque);

@@ -23,6 +23,23 @@ struct WrittenTotals
     Amount MtTotalTTC;
 };
 
+// The texts that a document cut to the length its element allows.
+struct CutTexts
+{
+    qsizetype count = 0;
+    // The earliest of them: the statement's line it comes from (0: none,
+    // as for the statement's header), its element and its lengths.
+    qint32 firstLine = 0;
+    QByteArray firstElement;
+    qsizetype firstLength = 0;
+    qsizetype firstKept = 0;
+
+    void Add(qint32 line, QByteArrayView element, qsizetype length, qsizetype kept);
+    void Merge(const CutTexts& other);
+    // One warning for the file `name` ("Fichier X : 2 textes coupés ..."); empty when none was cut.
+    QString Warning(const QString& name) const;
+};
+
 // Writes the elements of one document. A party that recurs (one object on
 // many invoices, as the builders share them) is written once, then copied:
 // the producer never changes the statement while it writes it, and a builder
@@ -46,12 +63,26 @@ public:
     void WriteAdresse(XmlText& out, const Adresse& adresse, QByteArrayView elementName);
     void WriteCompteBancaire(XmlText& out, const CompteBancaire& compte, QByteArrayView elementName);
 
+    // The texts cut so far.
+    const CutTexts& Cuts() const { return cuts_; }
+
 private:
+    // A text value cut to its first `maxLength` UTF-16 code units, before escaping; a cut is counted.
+    QStringView Cut(QByteArrayView element, const QString& text, qsizetype maxLength);
+
+    struct KeptText
+    {
+        QByteArray element;
+        QByteArray text;
+        CutTexts cuts; // those of the text, whatever line it was written for
+    };
     struct KeptParty
     {
         TiersPtr tiers;
-        std::vector<std::pair<QByteArray, QByteArray>> texts; // element name, text
+        std::vector<KeptText> texts;
     };
+    CutTexts cuts_;
+    qint32 line_ = 0; // the statement's line of what is being written
     // The text of each party written, under each element name it was written with.
     std::unordered_map<const Tiers*, KeptParty> parties_;
 };

@@ -2,6 +2,7 @@
 
 #include "base/LibErrors.h"
 #include "store/PgDatabase.h"
+#include "store/Schema.h"
 #include "store/SqliteStatement.h"
 
 #include <QDir>
@@ -139,10 +140,33 @@ QString NativePath(const QString& file) { return QDir::toNativeSeparators(file);
 
 // Fails unless `db` holds the three tables of a reference database. A file
 // that is not SQLite at all only shows it on the first read.
+// The file of an earlier program of the same name: an Access (Jet or ACE)
+// database, which starts with the engine's name after four bytes.
+bool IsAccessDatabase(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = f.read(19).mid(4);
+    return start == "Standard Jet DB" || start == "Standard ACE DB";
+}
+
+PivaroError NotPivaro(const QString& file)
+{
+    if (IsAccessDatabase(file))
+        return PivaroError(SQLITE_NOTADB,
+                           QStringLiteral("Le fichier ") + NativePath(file)
+                               + QStringLiteral(" est une base de données Access, celle d'un programme précédent : "
+                                                "pivaro a besoin d'un nouveau référentiel. Mettez cette base de côté, "
+                                                "créez-en une nouvelle avec pivaro-initdb, puis saisissez à nouveau "
+                                                "les tiers ou recopiez-les depuis l'ancienne base."));
+    return PivaroError(SQLITE_NOTADB, QStringLiteral("Le fichier ") + NativePath(file)
+                                          + QStringLiteral(" n'est pas une base de données Pivaro."));
+}
+
 void CheckPivaroSchema(sqlite3* db, const QString& file)
 {
-    const PivaroError notPivaro(SQLITE_NOTADB, QStringLiteral("Le fichier ") + NativePath(file)
-                                                   + QStringLiteral(" n'est pas une base de données Pivaro."));
+
     qint64 tables = 0;
     try {
         SqliteStatement check(db, kCountPivaroTables);
@@ -150,11 +174,11 @@ void CheckPivaroSchema(sqlite3* db, const QString& file)
             tables = check.Row().Integer(0, 0, std::numeric_limits<qint64>::max());
     } catch (const PivaroError& e) {
         if (e.Number == SQLITE_NOTADB)
-            throw notPivaro;
+            throw NotPivaro(file);
         throw;
     }
     if (tables != 3)
-        throw notPivaro;
+        throw NotPivaro(file);
 }
 
 } // namespace
@@ -207,9 +231,11 @@ void Connection::BeginTransaction()
     Step step("Connection.BeginTransaction");
     WithTrace(step, [&] {
         step = 10;
-        if (server_)
+        if (server_) {
             server_->Begin();
-        else
+            serverTransaction_ = true;
+            pendingDeskParams_.clear();
+        } else
             ExecuteScript(Db(), "BEGIN IMMEDIATE");
     });
 }
@@ -220,16 +246,22 @@ void Connection::CommitTransaction()
     const auto rollBack = [this] { RollbackTransaction(); };
     WithTrace(step, rollBack, [&] {
         step = 10;
-        if (server_)
-            server_->Commit();
-        else
+        if (!server_) {
             ExecuteScript(Db(), "COMMIT");
+            return;
+        }
+        server_->Commit();
+        serverTransaction_ = false;
+        step = 20; const auto pending = std::exchange(pendingDeskParams_, {});
+        WriteDeskParams(pending);
     });
 }
 
 void Connection::RollbackTransaction()
 {
     if (server_) {
+        serverTransaction_ = false;
+        pendingDeskParams_.clear();
         server_->Rollback();
         return;
     }
@@ -255,9 +287,11 @@ void Connection::Connect(const QString& file)
             RaisePlatformError(PlatformError::FileNotFound);
         const QFileInfo info(file);
         if (!info.exists())
-            RaiseFileError(file, ENOENT);
+            RaiseFileError(file, FileAccess::Read, ENOENT);
         if (info.isDir())
-            RaiseFileError(file, EISDIR);
+            throw PivaroError(PlatformError::PathFileAccessError,
+                              QStringLiteral("La base de données ") + NativePath(file)
+                                  + QStringLiteral(" ne peut pas être ouverte : c'est un dossier, pas un fichier."));
         step = 30;
         const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {
@@ -270,6 +304,8 @@ void Connection::Connect(const QString& file)
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
         step = 40; CheckPivaroSchema(db, file);
+        // A newer reference is refused before anything else is said of it.
+        step = 45; Schema::CheckFileVersion(db, file);
         // SQLite quietly opens a file it may not write read-only; the program must write to it,
         // and the journal beside it.
         step = 50;
@@ -278,6 +314,7 @@ void Connection::Connect(const QString& file)
                               QStringLiteral("La base de données ") + NativePath(file)
                                   + QStringLiteral(" ne peut pas être modifiée : le fichier ou son dossier "
                                                    "est en lecture seule."));
+        step = 55; Schema::UpgradeFile(db, file);
         step = 60; db_ = db;
         file_ = file;
         keysChecked_ = false;

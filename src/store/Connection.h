@@ -1,5 +1,6 @@
 #pragma once
 #include "model/Tiers.h"
+#include "store/ReleveConverti.h"
 
 #include <QList>
 #include <QString>
@@ -83,6 +84,21 @@ public:
     QString GetParam(const QString& paramKey, const QString& defaultValue, ParamScope scope = ParamScope::Shared);
     qint16 GetCodeInsee3FromAlpha3(const QString& alpha3);
 
+    // The register of converted statements. A statement of the same bytes, or
+    // of the same layout and number, registered already is refused with error
+    // 3022 (the rule is the database's, so two desks never both add one);
+    // gives the identity of the new row.
+    qint64 AddReleveConverti(const ReleveConverti& r);
+    // The registered statement of these bytes, else the one of this layout
+    // and number (an empty number matches none); Id -1 when there is none.
+    ReleveConverti FindReleveConverti(const QString& format, const QString& numero, const QString& sha256);
+    // Every registered statement, the latest converted first.
+    QList<ReleveConverti> GetRelevesConvertis();
+    // Removing a row that is gone already is no failure.
+    void DeleteReleveConverti(qint64 id);
+    // The statement of the row has its converted name (Termine).
+    void TermineReleveConverti(qint64 id);
+
 private:
     TiersPtr GetTiers(qint32 type, const QString& name);
     template <class Row> TiersPtr GetTiersFromRecordSet(const Row& row);
@@ -112,6 +128,8 @@ private:
     qint32 ServerWriteTiersRow(Step& step, const Tiers& t, bool rewrite);
     void ServerDeleteTiers(Step& step, const Tiers& t);
     void ServerSetParam(Step& step, const QString& paramKey, const QString& paramValue, ParamScope scope);
+    // Writes `params` to the desk's file.
+    void WriteDeskParams(const QList<std::pair<QString, QString>>& params);
     QString ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue, ParamScope scope);
     qint16 ServerGetCodeInsee3FromAlpha3(Step& step, const QString& alpha3);
 
@@ -120,6 +138,11 @@ private:
     QString file_;
     std::unique_ptr<PgDatabase> server_;
     QString deskFile_;
+    // Desk parameters set during a server transaction: written to the desk's
+    // file once the server has committed, dropped with a rollback, so that a
+    // save stays all of it or nothing.
+    bool serverTransaction_ = false;
+    QList<std::pair<QString, QString>> pendingDeskParams_;
     std::unique_ptr<StatementCache> statements_;
     bool keysChecked_ = false;
     qint64 keysVersion_ = 0; // DataVersion() when the keys were last checked

@@ -4,6 +4,7 @@
 #include "base/LibErrors.h"
 #include "store/Connection.h"
 #include "store/PgDatabase.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QSettings>
@@ -84,6 +85,7 @@ void Connection::ConnectServer(const QString& connexion, const QString& deskFile
         if (tables.Row(0).Integer(0, 0, 3) != 3)
             throw PivaroError(SQLITE_NOTADB, QStringLiteral("La base de données (") + server->Name()
                                                  + QStringLiteral(") n'est pas une base de données Pivaro."));
+        step = 35; Schema::UpgradeServer(*server);
         step = 40; server_ = std::move(server);
         deskFile_ = deskFile;
     });
@@ -143,19 +145,35 @@ void Connection::ServerSetParam(Step& step, const QString& paramKey, const QStri
 {
     step = 10;
     if (scope == ParamScope::Desk) {
-        QSettings desk(deskFile_, QSettings::IniFormat);
-        desk.setValue(DeskKey(paramKey), paramValue);
-        desk.sync();
-        CheckSettings(desk, deskFile_);
+        if (serverTransaction_) {
+            pendingDeskParams_.append({paramKey, paramValue});
+            return;
+        }
+        WriteDeskParams({{paramKey, paramValue}});
         return;
     }
     step = 20; server_->Exec(kUpsertParam, PgParams().Text(paramKey).Text(paramValue));
+}
+
+void Connection::WriteDeskParams(const QList<std::pair<QString, QString>>& params)
+{
+    if (params.isEmpty())
+        return;
+    QSettings desk(deskFile_, QSettings::IniFormat);
+    for (const auto& [key, value] : params)
+        desk.setValue(DeskKey(key), value);
+    desk.sync();
+    CheckSettings(desk, deskFile_);
 }
 
 QString Connection::ServerGetParam(Step& step, const QString& paramKey, const QString& defaultValue, ParamScope scope)
 {
     step = 10;
     if (scope == ParamScope::Desk) {
+        // What the save under way has set, latest first.
+        for (auto pending = pendingDeskParams_.crbegin(); pending != pendingDeskParams_.crend(); ++pending)
+            if (pending->first.compare(paramKey, Qt::CaseInsensitive) == 0)
+                return pending->second;
         const QSettings desk(deskFile_, QSettings::IniFormat);
         CheckSettings(desk, deskFile_);
         return desk.value(DeskKey(paramKey), defaultValue).toString();

@@ -4,6 +4,7 @@
 #include "store/PgDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -35,8 +36,44 @@ QString ServerConnexion(const QString& file)
                               QStringLiteral("La clé Connexion du groupe [ReferentielPartage] est vide dans ") + named
                                   + QStringLiteral(" : indiquez la chaîne de connexion du serveur, ou retirez la "
                                                    "clé pour utiliser la base de données du poste."));
-        step = 40; CheckConnexion(connexion, named);
+        step = 40; CheckConnexion(connexion, QStringLiteral("du fichier ") + QDir::toNativeSeparators(file));
         return connexion;
+    });
+}
+
+QStringList SettingsFiles(const Platform::ProgramFolderChoice& folder, const QString& machineFolder)
+{
+    const QChar sep = Platform::PathSeparator();
+    QStringList files;
+    if (folder.Origin == Platform::ProgramFolderOrigin::UserDataFolder && !machineFolder.isEmpty())
+        files.append(machineFolder + sep + kFileName);
+    files.append(folder.Path + sep + kFileName);
+    return files;
+}
+
+QString ServerConnexion(const QStringList& files)
+{
+    for (const QString& file : files)
+        if (const QString connexion = ServerConnexion(file); !connexion.isEmpty())
+            return connexion;
+    return QString();
+}
+
+void WriteServerConnexion(const QString& file, const QString& connexion)
+{
+    Step step("DeskSettings.WriteServerConnexion");
+    WithTrace(step, [&] {
+        const QString named = QStringLiteral("le fichier ") + QDir::toNativeSeparators(file);
+        step = 10; CheckConnexion(connexion, named);
+        step = 20; QFile::remove(file);
+        // QSettings writes the value as it reads it back: quoted, backslashes doubled.
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ReferentielPartage/Connexion"), connexion);
+        step = 30; settings.sync();
+        if (settings.status() != QSettings::NoError || !QFileInfo::exists(file))
+            throw PivaroError(PlatformError::PathFileAccessError, QStringLiteral("Le fichier ")
+                                                                      + QDir::toNativeSeparators(file)
+                                                                      + QStringLiteral(" ne peut pas être écrit."));
     });
 }
 

@@ -93,14 +93,14 @@ int PgResult::Rows() const { return PQntuples(result_); }
 
 qint64 PgResult::Changed() const { return QByteArray(PQcmdTuples(result_)).toLongLong(); }
 
-void CheckConnexion(const QString& connexion, const QString& where)
+void CheckConnexion(const QString& connexion, const QString& ofWhere)
 {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(connexion.toUtf8().constData(), &error);
     if (!options) {
         const QString reason = error ? LibpqMessage(error) : PlatformErrorDescription(PlatformError::OutOfMemory);
         PQfreemem(error);
-        throw PivaroError(PlatformError::InvalidCall, QStringLiteral("La chaîne de connexion de ") + where
+        throw PivaroError(PlatformError::InvalidCall, QStringLiteral("La chaîne de connexion ") + ofWhere
                                                           + QStringLiteral(" n'est pas valide : ") + reason);
     }
     bool password = false;
@@ -110,7 +110,7 @@ void CheckConnexion(const QString& connexion, const QString& where)
     PQconninfoFree(options);
     if (password)
         throw PivaroError(PlatformError::InvalidCall,
-                          QStringLiteral("La chaîne de connexion de ") + where
+                          QStringLiteral("La chaîne de connexion ") + ofWhere
                               + QStringLiteral(" contient un mot de passe : retirez-le. Le mot de passe se met dans "
                                                "le fichier de mots de passe de PostgreSQL (~/.pgpass, PGPASSFILE, "
                                                "ou %APPDATA%\\postgresql\\pgpass.conf sous Windows) ou dans un "
@@ -119,13 +119,18 @@ void CheckConnexion(const QString& connexion, const QString& where)
 
 PgDatabase::PgDatabase(const QString& connexion, std::chrono::milliseconds lockTimeout) : lockTimeout_(lockTimeout)
 {
-    CheckConnexion(connexion, QStringLiteral("la base de données de référence"));
+    CheckConnexion(connexion, QStringLiteral("de la base de données de référence"));
     const QByteArray conninfo = connexion.toUtf8();
     const char* keywords[] = {"dbname", "client_encoding", "fallback_application_name", nullptr};
     const char* values[] = {conninfo.constData(), "UTF8", "pivaro", nullptr};
     conn_ = PQconnectdbParams(keywords, values, 1);
     if (!conn_)
         RaisePlatformError(PlatformError::OutOfMemory);
+    // The server's notices (a warning before it ends a session, a trigger's
+    // message) would reach stderr raw, between the program's own lines; the
+    // failures they announce come back as errors of the calls, with their text.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString message = QStringLiteral("Le serveur de la base de données de référence (") + Name()
                                 + QStringLiteral(") refuse la connexion ou ne répond pas : ")

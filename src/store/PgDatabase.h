@@ -106,8 +106,9 @@ private:
     bool inTransaction_ = false;
 };
 
-// Fails (error 5, French, naming `where`) when `connexion` cannot be read or
-// carries a password: the password belongs in libpq's password or service file.
-void CheckConnexion(const QString& connexion, const QString& where);
+// Fails (error 5, French, naming its owner: `ofWhere` is "du fichier …", "de la
+// base …") when `connexion` cannot be read or carries a password: the password
+// belongs in libpq's password or service file.
+void CheckConnexion(const QString& connexion, const QString& ofWhere);
 
 } // namespace pivaro

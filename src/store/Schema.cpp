@@ -7,7 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <limits>
 #include <sqlite3.h>
 
 namespace pivaro::Schema {
@@ -55,6 +58,40 @@ CREATE TABLE REFERENTIELPAYS (
 );
 )sql";
 
+// The register of converted statements: one row per statement, its
+// layout and number written into the PES file unique, and its bytes too (a
+// statement without number is still one statement). Amounts in cents, the
+// time of conversion in UTC as ISO 8601 text. RC_TERMINE is 0 from the row's
+// insertion, which reserves the statement, until the CSV file is renamed.
+constexpr const char* kRegister = R"sql(
+CREATE TABLE RELEVECONVERTI (
+    RC_ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    RC_FORMAT TEXT NOT NULL,
+    RC_NUMERO TEXT,
+    RC_DATERELEVE TEXT,
+    RC_FICHIER TEXT NOT NULL DEFAULT '',
+    RC_SHA256 TEXT NOT NULL,
+    RC_PES TEXT NOT NULL DEFAULT '',
+    RC_FACTURES INTEGER NOT NULL DEFAULT 0,
+    RC_HT INTEGER,
+    RC_TVA INTEGER,
+    RC_TTC INTEGER,
+    RC_CONVERTI TEXT NOT NULL,
+    RC_POSTE TEXT DEFAULT '',
+    RC_UTILISATEUR TEXT DEFAULT '',
+    RC_RAPPORT TEXT DEFAULT '',
+    RC_TERMINE INTEGER NOT NULL DEFAULT 1
+);
+CREATE UNIQUE INDEX RELEVECONVERTI_NUMERO ON RELEVECONVERTI (RC_FORMAT, RC_NUMERO);
+CREATE UNIQUE INDEX RELEVECONVERTI_SHA256 ON RELEVECONVERTI (RC_SHA256);
+)sql";
+
+// The step from each version to the next: kUpgrades[0] makes version 2 of version 1.
+constexpr const char* kUpgrades[] = {kRegister};
+static_assert(std::size(kUpgrades) + 1 == kVersion);
+
+constexpr const char* kUserVersion = "PRAGMA user_version";
+
 constexpr const char* kInsertCountry = "INSERT INTO REFERENTIELPAYS (PS_ALPHA3, PS_INSEE3) VALUES (?1, ?2)";
 
 // Closes the database on every path out of CreateDatabase.
@@ -78,7 +115,56 @@ void FillCountries(sqlite3* db)
     }
 }
 
+int UserVersion(sqlite3* db)
+{
+    SqliteStatement stmt(db, kUserVersion);
+    if (!stmt.Next())
+        RaisePlatformError(PlatformError::InvalidCall);
+    // The first schema left the version at 0.
+    return static_cast<int>(std::max<qint64>(1, stmt.Row().Integer(0, 0, std::numeric_limits<int>::max())));
+}
+
+// The steps after `version`, inside the caller's transaction.
+void ApplyUpgrades(sqlite3* db, int version)
+{
+    for (int v = version; v < kVersion; ++v)
+        ExecuteScript(db, kUpgrades[v - 1]);
+    ExecuteScript(db, QByteArray("PRAGMA user_version = " + QByteArray::number(kVersion)).constData());
+}
+
 } // namespace
+
+void RaiseNewerVersion(const QString& reference, int version)
+{
+    throw PivaroError(SQLITE_NOTADB,
+                      QStringLiteral("La base de données de référence %1 est de la version %2 du schéma, plus récente "
+                                     "que la version %3 que connaît ce programme : elle n'a pas été ouverte. Utilisez "
+                                     "la version de Pivaro qui l'a mise à jour, ou une plus récente.")
+                          .arg(reference)
+                          .arg(version)
+                          .arg(kVersion));
+}
+
+int CheckFileVersion(sqlite3* db, const QString& file)
+{
+    const int version = UserVersion(db);
+    if (version > kVersion)
+        RaiseNewerVersion(QDir::toNativeSeparators(file), version);
+    return version;
+}
+
+void UpgradeFile(sqlite3* db, const QString& file)
+{
+    if (CheckFileVersion(db, file) == kVersion)
+        return;
+    // Read again once the file is held: another program may have done it meanwhile.
+    WriteTransaction write(db);
+    const int version = CheckFileVersion(db, file);
+    if (version == kVersion)
+        return;
+    ApplyUpgrades(db, version);
+    write.Commit();
+}
 
 void CreateDatabase(const QString& file)
 {
@@ -94,7 +180,7 @@ void CreateDatabase(const QString& file)
         // Exclusive creation: an existing file, even one made a moment ago by
         // someone else, is never opened, let alone changed.
         if (file.isEmpty())
-            RaiseFileError(file, ENOENT);
+            RaiseFileError(file, FileAccess::Write, ENOENT);
         if (!Platform::CreateNewFile(file))
             throw PivaroError(PlatformError::FileAlreadyExists,
                               QStringLiteral("Le fichier ") + QDir::toNativeSeparators(file)
@@ -107,6 +193,7 @@ void CreateDatabase(const QString& file)
         sqlite3_extended_result_codes(handle.db, 1);
         step = 30; ExecuteScript(handle.db, "BEGIN");
         step = 40; ExecuteScript(handle.db, kSchema);
+        ApplyUpgrades(handle.db, 1);
         step = 50; FillCountries(handle.db);
         step = 60; ExecuteScript(handle.db, "COMMIT");
     });

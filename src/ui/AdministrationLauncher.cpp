@@ -15,8 +15,16 @@ void OpenFromMenu(QWidget* parent)
 bool OpenOn(QWidget* parent, const PartyToComplete& party)
 {
     frmAdministration window(parent);
-    window.ShowParty(party);
+    if (window.ShowParty(party))
+        window.SearchDirectory(party);
     return window.exec() == QDialog::Accepted;
+}
+
+void OpenOnReleve(QWidget* parent, qint64 id)
+{
+    frmAdministration window(parent);
+    window.ShowReleve(id);
+    window.exec();
 }
 
 void OpenAlone() { ProgramWindow::Show(new frmAdministration); }

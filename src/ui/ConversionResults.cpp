@@ -182,6 +182,17 @@ void ConversionResults::Show(const ConversionOutcome& outcome, const QString& pe
                 textWidth -= summary->sizeHint().width() + line->spacing();
             }
         }
+        LinkLabel* registered = nullptr;
+        if (!file.Converted && file.AlreadyConvertedId != -1) {
+            registered = new LinkLabel(QStringLiteral("Voir le relevé déjà converti"), row);
+            registered->setObjectName(QStringLiteral("lblVoirReleve"));
+            registered->setAccessibleName(QStringLiteral("Voir le relevé déjà converti dont ") + file.Name
+                                          + QStringLiteral(" est une copie"));
+            registered->setToolTip(QStringLiteral("Ouvre le registre des relevés convertis sur ce relevé"));
+            connect(registered, &LinkLabel::Clicked, this,
+                    [this, id = file.AlreadyConvertedId] { emit ShowRegistered(id); });
+            textWidth -= registered->sizeHint().width() + line->spacing();
+        }
         const QString full = RowText(file);
         auto* text = new QLabel(row);
         text->setObjectName(QStringLiteral("lblFichier"));
@@ -194,6 +205,8 @@ void ConversionResults::Show(const ConversionOutcome& outcome, const QString& pe
         line->addWidget(text, 1);
         if (summary)
             line->addWidget(summary);
+        if (registered)
+            line->addWidget(registered);
         if (totals)
             lines->addWidget(totals);
         rowsLayout_->addWidget(row);

@@ -41,6 +41,8 @@ public:
 
 signals:
     void CompleteParty(const PartyToComplete& party);
+    // The register's row that refused a file, to be shown.
+    void ShowRegistered(qint64 id);
     void ConvertAgain();
     // The shown content changed its height.
     void Resized();

@@ -54,8 +54,10 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent)
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
     cmdBrowse->setIcon(UiIcons::Browse());
     cmdBrowse->setIconSize(QSize(16, 16));
+    // Shown as its icon alone; the caption carries the Alt letter, free in both windows that hold the field.
+    cmdBrowse->setText(QStringLiteral("Parcour&ir"));
     cmdBrowse->setAccessibleName(QStringLiteral("Parcourir"));
-    cmdBrowse->setToolTip(QStringLiteral("Choisir un dossier (Alt+Bas)"));
+    cmdBrowse->setToolTip(QStringLiteral("Choisir un dossier (Alt+I, ou Alt+Bas dans le champ)"));
     cmdBrowse->setFocusPolicy(Qt::TabFocus);
     setFocusProxy(txtFolder);
     txtFolder->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <iterator>
 
 namespace pivaro {
 
@@ -34,6 +35,10 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
     referentiel_ = new QLineEdit(this);
     referentiel_->setObjectName(QStringLiteral("fldParamReferentiel"));
     referentiel_->setReadOnly(true);
+    annuaire_ = new QLineEdit(this);
+    annuaire_->setObjectName(QStringLiteral("fldParamAnnuaireUrl"));
+    annuaire_->setMaxLength(255);
+    annuaire_->setToolTip(QStringLiteral("Vide : les boutons « Rechercher dans l'annuaire… » sont masqués"));
 
     const struct
     {
@@ -42,11 +47,13 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
         const char* name;
         int widthTwips;
         int spaceAboveTwips; // between this field and the one above it
-    } rows[] = {{xmlFolder_, "Dossier cible où produire le &XML :", "Dossier cible du XML", 5055, 0},
-                {suffix_, "&Suffixer les fichiers convertis par :", "Suffixe des fichiers convertis", 1695, 585},
-                {viewer_, "Visualiser les rapports de conversion &avec : ", "Visualiseur des rapports de conversion",
-                 5055, 465},
-                {referentiel_, "Référen&tiel utilisé :", "Référentiel utilisé", 5055, 465}};
+    } rows[] = {
+        {xmlFolder_, "Dossier cible où produire le &XML :", "Dossier cible du XML", 5055, 0},
+        {suffix_, "&Suffixer les fichiers convertis par :", "Suffixe des fichiers convertis", 1695, 585},
+        {viewer_, "Visualiser les rapports de conversion &avec : ", "Visualiseur des rapports de conversion", 5055,
+         465},
+        {referentiel_, "Référen&tiel utilisé :", "Référentiel utilisé", 5055, 465},
+        {annuaire_, "Adresse de l'a&nnuaire des entreprises :", "Adresse de l'annuaire des entreprises", 5055, 465}};
     // The design's places, counted from the corner of the page below the tabs.
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(FormLayout::Pixels(630, this), FormLayout::Pixels(825, this), 0, 0);
@@ -54,7 +61,7 @@ ParametersTab::ParametersTab(QWidget* parent) : QWidget(parent)
     grid->setVerticalSpacing(0);
     grid->setColumnMinimumWidth(0, FormLayout::Pixels(3900 - 660 - 90, this));
     int gridRow = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
         const auto& row = rows[i];
         if (row.spaceAboveTwips > 0)
             grid->setRowMinimumHeight(gridRow++, FormLayout::Pixels(row.spaceAboveTwips, this));
@@ -93,9 +100,14 @@ void ParametersTab::LoadParams()
         step = 10; xmlFolder_->setText(parameters.XmlFolder());
         step = 20; suffix_->setText(parameters.CsvSuffix());
         step = 30; viewer_->setText(parameters.LogViewer());
+        annuaire_->setText(parameters.AnnuaireUrl());
         referentiel_->setText(Connection::Shared().ReferenceName());
         referentiel_->setCursorPosition(0);
         step = 40; loaded_ = true;
+        loadedXmlFolder_ = xmlFolder_->text();
+        loadedSuffix_ = suffix_->text();
+        loadedViewer_ = viewer_->text();
+        loadedAnnuaire_ = annuaire_->text();
     });
 }
 
@@ -107,9 +119,18 @@ void ParametersTab::SaveParams()
         if (!loaded_)
             return;
         Parameters parameters;
-        step = 20; parameters.SetXmlFolder(xmlFolder_->text());
-        step = 30; parameters.SetCsvSuffix(suffix_->text());
-        step = 40; parameters.SetLogViewer(viewer_->text());
+        step = 20;
+        if (xmlFolder_->text() != loadedXmlFolder_)
+            parameters.SetXmlFolder(xmlFolder_->text());
+        step = 30;
+        if (suffix_->text() != loadedSuffix_)
+            parameters.SetCsvSuffix(suffix_->text());
+        step = 40;
+        if (viewer_->text() != loadedViewer_)
+            parameters.SetLogViewer(viewer_->text());
+        step = 50;
+        if (annuaire_->text() != loadedAnnuaire_)
+            parameters.SetAnnuaireUrl(annuaire_->text());
     });
 }
 
@@ -118,16 +139,24 @@ bool ParametersTab::CheckParams()
     if (!loaded_)
         return true;
     UserInterface& ui = UserInterface::Installed();
-    if (!Parameters::PrepareXmlFolder(xmlFolder_->text())) {
+    if (xmlFolder_->text() != loadedXmlFolder_ && !Parameters::PrepareXmlFolder(xmlFolder_->text())) {
         ui.ShowMessage(QStringLiteral("Le dossier spécifié pour le XML n'existe pas, veuillez en saisir un valide."),
                        UserInterface::Icon::Warning, kCaption);
         return false;
     }
-    if (!Parameters::IsValidSuffix(suffix_->text())) {
+    if (suffix_->text() != loadedSuffix_ && !Parameters::IsValidSuffix(suffix_->text())) {
         ui.ShowMessage(QStringLiteral("Le suffixe des fichiers convertis n'est pas valide.") + kCrLf
                            + QStringLiteral("Un nom de fichier ne peut contenir l'un des caratères suivants : ")
                            + Parameters::ForbiddenSuffixCharacters(),
                        UserInterface::Icon::Critical, kCaption);
+        return false;
+    }
+    if (annuaire_->text() != loadedAnnuaire_ && !Parameters::IsValidAnnuaireUrl(annuaire_->text())) {
+        ui.ShowMessage(QStringLiteral("L'adresse de l'annuaire des entreprises n'est pas valide : elle commence par "
+                                      "https:// (ou http://) suivi du nom du serveur. Laissez-la vide pour ne pas "
+                                      "utiliser l'annuaire."),
+                       UserInterface::Icon::Warning, kCaption);
+        annuaire_->setFocus();
         return false;
     }
     return true;

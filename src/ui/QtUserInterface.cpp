@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
 #include "ui/AdministrationLauncher.h"
+#include "ui/MessageText.h"
 #include "ui/ProgramWindow.h"
 #include "ui/UiIcons.h"
 #include "ui/frmLogMsgBox.h"
@@ -35,7 +36,8 @@ QMessageBox::Icon BoxIcon(UserInterface::Icon icon)
 int AskBox(const QString& text, UserInterface::Icon icon, const QString& caption, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton)
 {
-    QMessageBox box(BoxIcon(icon), caption, text, buttons, QApplication::activeWindow());
+    // A long path is wrapped, not cut.
+    QMessageBox box(BoxIcon(icon), caption, MessageText::Wrappable(text), buttons, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     // French answers even where Qt's own translations are not installed.
     if (QAbstractButton* yes = box.button(QMessageBox::Yes))

@@ -3,6 +3,7 @@
 #include "base/LibErrors.h"
 #include "base/LibUtils.h"
 #include "ui/CountryNames.h"
+#include "ui/DirectoryButton.h"
 #include "ui/FormLayout.h"
 
 #include <QAbstractItemView>
@@ -164,8 +165,14 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     if (kind.isCfi)
         addNumber();
     addRow(QStringLiteral("Nom"), QStringLiteral("&Nom :"), 40, wide, Mark::Required, nom_);
-    if (!kind.isCfi)
-        addNumber();
+    if (!kind.isCfi) {
+        const auto [siretLabel, siretLine] =
+            addRow(QStringLiteral("Siret"), QStringLiteral("N° S&IRET :"), 14, 18, franceOnly, siret_);
+        (void)siretLabel;
+        // The company directory fills the number and the address of a company; a CFI is none.
+        directory_ = new DirectoryButton(this, kind.suffix, this);
+        siretLine->insertWidget(siretLine->count() - 1, directory_);
+    }
     const auto [rcsLabel, rcsLine] = addRow(QStringLiteral("Rcs"), QStringLiteral("N° RC&S :"), 30, 32,
                                             kind.showRcs ? franceOnly : Mark::None, rcs_);
     if (!kind.showRcs) {
@@ -199,6 +206,38 @@ TiersFields::TiersFields(const Kind& kind, QWidget* parent) : QWidget(parent)
     grid->setRowStretch(row, 1);
     name_ = nom_.edit;
     isCfi_ = kind.isCfi;
+    showRcs_ = kind.showRcs;
+}
+
+const TiersFields::Field& TiersFields::FieldOf(Member member) const
+{
+    switch (member) {
+        case Member::Siret: return siret_;
+        case Member::Rcs: return rcs_;
+        case Member::Adr1: return adr1_;
+        case Member::Adr2: return adr2_;
+        case Member::Adr3: return adr3_;
+        case Member::Cp: return cp_;
+        case Member::Ville: return ville_;
+        case Member::Pays: break;
+    }
+    return pays_;
+}
+
+QString TiersFields::Text(Member member) const { return FieldOf(member).edit->text(); }
+
+QString TiersFields::Label(Member member) const { return FieldOf(member).edit->accessibleName(); }
+
+void TiersFields::Type(Member member, const QString& text)
+{
+    const Field& field = FieldOf(member);
+    QString typed = text.left(field.maxLength);
+    // A blank where the text was cut is no part of it.
+    while (typed.size() < text.size() && typed.endsWith(QLatin1Char(' ')))
+        typed.chop(1);
+    field.edit->setMaxLength(field.maxLength);
+    field.edit->setText(typed);
+    emit field.edit->textEdited(typed);
 }
 
 QList<QLabel*> TiersFields::RequiredLegends(QWidget* parent)

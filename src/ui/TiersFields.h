@@ -10,6 +10,8 @@ class QLineEdit;
 
 namespace pivaro {
 
+class DirectoryButton;
+
 // The fields of one third party (name, number, address, country) with their
 // labels and required marks, as the four party tabs of the administration
 // window show them.
@@ -39,6 +41,18 @@ public:
     // country that is not a whole number fails with the conversion error.
     void Read(Tiers& t) const;
 
+    // The fields that a choice in the company directory fills.
+    enum class Member { Siret, Rcs, Adr1, Adr2, Adr3, Cp, Ville, Pays };
+    QString Text(Member member) const;
+    // The field's name as the user sees it.
+    QString Label(Member member) const;
+    // Puts `text` in the field as typing it would: cut at the field's length (with no blank left at the
+    // cut), and an edit of the user's.
+    void Type(Member member, const QString& text);
+    bool ShowsRcs() const { return showRcs_; }
+    // On the issuer, public body and supplier tabs; nullptr on the CFI tab.
+    DirectoryButton* Directory() const { return directory_; }
+
     QLineEdit* NameField() const { return name_; }
     QLineEdit* SiretField() const { return siret_.edit; }
     QLineEdit* PostcodeField() const { return cp_.edit; }
@@ -64,10 +78,13 @@ private:
     };
     static void SetText(const Field& field, const QString& text);
     static void SetMissing(const Field& field, bool missing);
+    const Field& FieldOf(Member member) const;
 
     Field nom_, siret_, rcs_, adr1_, adr2_, adr3_, cp_, ville_, pays_;
     QLineEdit* name_ = nullptr;
     bool isCfi_ = false;
+    bool showRcs_ = true;
+    DirectoryButton* directory_ = nullptr;
 };
 
 } // namespace pivaro

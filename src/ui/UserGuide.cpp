@@ -2,7 +2,7 @@
 
 #include "base/Platform.h"
 #include "base/UserInterface.h"
-#include "ui/BuildInfo.h"
+#include "ui/ShippedDocument.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -16,24 +16,13 @@ QString UserGuide::File() { return Find(Platform::ProgramFolder(), QCoreApplicat
 
 QString UserGuide::Find(const QString& programFolder, const QString& executableFolder)
 {
-    const auto inProgram = [&](const char* name) {
-        return QDir::toNativeSeparators(programFolder) + Platform::PathSeparator() + QLatin1String(name);
-    };
 #ifdef _WIN32
-    const QString chm = inProgram("pivaro.chm");
+    const QString chm =
+        QDir::toNativeSeparators(programFolder) + Platform::PathSeparator() + QStringLiteral("pivaro.chm");
     if (QFileInfo::exists(chm))
         return chm;
 #endif
-    const QString inProgramFolder = inProgram("pivaro.html");
-    const QStringList elsewhere = {executableFolder + QStringLiteral("/pivaro.html"),
-                                   // An installed program keeps its data apart; its guide is with the documentation.
-                                   executableFolder + QLatin1Char('/') + QLatin1String(BuildInfo::DocFolderFromProgram)
-                                       + QStringLiteral("/pivaro.html")};
-    if (!QFileInfo::exists(inProgramFolder))
-        for (const QString& guide : elsewhere)
-            if (QFileInfo(guide).isFile())
-                return QDir::toNativeSeparators(QDir::cleanPath(guide));
-    return inProgramFolder;
+    return ShippedDocument::Find(QStringLiteral("pivaro.html"), programFolder, executableFolder);
 }
 
 QString UserGuide::WhereItIs() { return QStringLiteral("Le guide de l'utilisateur se trouve ici : ") + File(); }

@@ -6,7 +6,7 @@ class QWidget;
 namespace pivaro::WindowGeometry {
 
 // Where a resizable window was left (size, place, maximised), kept for its next
-// opening in the user's own settings: the reference database may serve several
+// opening in the user's own settings (Platform::WindowSettings): the reference database may serve several
 // desks, each with its own screens.
 void Save(const QWidget* window, const QString& key);
 // Gives `window` what Save kept under `key`, brought back onto a screen when

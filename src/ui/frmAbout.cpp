@@ -5,11 +5,13 @@
 #include "ui/ButtonKeys.h"
 #include "ui/FormLayout.h"
 #include "ui/LinkLabel.h"
+#include "ui/ShippedDocument.h"
 #include "ui/UiIcons.h"
 #include "ui/UserGuide.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +62,8 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
     Label5 = FormLayout::Named(new QLabel(QStringLiteral("Tél : ") + info.makerPhone), "Label5", QString());
     Label6 = FormLayout::Named(new QLabel(QStringLiteral("Fax : ") + info.makerFax), "Label6", QString());
     lblMail = FormLayout::Named(new LinkLabel(info.makerMail), "lblMail", info.makerMail);
+    lblLicences =
+        FormLayout::Named(new LinkLabel(QStringLiteral("Licences")), "lblLicences", QStringLiteral("Licences"));
     // The logo at its own size: scaled down, its text could not be read.
     Image1 = FormLayout::Named(new QLabel, "Image1", QStringLiteral("Logo de ") + info.productName);
     Image1->setPixmap(UiIcons::Logo());
@@ -72,6 +76,7 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
 
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(lblMail, &LinkLabel::Clicked, this, [this] { lblMail_Click(); });
+    connect(lblLicences, &LinkLabel::Clicked, this, [this] { lblLicences_Click(); });
 
     Form_Load();
     for (QLabel* label : {lbl_NomApp, lbl_company, Label5, Label6})
@@ -79,7 +84,7 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
 
     // The texts in a column, the logo at its top right, the separator across the window, OK centred under it.
     const auto px = [this](int twips) { return FormLayout::Pixels(twips, this); };
-    for (QLabel* label : {lbl_NomApp, lbl_company, static_cast<QLabel*>(lblMail)})
+    for (QLabel* label : {lbl_NomApp, lbl_company, static_cast<QLabel*>(lblMail), static_cast<QLabel*>(lblLicences)})
         FormLayout::SetDesignSize(label, 1935, 255);
     // The address: one line under another.
     for (QLabel* label : {Label3, Label4, Label5, Label6})
@@ -94,6 +99,8 @@ frmAbout::frmAbout(QWidget* parent, const Info& info)
         texts->addWidget(label);
     texts->addSpacing(px(105));
     texts->addWidget(lblMail);
+    texts->addSpacing(px(105));
+    texts->addWidget(lblLicences);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(px(240), 0, px(150), 0);
     top->setSpacing(px(240));
@@ -137,6 +144,21 @@ void frmAbout::lblMail_Click()
                                                    + info_.makerMailLink + QStringLiteral(".\n")
                                                    + UserGuide::WhereItIs(),
                                                UserInterface::Icon::Warning, QStringLiteral("pivaro"));
+}
+
+// The licences of the program and of what it ships, with the system's viewer.
+void frmAbout::lblLicences_Click()
+{
+    const QString file = ShippedDocument::Find(QStringLiteral("licences.txt"));
+    const QString caption = QStringLiteral("pivaro");
+    if (!QFileInfo(file).isFile())
+        UserInterface::Installed().ShowMessage(
+            QStringLiteral("Le fichier des licences est introuvable. Il est attendu ici : ") + file,
+            UserInterface::Icon::Warning, caption);
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        UserInterface::Installed().ShowMessage(
+            QStringLiteral("Aucun programme n'a pu ouvrir le fichier des licences. Il se trouve ici : ") + file,
+            UserInterface::Icon::Warning, caption);
 }
 
 } // namespace pivaro

@@ -9,7 +9,8 @@ namespace pivaro {
 
 class LinkLabel;
 
-// The About box: the program's name and version, its maker, a mail link.
+// The About box: the program's name and version, its maker, a mail link, a
+// link to the licences of the program and of what it ships.
 class frmAbout : public QDialog
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
 private:
     void Form_Load();
     void lblMail_Click();
+    void lblLicences_Click();
 
     Info info_;
     QLabel* lbl_NomApp;
@@ -43,6 +45,7 @@ private:
     QLabel* Label5;
     QLabel* Label6;
     LinkLabel* lblMail;
+    LinkLabel* lblLicences;
     QLabel* Image1;
     QPushButton* cmdOK;
 };

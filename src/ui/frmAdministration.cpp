@@ -6,9 +6,11 @@
 #include "model/TiersFormats.h"
 #include "store/Connection.h"
 #include "ui/ButtonKeys.h"
+#include "ui/DirectoryButton.h"
 #include "ui/FolderBrowser.h"
 #include "ui/FormLayout.h"
 #include "ui/ParametersTab.h"
+#include "ui/RegisterTab.h"
 #include "ui/ReportsTab.h"
 #include "ui/TiersListTab.h"
 #include "ui/TiersTab.h"
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace pivaro {
@@ -59,12 +63,14 @@ frmAdministration::frmAdministration(QWidget* parent) : QDialog(parent)
     cfis_ = new TiersListTab(TiersListTab::Party::CFI);
     fournisseurs_ = new TiersListTab(TiersListTab::Party::Fournisseur);
     parametres_ = new ParametersTab;
+    releves_ = new RegisterTab;
     tabs_->addTab(rapports_, QStringLiteral("&Rapports de conv."));
     tabs_->addTab(emetteur_, QStringLiteral("&Emetteur carte achat"));
     tabs_->addTab(debiteur_, QStringLiteral("&Débiteur (collectivité)"));
     tabs_->addTab(cfis_, QStringLiteral("&Centres financiers"));
     tabs_->addTab(fournisseurs_, QStringLiteral("&Fournisseurs"));
     tabs_->addTab(parametres_, QStringLiteral("&Paramètres"));
+    tabs_->addTab(releves_, QStringLiteral("Relev&és"));
     for (int i = 0; i < tabs_->count(); ++i)
         tabs_->widget(i)->setAccessibleName(tabs_->tabText(i).remove(QLatin1Char('&')));
     // Every tab in sight, whole: the window widens for them rather than scroll or cut them.
@@ -172,6 +178,24 @@ bool frmAdministration::ShowParty(const PartyToComplete& party)
     return true;
 }
 
+bool frmAdministration::ShowReleve(qint64 id)
+{
+    tabs_->setCurrentIndex(TabReleves);
+    if (!releves_->IsLoaded())
+        return false;
+    const bool found = releves_->Select(id);
+    focusOnShow_ = nullptr;
+    releves_->List()->setFocus();
+    return found;
+}
+
+void frmAdministration::SearchDirectory(const PartyToComplete& party)
+{
+    auto* button = tabs_->currentWidget()->findChild<DirectoryButton*>();
+    if (button && !button->isHidden())
+        QTimer::singleShot(0, button, [button, siret = party.Siret] { button->Search(siret); });
+}
+
 void frmAdministration::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -202,6 +226,9 @@ void frmAdministration::tabs_Click(int index)
             step = 20; cfis_->Load();
         } else if (index == TabFournisseurs && !fournisseurs_->IsLoaded()) {
             step = 30; fournisseurs_->Load();
+        } else if (index == TabReleves) {
+            // Read afresh at each visit: a run may have converted statements since.
+            step = 40; releves_->Load();
         }
     });
 }

@@ -12,6 +12,7 @@ class QTabWidget;
 namespace pivaro {
 
 class ParametersTab;
+class RegisterTab;
 class ReportsTab;
 class TiersFields;
 class TiersListTab;
@@ -27,7 +28,7 @@ class frmAdministration : public QDialog
     Q_OBJECT
 
 public:
-    enum TabIndex { TabRapports, TabEmetteur, TabDebiteur, TabCFI, TabFournisseurs, TabParametres };
+    enum TabIndex { TabRapports, TabEmetteur, TabDebiteur, TabCFI, TabFournisseurs, TabParametres, TabReleves };
 
     explicit frmAdministration(QWidget* parent = nullptr);
 
@@ -43,6 +44,11 @@ public:
     // The tab of `party` with that party selected, its empty required fields
     // marked and the focus in the first of them; false when it is not there.
     bool ShowParty(const PartyToComplete& party);
+    // The register's tab on the row of the register's `id`; false when it is not there.
+    bool ShowReleve(qint64 id);
+    // Once the window shows, the company directory's search for the party that
+    // ShowParty showed, on the tabs that have it.
+    void SearchDirectory(const PartyToComplete& party);
     // The tab where the party of that type is edited.
     static TabIndex TabOf(qint32 typTiers);
 
@@ -96,6 +102,7 @@ private:
     TiersListTab* cfis_;
     TiersListTab* fournisseurs_;
     ParametersTab* parametres_;
+    RegisterTab* releves_;
     QPushButton* butOk_;
     QPushButton* butCancel_;
     bool modified_ = false; // the user changed something since the window opened

@@ -6,6 +6,7 @@
 #include "base/LibErrors.h"
 #include "base/UserInterface.h"
 #include "log/ReportFiles.h"
+#include "store/Connection.h"
 #include "ui/AdministrationLauncher.h"
 #include "ui/ButtonKeys.h"
 #include "ui/ConversionResults.h"
@@ -120,6 +121,7 @@ frmConversion::frmConversion(QWidget* parent)
     connect(results_, &ConversionResults::Resized, this, [this] { FitContent(); });
     connect(results_, &ConversionResults::CompleteParty, this,
             [this](const PartyToComplete& party) { CompleteParty(party); });
+    connect(results_, &ConversionResults::ShowRegistered, this, [this](qint64 id) { ShowRegistered(id); });
     connect(results_, &ConversionResults::ConvertAgain, this, [this] { StartRun(lastFolder_); });
     Form_Load();
 }
@@ -302,6 +304,23 @@ void frmConversion::CompleteParty(const PartyToComplete& party)
         if (AdministrationLauncher::OpenOn(this, party)) {
             step = 30; results_->OfferConvertAgain();
         }
+    });
+}
+
+void frmConversion::ShowRegistered(qint64 id)
+{
+    Step step("frmConversion.lblVoirReleve_Click");
+    ShowingError(step, [&] {
+        step = 10;
+        if (running_)
+            return;
+        step = 20; AdministrationLauncher::OpenOnReleve(this, id);
+        // Taken out of the register there: the statement may be converted again.
+        step = 30;
+        for (const ReleveConverti& r : Connection::Shared().GetRelevesConvertis())
+            if (r.Id == id)
+                return;
+        results_->OfferConvertAgain();
     });
 }
 

@@ -48,6 +48,8 @@ private:
     // Asks the run to stop at the next line.
     void StopRun();
     void CompleteParty(const PartyToComplete& party);
+    // The register on the row that refused a file; the run may be made again once that row is gone.
+    void ShowRegistered(qint64 id);
     // Runs `show` on the window's thread: at once there, queued from the run's.
     void OnWindowThread(const std::function<void()>& show);
     void ShowLogOnWindowThread(const QString& message);

@@ -2,10 +2,15 @@
 
 #include "ui/ButtonKeys.h"
 #include "ui/FormLayout.h"
+#include "ui/MessageText.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -56,6 +61,8 @@ frmLogMsgBox::frmLogMsgBox(QWidget* parent)
     lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblMessage->setTextFormat(Qt::PlainText);
+    // What the user copies is the message itself, without its break opportunities.
+    lblMessage->installEventFilter(this);
     // The box keeps its width: a long message runs on below and moves the buttons down.
     lblMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FormLayout::SetDesignSize(lblMessage, 5535, 1455);
@@ -116,7 +123,7 @@ void frmLogMsgBox::ShowMessage(const QString& message, const QString& trace, Lev
 
 void frmLogMsgBox::Prepare(const QString& message, const QString& trace, Level level)
 {
-    lblMessage->setText(message);
+    lblMessage->setText(MessageText::Wrappable(message));
     lblMessage->setAccessibleName(message);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     imgLevel->setPixmap(style()->standardIcon(IconOf(level), nullptr, this).pixmap(iconSize, iconSize));
@@ -125,6 +132,29 @@ void frmLogMsgBox::Prepare(const QString& message, const QString& trace, Level l
 
     butTrace->setVisible(!trace.isEmpty());
     SetTraceExpanded(false);
+}
+
+bool frmLogMsgBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != lblMessage)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopyMessage();
+        return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("&Copier"), this, [this] { CopyMessage(); });
+        menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmLogMsgBox::CopyMessage()
+{
+    const QString selected = lblMessage->selectedText();
+    QApplication::clipboard()->setText(MessageText::Plain(selected.isEmpty() ? lblMessage->text() : selected));
 }
 
 void frmLogMsgBox::butTrace_Click() { SetTraceExpanded(!traceExpanded_); }

@@ -26,7 +26,12 @@ public:
     void Prepare(const QString& message, const QString& trace, Level level);
     bool TraceExpanded() const { return traceExpanded_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The selected part of the message, or all of it, to the clipboard.
+    void CopyMessage();
     void butTrace_Click();
     void SetTraceExpanded(bool expanded);
 

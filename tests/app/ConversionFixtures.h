@@ -22,13 +22,16 @@ inline void AddReferenceData(const TemporaryDatabase& db)
     db.Add(TypTiersFournisseur, kKnownSupplier, QStringLiteral("41235678900027"), QStringLiteral("B 412 356 789"));
 }
 
-// An AMEX statement: the header line, then one sample transaction per invoice number.
+// An AMEX statement: the header line, then one sample transaction per invoice
+// number. Its number follows its first invoice: statements of other invoices
+// are other statements for the register.
 inline QByteArray AmexStatement(const QStringList& invoices, const QString& supplier = kKnownSupplier)
 {
     QStringList lines{kAmexHeader};
+    const QString numero = QStringLiteral("AX0042") + (invoices.isEmpty() ? QString() : invoices.first());
     for (const QString& invoice : invoices) {
         lines.append(AmexLine()
-                         .Set(AmexColumn::Numero, "AX0042")
+                         .Set(AmexColumn::Numero, numero)
                          .Set(AmexColumn::Fournisseur, supplier)
                          .Set(AmexColumn::NumFacture, invoice)
                          .Set(AmexColumn::Siret, "41235678900027")
@@ -37,11 +40,14 @@ inline QByteArray AmexStatement(const QStringList& invoices, const QString& supp
     return CsvBytes(lines);
 }
 
-// A BNP statement: its header line, then the sample record of one invoice.
+// A BNP statement: its header line, then the sample record of one invoice, whose number it follows.
 inline QByteArray BnpStatement(const QString& invoice)
 {
-    return CsvBytes(
-        {kBnpHeader, BnpLine().Set(BnpColumn::Fournisseur, kKnownSupplier).Set(BnpColumn::NumFacture, invoice).Text()});
+    return CsvBytes({kBnpHeader, BnpLine()
+                                     .Set(BnpColumn::Numero, QStringLiteral("RB") + invoice)
+                                     .Set(BnpColumn::Fournisseur, kKnownSupplier)
+                                     .Set(BnpColumn::NumFacture, invoice)
+                                     .Text()});
 }
 
 inline QByteArray UnknownStatement() { return CsvBytes({QStringLiteral("DATE;MONTANT;LIBELLE")}); }

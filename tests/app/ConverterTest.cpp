@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -127,6 +128,7 @@ TEST_F(ConverterTest, ThreeGoodFiles)
     converter->Convert(csvDir);
 
     const QStringList messages = Messages();
+    ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.first(), kSearch.arg(csvDir));
     EXPECT_EQ(messages.mid(1, 6),
               QStringList(
@@ -142,7 +144,8 @@ TEST_F(ConverterTest, ThreeGoodFiles)
     EXPECT_EQ(xml, QStringList({QStringLiteral("amex1.xml"), QStringLiteral("amex2.xml"), QStringLiteral("bnp.xml")}));
     for (const QString& name : xml)
         ExpectValidPesFile(xmlDir + QLatin1Char('/') + name);
-    EXPECT_EQ(PhaseEnds(), (std::vector<double>{0, 13, 33, 46, 66, 79, 99, 100}));
+    // A third of the run each, counted unrounded: 13.3, 33.3, 46.7, ...
+    EXPECT_EQ(PhaseEnds(), (std::vector<double>{0, 13, 33, 47, 67, 80, 100, 100}));
 }
 
 TEST_F(ConverterTest, ProgressNeverGoesBackAndStaysInsideEachPhase)
@@ -181,7 +184,8 @@ class ConverterProgressTest : public ConverterTest, public ::testing::WithParamI
 TEST_P(ConverterProgressTest, SharesOfEachFile)
 {
     for (int i = 0; i < GetParam().files; ++i)
-        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')), AmexStatement({QStringLiteral("F")}));
+        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')),
+              AmexStatement({QStringLiteral("F%1").arg(i)}));
     converter->Convert(csvDir);
 
     std::vector<double> expected{0};
@@ -193,10 +197,32 @@ TEST_P(ConverterProgressTest, SharesOfEachFile)
 
 INSTANTIATE_TEST_SUITE_P(FileCounts, ConverterProgressTest,
                          ::testing::Values(ProgressCase{1, {40, 100}},
+                                           // 12.5 points a file: 5 and 7.5, halves to the even neighbour.
                                            ProgressCase{
-                                               8, {5, 12, 17, 24, 29, 36, 41, 48, 53, 60, 65, 72, 77, 84, 89, 96}},
-                                           // 120 files: no share at all, the progress stays at 0 until the end.
-                                           ProgressCase{120, std::vector<double>(240, 0)}));
+                                               8, {5, 12, 18, 25, 30, 38, 42, 50, 55, 62, 68, 75, 80, 88, 92, 100}}));
+
+// Past 100 files a file's share is less than a point: the bar still moves,
+// each file's end within half a point of its exact place.
+TEST_F(ConverterTest, ProgressMovesInARunOfMoreThanAHundredFiles)
+{
+    constexpr int kFiles = 120;
+    for (int i = 0; i < kFiles; ++i)
+        Write(QStringLiteral("releve%1.csv").arg(i, 3, 10, QLatin1Char('0')),
+              AmexStatement({QStringLiteral("F%1").arg(i)}));
+    converter->Convert(csvDir);
+
+    const std::vector<double> ends = PhaseEnds();
+    ASSERT_EQ(ends.size(), 2u * kFiles + 2);
+    for (int file = 1; file <= kFiles; ++file) {
+        SCOPED_TRACE("file " + std::to_string(file));
+        const double shown = ends.at(2 * file);
+        EXPECT_EQ(shown, static_cast<int>(shown)) << "a whole number";
+        EXPECT_LE(std::abs(shown - file * 100.0 / kFiles), 0.5);
+        EXPECT_GE(shown, ends.at(2 * file - 1));
+    }
+    EXPECT_EQ(ends.at(kFiles), 50);
+    EXPECT_EQ(ends.back(), 100);
+}
 
 TEST_F(ConverterTest, UnrecognisedFileIsReportedOnceAndTheRunGoesOn)
 {
@@ -281,7 +307,11 @@ TEST_F(ConverterTest, RenameOntoAnExistingFileKeepsTheXmlAndTheCsvName)
     converter->Convert(csvDir);
 
     const QStringList messages = Messages();
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Ce fichier existe déjà (58)")))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] releve.csv ne peut pas être renommé en releve_conv.csv (un "
+                                         "fichier de ce nom existe déjà) : son fichier PES ")
+                          + QDir::toNativeSeparators(xmlDir + QStringLiteral("/releve.xml"))
+                          + QStringLiteral(" est écrit, il sera converti à nouveau à la prochaine exécution. (58)")))
         << messages.join('\n').toStdString();
     EXPECT_EQ(ReportTraces(converter->LogFilename()),
               QStringList({QStringLiteral("PivaroConverter.Convert (line 270)\r\n"
@@ -636,6 +666,36 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 namespace {
+
+// A stop asked while the run waits for a statement still being written ends
+// the run at once, not when the statement settles; the statement keeps its name.
+TEST_F(ConverterTest, StopWhileAStatementSettlesEndsTheRunAtOnce)
+{
+    converter->QuietTime = std::chrono::seconds(20);
+    converter->SettleLimit = std::chrono::seconds(60);
+    WriteFile(csvDir + QStringLiteral("/recent.csv"), AmexStatement({QStringLiteral("F1")}));
+    struct StopWhenWaiting : LogListener
+    {
+        PivaroConverter* converter = nullptr;
+        void LogInfo(const QString&, const QString& message) override
+        {
+            if (message.contains(QStringLiteral("attente de la fin de son écriture")))
+                converter->Stop().Request();
+        }
+    } listener;
+    listener.converter = converter.get();
+    const Subscription onLog = converter->LogEvts()->Attach(&listener);
+    const auto started = std::chrono::steady_clock::now();
+    converter->Convert(csvDir);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    const QStringList messages = Messages();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] La conversion a été arrêtée à la demande de l'utilisateur. (519)")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("recent.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(xmlDir + QStringLiteral("/recent.xml")));
+}
 
 // A statement that keeps growing past the limit is left for the next run; one
 // that stops growing is converted whole. The times are shortened for the test.

@@ -211,21 +211,25 @@ TEST_F(EndToEndTest, TerminationRequestsStopTheRunBetweenTwoLinesAndExitWithOne)
 {
     // Many statements, so that the request comes while the run is under way whatever the machine's speed.
     constexpr int kFiles = 60;
-    QStringList invoices;
-    for (int i = 0; i < 2000; ++i)
-        invoices.append(QStringLiteral("F%1").arg(i));
-    const QByteArray statement = AmexStatement(invoices);
     const auto name = [](int i, const char* extension) {
         return QStringLiteral("r%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(QLatin1String(extension));
     };
     for (const int signalNumber : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signalNumber == SIGTERM ? "SIGTERM" : "SIGINT");
+        // Each file of each run another statement, which the register lets through.
+        std::vector<QByteArray> statements;
+        for (int file = 0; file < kFiles; ++file) {
+            QStringList invoices;
+            for (int i = 0; i < 2000; ++i)
+                invoices.append(QStringLiteral("F%1-%2-%3").arg(signalNumber).arg(file).arg(i));
+            statements.push_back(AmexStatement(invoices));
+        }
         QDir(csvDir).removeRecursively();
         QDir(home + QStringLiteral("/Xml")).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(csvDir));
         ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Xml")));
         for (int i = 0; i < kFiles; ++i)
-            Write(name(i, "csv"), statement);
+            Write(name(i, "csv"), statements[i]);
         const QString earlier = home + QStringLiteral("/Xml/") + name(kFiles - 1, "xml");
         WriteFile(earlier, "PES d'une conversion précédente");
         const QString report = TodayReport(signalNumber == SIGTERM ? 1 : 2);

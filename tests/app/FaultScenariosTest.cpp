@@ -4,7 +4,9 @@
 #include "app/EndToEndFixture.h"
 #include "base/Windows1252.h"
 #include "common/CasePrinter.h"
+#include "common/ErrorExpectations.h"
 #include "common/XmlCheck.h"
+#include "log/ReportFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,10 +31,11 @@ namespace {
 constexpr auto kEveryone = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-QStringList Invoices(int count)
+// F0000 … from `first` on: the statements of other invoices are other statements.
+QStringList Invoices(int count, int first = 0)
 {
     QStringList numbers;
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < first + count; ++i)
         numbers.append(QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0')));
     return numbers;
 }
@@ -59,13 +62,174 @@ TEST_F(FaultScenario, ReadOnlyXmlFolderFailsTheFileAndKeepsItsName)
     QFile::setPermissions(xmlDir, kEveryone | QFileDevice::WriteOwner);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Permission refusée (70)")))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] ")
+                          + FileFailure("Impossible d'écrire le fichier", xmlDir + QStringLiteral("/amex.xml"), 70)
+                          + QStringLiteral(" (70)")))
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
     EXPECT_EQ(AllFiles(xmlDir), QStringList());
 }
+
+// A statement that cannot take its converted name: its PES file is whole and
+// stays, the statement is converted again next time, and the report says why
+// in words; nothing reaches the console but the program's own lines.
+struct UnrenamedCase
+{
+    const char* name;
+    int baseLength; // of the statement's name, without ".csv"
+    bool readOnlyFolder;
+    const char* cause;
+    int number;
+};
+void PrintTo(const UnrenamedCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class UnrenamedStatement : public EndToEndTest, public ::testing::WithParamInterface<UnrenamedCase>
+{};
+
+TEST_P(UnrenamedStatement, KeepsItsPesFileAndSaysWhyInWords)
+{
+    const UnrenamedCase& c = GetParam();
+    Confinement user;
+    if (c.readOnlyFolder) {
+        user = UnprivilegedUser();
+        if (!user.unavailable.isEmpty())
+            GTEST_SKIP() << user.unavailable.toStdString();
+    }
+#ifdef _WIN32
+    if (c.baseLength)
+        GTEST_SKIP() << "Windows limits the whole path, not one name, and says so differently";
+#endif
+    const QString base = c.baseLength ? QString(c.baseLength, QLatin1Char('r')) : QStringLiteral("releve");
+    const QString name = base + QStringLiteral(".csv");
+    Write(name, AmexStatement({QStringLiteral("F1")}));
+    if (c.readOnlyFolder) {
+        GiveToUnprivilegedUser(home);
+        ASSERT_TRUE(QFile::setPermissions(csvDir, kEveryone));
+    }
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, user);
+    QFile::setPermissions(csvDir, kEveryone | QFileDevice::WriteOwner);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    const QString xml = home + QStringLiteral("/Xml/") + base + QStringLiteral(".xml");
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] ") + name + QStringLiteral(" ne peut pas être renommé en ")
+                                  + base + QStringLiteral("_conv.csv (") + QString::fromUtf8(c.cause)
+                                  + QStringLiteral(") : son fichier PES ") + QDir::toNativeSeparators(xml)
+                                  + QStringLiteral(" est écrit, il sera converti à nouveau à la prochaine exécution. (")
+                                  + QString::number(c.number) + QLatin1Char(')')))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({name}));
+    ExpectValidPesFile(xml);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, UnrenamedStatement,
+    ::testing::Values(UnrenamedCase{"ReadOnlyFolder", 0, true, "dossier en lecture seule", 70},
+                      // 251 characters: the converted name has 256, one more than a name may hold.
+                      UnrenamedCase{"NameTooLong", 247, false, "nom trop long pour le système de fichiers", 75}),
+    [](const ::testing::TestParamInfo<UnrenamedCase>& info) { return std::string(info.param.name); });
+
+// The PES file's final name taken by a folder: its commit fails, so the
+// statement fails and keeps its name, and the folder is left as it was.
+TEST_F(FaultScenario, PesFileWhoseNameIsAFolderFailsTheStatement)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString taken = home + QStringLiteral("/Xml/amex.xml");
+    ASSERT_TRUE(QDir().mkpath(taken));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(messages.filter(QStringLiteral("[ERREUR] ")).size() == 1) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_TRUE(QFileInfo(taken).isDir());
+    EXPECT_EQ(AllFiles(home + QStringLiteral("/Xml")), QStringList());
+}
+
+// The reports' folder closed to the user: the run cannot start, and says where it cannot write.
+TEST_F(FaultScenario, ReadOnlyLogsFolderNamesTheReportThatCannotBeWritten)
+{
+    const Confinement user = UnprivilegedUser();
+    if (!user.unavailable.isEmpty())
+        GTEST_SKIP() << user.unavailable.toStdString();
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString logs = home + QStringLiteral("/Logs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    GiveToUnprivilegedUser(home);
+    ASSERT_TRUE(QFile::setPermissions(logs, kEveryone));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, user);
+    QFile::setPermissions(logs, kEveryone | QFileDevice::WriteOwner);
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("pivaro: ERREUR : Impossible d'écrire le fichier ") + logs
+                                 + QStringLiteral("/RAPPORT_")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral(" : Permission refusée (70)\n"))) << run.err.toStdString();
+    EXPECT_EQ(AllFiles(logs), QStringList());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+}
+
+// What stands where the reference database should be: the message says what
+// it is and what to do.
+struct DatabaseFileCase
+{
+    const char* name;
+    QByteArray content; // empty: a folder
+    const char* message;
+};
+void PrintTo(const DatabaseFileCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class DatabaseInPlace : public EndToEndTest, public ::testing::WithParamInterface<DatabaseFileCase>
+{};
+
+TEST_P(DatabaseInPlace, IsSaidInWordsAndLeftAsItIs)
+{
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QString file = home + QStringLiteral("/pivaro.mdb");
+    ASSERT_TRUE(QFile::remove(file));
+    if (GetParam().content.isEmpty())
+        ASSERT_TRUE(QDir().mkdir(file));
+    else
+        WriteFile(file, GetParam().content);
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir});
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromUtf8(GetParam().message).arg(QDir::toNativeSeparators(file))))
+        << run.err.toStdString();
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    if (!GetParam().content.isEmpty()) {
+        EXPECT_EQ(ReadFile(file), GetParam().content);
+    }
+}
+
+// The start of an Access 2000 file: a page of the Jet engine.
+QByteArray JetDatabase()
+{
+    QByteArray page(4096, '\0');
+    page.replace(0, 20, QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20));
+    return page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DatabaseInPlace,
+    ::testing::Values(DatabaseFileCase{"AccessDatabase", JetDatabase(),
+                                       "Le fichier %1 est une base de données Access, celle d'un programme précédent : "
+                                       "pivaro a besoin d'un nouveau référentiel. Mettez cette base de côté, créez-en "
+                                       "une nouvelle avec pivaro-initdb, puis saisissez à nouveau les tiers ou "
+                                       "recopiez-les depuis l'ancienne base. (26)"},
+                      DatabaseFileCase{"Folder", QByteArray(),
+                                       "La base de données %1 ne peut pas être ouverte : c'est un dossier, pas un "
+                                       "fichier. (75)"}),
+    [](const ::testing::TestParamInfo<DatabaseFileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FaultScenario, FullDiskFailsTheFileWithoutLeavingAPartialXml)
 {
@@ -83,7 +247,11 @@ TEST_F(FaultScenario, FullDiskFailsTheFileWithoutLeavingAPartialXml)
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
     EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier a-petit.csv converti.")));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Disque plein (61)"))) << messages.join('\n').toStdString();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] ")
+                          + FileFailure("Impossible d'écrire le fichier", xmlDir + QStringLiteral("/b-grand.xml"), 61)
+                          + QStringLiteral(" (61)")))
+        << messages.join('\n').toStdString();
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a-petit_conv.csv"), QStringLiteral("b-grand.csv")}));
     EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a-petit.xml\n"));
 }
@@ -100,18 +268,115 @@ TEST_F(FaultScenario, SmallPesFileOnAFullDiskFailsTheFileWithoutAShortXml)
         GTEST_SKIP() << small.unavailable.toStdString();
     // About 8 KB of PES each: the second finds one free page.
     Write(QStringLiteral("a.csv"), AmexStatement(Invoices(5)));
-    Write(QStringLiteral("b.csv"), AmexStatement(Invoices(5)));
+    Write(QStringLiteral("b.csv"), AmexStatement(Invoices(5, 5)));
 
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, small);
     ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
     EXPECT_TRUE(messages.contains(QStringLiteral("[INFO] Fichier a.csv converti.")));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Disque plein (61)"))) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] ")
+                                  + FileFailure("Impossible d'écrire le fichier", xmlDir + QStringLiteral("/b.xml"), 61)
+                                  + QStringLiteral(" (61)")))
+        << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("a_conv.csv"), QStringLiteral("b.csv")}));
     EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("a.xml\n"));
+}
+
+// The reports' disk has room for the report but not for the summary page: the
+// statements are converted all the same, and the page's failure is a line of
+// its own; no page, not even an empty one, is left.
+TEST_F(FaultScenario, SummaryPageOnAFullDiskIsAnErrorLineOfItsOwn)
+{
+    const QString logs = home + QStringLiteral("/Logs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QString listing = home + QStringLiteral("/left-on-the-disk.txt");
+    const QString copy = home + QStringLiteral("/copie-des-rapports");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    const Confinement small = SmallFileSystem(logs, 16, listing, QString(), copy);
+    if (!small.unavailable.isEmpty())
+        GTEST_SKIP() << small.unavailable.toStdString();
+    // A row per invoice on the page, a few lines in the report.
+    Write(QStringLiteral("grand.csv"), AmexStatement(Invoices(400)));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, small);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QString report = ReportOf(run);
+    const QStringList messages = ReportMessages(copy + QLatin1Char('/') + QFileInfo(report).fileName());
+    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Le récapitulatif ")
+                                  + QDir::toNativeSeparators(ReportFiles::SummaryOf(report))
+                                  + QStringLiteral(" n'a pas pu être écrit : Disque plein (61)")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("[INFO] Conversion terminée avec succès. 1 fichiers convertis."));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("grand_conv.csv")}));
+    EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QFileInfo(report).fileName() + QLatin1Char('\n'));
+}
+
+// The reports' disk full from the start: the report cannot take a line. The
+// message names it, and no empty report is left.
+TEST_F(FaultScenario, ReportOnAFullDiskIsNamedAndNotLeftEmpty)
+{
+    const QString logs = home + QStringLiteral("/Logs");
+    ASSERT_TRUE(QDir().mkpath(logs));
+    const QString listing = home + QStringLiteral("/left-on-the-disk.txt");
+    const Confinement full =
+        SmallFileSystem(logs, 16, listing, QStringLiteral("dd if=/dev/zero of=\"$0/plein\" bs=4k 2>/dev/null"));
+    if (!full.unavailable.isEmpty())
+        GTEST_SKIP() << full.unavailable.toStdString();
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, full);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("pivaro: ERREUR : Impossible d'écrire le fichier ")
+                                 + QDir::toNativeSeparators(TodayReport(1)) + QStringLiteral(" : Disque plein (61)")))
+        << run.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadFile(listing)), QStringLiteral("plein\n"));
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+}
+
+// The reference database's disk full when the run stores the folder it
+// converted: the run went through, its report says so with a warning, and the
+// report's path is printed as always.
+// The reference's disk is full: the statement cannot get its row in the
+// register, so it is not converted (no PES file, its name kept); the folder that
+// cannot be stored either is a warning at the end of the run, not a failure of it.
+TEST_F(FaultScenario, FolderThatCannotBeStoredIsAWarningAtTheEndOfTheRun)
+{
+    const QString base = home + QStringLiteral("/base");
+    ASSERT_TRUE(QDir().mkpath(base));
+    const QString original = home + QStringLiteral("/pivaro-original.mdb");
+    ASSERT_TRUE(QFile::rename(home + QStringLiteral("/pivaro.mdb"), original));
+    // The database seen through a link: its journal goes beside it, on the full disk.
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/pivaro.mdb"), home + QStringLiteral("/pivaro.mdb")));
+    const Confinement full = SmallFileSystem(base, 1024, QString(),
+                                             QStringLiteral("cp \"%1\" \"$0/pivaro.mdb\" && "
+                                                            "dd if=/dev/zero of=\"$0/plein\" bs=4k 2>/dev/null")
+                                                 .arg(original));
+    if (!full.unavailable.isEmpty())
+        GTEST_SKIP() << full.unavailable.toStdString();
+    Write(QStringLiteral("amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, full);
+    ASSERT_NE(run.exitCode, 77) << "no tmpfs could be mounted: " << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    ASSERT_FALSE(ReportOf(run).isEmpty()) << run.err.toStdString();
+    const QStringList messages = ReportMessages(ReportOf(run));
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] Le disque de la base de données de référence est plein. (13)")))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ATTENTION] Des erreurs sont survenues. 0 fichier(s) converti(s) sur 1.")))
+        << messages.join('\n').toStdString();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(
+        QStringLiteral("[ATTENTION] Le dossier converti n'a pas pu être retenu pour la prochaine conversion : ")))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Xml/amex.xml")));
 }
 
 TEST_F(FaultScenario, DatabaseLockedPastTheBusyTimeoutStopsBeforeAnyFile)
@@ -223,12 +488,66 @@ TEST_F(FaultScenario, ReadErrorInTheMiddleOfAStatementFailsTheFile)
     const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, failing);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList messages = ReportMessages(ReportOf(run));
-    EXPECT_TRUE(messages.contains(QStringLiteral("[ERREUR] Erreur d'accès chemin/fichier (75)")))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("[ERREUR] ")
+                          + FileFailure("Impossible de lire le fichier", csvDir + QStringLiteral("/abime.csv"), 75)
+                          + QStringLiteral(" (75)")))
         << messages.join('\n').toStdString();
     EXPECT_EQ(messages.last(),
               QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."));
     EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("abime.csv"), QStringLiteral("bon_conv.csv")}));
     EXPECT_EQ(FileNames(home + QStringLiteral("/Xml")), QStringList({QStringLiteral("bon.xml")}));
+}
+#endif
+
+#ifdef PIVARO_NO_HARD_LINKS
+// A PES folder on a share without hard links: the earlier PES file is kept by
+// a copy instead. A statement converted replaces it; one that fails leaves it
+// as it was; nothing is left aside.
+TEST_F(FaultScenario, WithoutHardLinksEarlierPesFilesAreKeptByACopy)
+{
+    const QString xmlDir = home + QStringLiteral("/Xml");
+    ASSERT_TRUE(QDir().mkpath(xmlDir));
+    WriteFile(xmlDir + QStringLiteral("/bon.xml"), "PES précédent de bon");
+    WriteFile(xmlDir + QStringLiteral("/manque.xml"), "PES précédent de manque");
+    Write(QStringLiteral("bon.csv"), AmexStatement({QStringLiteral("F1")}));
+    Write(QStringLiteral("manque.csv"), AmexStatement({QStringLiteral("F2")}, QStringLiteral("Fournisseur inconnu")));
+    Confinement noLinks;
+    noLinks.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PIVARO_NO_HARD_LINKS));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, noLinks);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(run.err, QString());
+    const QStringList messages = ReportMessages(ReportOf(run));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("[ATTENTION] Des erreurs sont survenues. 1 fichier(s) converti(s) sur 2."))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("bon_conv.csv"), QStringLiteral("manque.csv")}));
+    EXPECT_EQ(AllFiles(xmlDir), QStringList({QStringLiteral("bon.xml"), QStringLiteral("manque.xml")}));
+    ExpectValidPesFile(xmlDir + QStringLiteral("/bon.xml"));
+    EXPECT_EQ(ReadFile(xmlDir + QStringLiteral("/manque.xml")), QByteArray("PES précédent de manque"));
+}
+#endif
+
+#ifdef PIVARO_SWAPPED_BEFORE_LOCK
+// A statement replaced between its opening and its lock (another tool saving
+// it through a temporary file): the lock holds the old file, not the one of
+// that name. The run leaves the new one alone, under its name, for the next run.
+TEST_F(FaultScenario, StatementReplacedBeforeItsLockIsLeftForTheNextRun)
+{
+    Write(QStringLiteral("releve.csv"), AmexStatement({QStringLiteral("F1")}));
+    const QByteArray replacement = AmexStatement({QStringLiteral("F2"), QStringLiteral("F3")});
+    WriteSettledFile(csvDir + QStringLiteral("/releve.csv.nouveau"), replacement);
+    Confinement swapped;
+    swapped.environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PIVARO_SWAPPED_BEFORE_LOCK));
+    swapped.environment.insert(QStringLiteral("PIVARO_TEST_SWAPPED_FILE"), QStringLiteral("releve.csv"));
+
+    const Outcome run = Pivaro({QStringLiteral("/c"), csvDir}, swapped);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("releve.csv")}));
+    EXPECT_EQ(ReadFile(csvDir + QStringLiteral("/releve.csv")), replacement);
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/Xml/releve.xml")));
 }
 #endif
 

@@ -31,6 +31,7 @@ TEST_F(ParametersTest, AbsentValuesAreTheirDefaults)
     EXPECT_EQ(parameters.CsvSuffix(), QStringLiteral("_conv"));
     EXPECT_EQ(parameters.LogViewer(), Platform::DefaultLogViewer());
     EXPECT_EQ(parameters.LastCsvDir(), QString());
+    EXPECT_EQ(parameters.AnnuaireUrl(), QStringLiteral("https://recherche-entreprises.api.gouv.fr"));
 }
 
 TEST_F(ParametersTest, WrittenValuesAreReadBackUnderTheirKeys)
@@ -65,6 +66,31 @@ TEST_F(ParametersTest, EmptyViewerIsThePlatformDefault)
     parameters.SetLogViewer(QString());
     EXPECT_EQ(Stored("LogViewer"), QString());
     EXPECT_EQ(parameters.LogViewer(), Platform::DefaultLogViewer());
+}
+
+// Empty turns the directory off; an address the rule refuses, stored by another tool, turns it off too.
+TEST_F(ParametersTest, DirectoryAddressAsStoredOrOff)
+{
+    const struct
+    {
+        const char* stored;
+        const char* read;
+    } cases[] = {{"", ""},
+                 {" http://127.0.0.1:8080/annuaire ", "http://127.0.0.1:8080/annuaire"},
+                 {"https://annuaire.example", "https://annuaire.example"},
+                 {"ftp://annuaire.example", ""},
+                 {"file:///etc/passwd", ""},
+                 {"https://", ""},
+                 {"https://moi:secret@annuaire.example", ""},
+                 {"https://annuaire.example/?q=x", ""},
+                 {"annuaire.example", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        parameters.SetAnnuaireUrl(QString::fromUtf8(c.stored));
+        EXPECT_EQ(Stored("AnnuaireUrl"), QString::fromUtf8(c.stored).trimmed());
+        EXPECT_EQ(parameters.AnnuaireUrl(), QString::fromUtf8(c.read));
+        EXPECT_EQ(Parameters::IsValidAnnuaireUrl(QString::fromUtf8(c.stored)), *c.read || !*c.stored);
+    }
 }
 
 TEST_F(ParametersTest, SuffixRule)

@@ -4,6 +4,8 @@
 // %APPDATA%\Pivaro: a copy installed in Program Files writes nothing beside itself.
 #include "app/ConversionFixtures.h"
 #include "app/ProgramRun.h"
+#include "base/Platform.h"
+#include "common/CasePrinter.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -41,6 +43,12 @@ protected:
         dataRoot = home + QStringLiteral("/.local");
         dataFolder = dataRoot + QStringLiteral("/share/pivaro");
 #endif
+#ifdef _WIN32
+        // The profile's known folder, which no variable moves.
+        pesFolder = QDir::fromNativeSeparators(Platform::DocumentsFolder()) + QStringLiteral("/Pivaro/PES");
+#else
+        pesFolder = home + QStringLiteral("/Documents/Pivaro/PES");
+#endif
         csvDir = root.filePath(QStringLiteral("Relevés"));
         for (const QString& folder : {bin, home, csvDir})
             ASSERT_TRUE(QDir().mkpath(folder));
@@ -48,31 +56,34 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(PIVARO_BINARY_DIR "/") + kProgram, program));
     }
 
-    Outcome Pivaro(const QString& pivaroHome = QString()) const
+    Outcome Pivaro(const QString& pivaroHome = QString(), const QString& workingFolder = QString()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("PIVARO_HOME"));
         env.remove(QStringLiteral("XDG_DATA_HOME"));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
         if (!pivaroHome.isEmpty())
             env.insert(QStringLiteral("PIVARO_HOME"), pivaroHome);
         if (withHome)
-            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("HOME"), homeVariable.isEmpty() ? home : homeVariable);
         else
             env.remove(QStringLiteral("HOME"));
         env.insert(QStringLiteral("APPDATA"), QDir::toNativeSeparators(dataRoot));
         env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
         // Windows reads a "/" as the start of a switch: paths go with the system's separators.
-        Outcome run = RunProgram(program, {QStringLiteral("/c"), QDir::toNativeSeparators(csvDir)}, env);
+        Outcome run = RunProgram(program, {QStringLiteral("/c"), QDir::toNativeSeparators(csvDir)}, env, workingFolder);
         run.err = QDir::fromNativeSeparators(run.err);
         return run;
     }
 
     bool withHome = true;
+    QString homeVariable; // HOME when not `home`
     QTemporaryDir root;
     QString bin;
     QString home;
     QString dataRoot; // made only for the user's data folder
     QString dataFolder;
+    QString pesFolder; // the installed copy's default output folder
     QString csvDir;
     QString program;
 };
@@ -83,6 +94,9 @@ TEST_F(ProgramFolderTest, FirstStartMakesTheUsersDataFolderWithANewDatabaseThatL
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_TRUE(first.out.startsWith(dataFolder + QStringLiteral("/Logs/RAPPORT_"))) << first.out.toStdString();
     EXPECT_EQ(FileNames(bin), QStringList({kProgram})); // nothing beside the program
+    // The PES files where the user sees them; the reports with the data.
+    EXPECT_TRUE(QFileInfo(pesFolder).isDir()) << pesFolder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFolder + QStringLiteral("/Xml")));
 
     // The new database holds the country table.
     Connection::Shared().Connect(dataFolder + QStringLiteral("/pivaro.mdb"));
@@ -106,8 +120,24 @@ TEST_F(ProgramFolderTest, PortableCopyKeepsItsDataBesideItself)
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(bin + QStringLiteral("/Logs/RAPPORT_"))) << run.out.toStdString();
+    EXPECT_TRUE(QFileInfo(bin + QStringLiteral("/Xml")).isDir());
     EXPECT_FALSE(QFileInfo::exists(dataRoot));
 }
+
+#ifdef _WIN32
+// The administrator's pivaro.ini beside an installed program (Program Files) is read before the user's own:
+// its connection string, refused here for its password, names that file.
+TEST_F(ProgramFolderTest, InstalledCopyReadsTheMachineWidePivaroIniFirst)
+{
+    WriteFile(bin + QStringLiteral("/pivaro.ini"), "[ReferentielPartage]\nConnexion=host=srv password=secret\n");
+    const Outcome run = Pivaro();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(bin + QStringLiteral("/pivaro.ini"))) // with "/", as Pivaro() gives it
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("contient un mot de passe"))) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFolder + QStringLiteral("/pivaro.mdb")));
+}
+#endif
 
 TEST_F(ProgramFolderTest, PivaroHomeWinsAndIsNeverGivenANewDatabase)
 {
@@ -128,8 +158,12 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
     WriteFile(dataRoot, "un fichier à la place du dossier");
     const Outcome run = Pivaro();
     EXPECT_EQ(run.exitCode, 2);
+    // The folder that cannot be made is the first one under the file in the way.
+    const QString firstMissing =
+        dataRoot + QLatin1Char('/') + dataFolder.mid(dataRoot.size() + 1).section(QLatin1Char('/'), 0, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Impossible de créer le référentiel ") + dataFolder
-                                 + QStringLiteral("/pivaro.mdb : Chemin d'accès introuvable (76)")))
+                                 + QStringLiteral("/pivaro.mdb : Impossible de créer le dossier ") + firstMissing
+                                 + QStringLiteral(" : Chemin d'accès introuvable (76)")))
         << run.err.toStdString();
     EXPECT_TRUE(
         run.err.contains(QStringLiteral("    Program.Main (line 85)\n    Program.PrepareUserDataFolder (line 20)\n")))
@@ -137,7 +171,71 @@ TEST_F(ProgramFolderTest, DataFolderThatCannotBeMadeIsShownInFrench)
     EXPECT_EQ(run.out, QString());
 }
 
+// A relative PIVARO_HOME is the folder of that name where the program starts,
+// for the reports and the PES files alike.
+TEST_F(ProgramFolderTest, RelativePivaroHomeIsTakenOnceInTheWorkingFolder)
+{
+    const QString relhome = root.filePath(QStringLiteral("relhome"));
+    ASSERT_TRUE(QDir().mkpath(relhome));
+    Schema::CreateDatabase(relhome + QStringLiteral("/pivaro.mdb"));
+    const Outcome run = Pivaro(QStringLiteral("relhome"), root.path());
+    EXPECT_TRUE(run.out.startsWith(relhome + QStringLiteral("/Logs/RAPPORT_"))) << run.out.toStdString();
+    // The run makes the folder of the PES files where the reports are.
+    EXPECT_TRUE(QFileInfo(relhome + QStringLiteral("/Xml")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(relhome + QStringLiteral("/relhome")));
+}
+
+// PIVARO_HOME naming nothing or a file: said in words, before anything is looked for there.
+struct NamedFolderCase
+{
+    const char* name;
+    bool file; // a file of that name, else nothing
+    const char* message;
+};
+void PrintTo(const NamedFolderCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
+
+class NamedProgramFolder : public ProgramFolderTest, public ::testing::WithParamInterface<NamedFolderCase>
+{};
+
+TEST_P(NamedProgramFolder, IsSaidToBeMissingOrNoFolder)
+{
+    const QString named = root.filePath(QStringLiteral("partage"));
+    if (GetParam().file)
+        WriteFile(named, "un fichier");
+    WriteSettledFile(csvDir + QStringLiteral("/amex.csv"), AmexStatement({QStringLiteral("F1")}));
+
+    const Outcome run = Pivaro(named);
+    EXPECT_EQ(run.exitCode, 2);
+    // The run's messages come back with "/" whatever the system (see Pivaro()).
+    EXPECT_EQ(run.err, QStringLiteral("pivaro: ERREUR : Le dossier du programme ") + named
+                           + QStringLiteral(" (PIVARO_HOME) ") + QString::fromUtf8(GetParam().message)
+                           + QLatin1Char('\n'));
+    EXPECT_EQ(run.out, QString());
+    EXPECT_EQ(FileNames(csvDir), QStringList({QStringLiteral("amex.csv")}));
+    EXPECT_EQ(QFileInfo(named).isFile(), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NamedProgramFolder,
+                         ::testing::Values(NamedFolderCase{"Missing", false, "n'existe pas."},
+                                           NamedFolderCase{"File", true, "n'est pas un dossier."}),
+                         [](const ::testing::TestParamInfo<NamedFolderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 #ifndef _WIN32
+// A home that is not there (HOME=/nonexistent, as some services have): named.
+TEST_F(ProgramFolderTest, MissingHomeFolderIsNamed)
+{
+    homeVariable = root.filePath(QStringLiteral("absent"));
+    const Outcome run = Pivaro();
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Le dossier personnel ") + homeVariable
+                                 + QStringLiteral(" (variable HOME) n'existe pas : pivaro ne sait pas où ranger")))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(homeVariable));
+    EXPECT_EQ(run.out, QString());
+}
+
 // A job started without HOME (a service, a bare cron entry): nothing is made at the root.
 TEST_F(ProgramFolderTest, NoHomeFolderStopsWithoutMakingADatabase)
 {

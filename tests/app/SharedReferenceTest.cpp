@@ -5,10 +5,13 @@
 #include "common/TestServer.h"
 #include "store/PgDatabase.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -43,7 +46,9 @@ protected:
             env.insert(QStringLiteral("PIVARO_HOME"), Home());
             env.insert(QStringLiteral("PIVARO_CONSOLE"), QStringLiteral("1"));
             process->setProcessEnvironment(env);
-            process->start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"), {QStringLiteral("/c"), csvDir});
+            // Windows reads a slash as the start of an option: the folder goes with backslashes.
+            process->start(QStringLiteral(PIVARO_BINARY_DIR "/pivaro"),
+                           {QStringLiteral("/c"), QDir::toNativeSeparators(csvDir)});
             process->closeWriteChannel();
             return process;
         }
@@ -105,12 +110,42 @@ const QString kAdded = QStringLiteral("[ATTENTION] => Le fournisseur a été ajo
 const QString kAddedElsewhere =
     QStringLiteral("[ATTENTION] => Le fournisseur a été ajouté au référentiel par un autre poste.");
 
-// The folders a desk converts are its own: neither the last one nor the recent
-// ones go into the shared reference, where the other desk would be offered them.
+// A notice of the server (here a trigger's warning, as a server's before it
+// ends a session) stays off the console, where it would come raw between the
+// program's own lines.
+TEST_F(TwoDesks, ServerNoticesDoNotReachTheConsole)
+{
+    server.Psql(QStringLiteral("CREATE FUNCTION pivaro_test_notice() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN RAISE WARNING 'avertissement du serveur'; RETURN NEW; END $$"));
+    server.Psql(QStringLiteral(
+        "CREATE TRIGGER pivaro_test_notice BEFORE INSERT ON TIERS FOR EACH ROW EXECUTE FUNCTION pivaro_test_notice()"));
+    first.Write(QStringLiteral("amex.csv"),
+                AmexStatement({QStringLiteral("F1")}, QStringLiteral("Nouvelle Papeterie")));
+    const std::unique_ptr<QProcess> process = first.Start();
+    const auto [exitCode, messages] = Desk::Finish(*process);
+    EXPECT_TRUE(messages.contains(kAdded)) << messages.join('\n').toStdString();
+    const QString err = QString::fromUtf8(process->readAllStandardError());
+    EXPECT_FALSE(err.contains(QStringLiteral("avertissement du serveur"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("WARNING"))) << err.toStdString();
+}
+
+// The folders a desk converts and writes to are its own: neither the last one,
+// the recent ones nor the output folder go into the shared reference, where
+// the other desk would be offered them; an output folder that an earlier
+// version left there is not read.
 TEST_F(TwoDesks, EachDeskKeepsTheFoldersItConverts)
 {
+    const QTemporaryDir elsewhere;
+    ASSERT_TRUE(server.Exec(QStringLiteral("INSERT INTO PARAMETRE (PE_CLE, PE_VALEUR) VALUES ('XmlFolder', '")
+                            + elsewhere.path() + QStringLiteral("')")));
+    first.Write(QStringLiteral("premier.csv"), AmexStatement({QStringLiteral("F1")}));
+    second.Write(QStringLiteral("second.csv"), AmexStatement({QStringLiteral("F2")}));
     EXPECT_EQ(first.Convert().first, 0);
     EXPECT_EQ(second.Convert().first, 0);
+
+    EXPECT_EQ(FileNames(first.Home() + QStringLiteral("/Xml")), QStringList{QStringLiteral("premier.xml")});
+    EXPECT_EQ(FileNames(second.Home() + QStringLiteral("/Xml")), QStringList{QStringLiteral("second.xml")});
+    EXPECT_EQ(FileNames(elsewhere.path()), QStringList());
 
     EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE WHERE lower(PE_CLE) IN "
                                           "('lastcsvdir', 'recentcsvdirs')")),
@@ -119,6 +154,39 @@ TEST_F(TwoDesks, EachDeskKeepsTheFoldersItConverts)
         const QString settings = QString::fromUtf8(ReadFile(desk->Home() + QStringLiteral("/pivaro-poste.ini")));
         EXPECT_TRUE(settings.contains(QStringLiteral("LastCsvDir="))) << settings.toStdString();
         EXPECT_TRUE(settings.contains(QStringLiteral("RecentCsvDirs="))) << settings.toStdString();
+    }
+}
+
+// The same statement dropped into both desks' folders, converted by both at
+// the same moment: the database's unique key lets one of them through.
+TEST_F(TwoDesks, TheSameStatementOnTwoDesksAtOnceIsConvertedOnce)
+{
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        const QString name = QStringLiteral("releve-%1.csv").arg(trial);
+        const QByteArray statement = AmexStatement({QStringLiteral("R%1").arg(trial)});
+        first.Write(name, statement);
+        second.Write(QStringLiteral("copie-") + name, statement);
+        const std::unique_ptr<QProcess> a = first.Start();
+        const std::unique_ptr<QProcess> b = second.Start();
+        const auto [exitA, messagesA] = Desk::Finish(*a);
+        const auto [exitB, messagesB] = Desk::Finish(*b);
+        EXPECT_EQ(std::min(exitA, exitB), 0);
+        EXPECT_EQ(std::max(exitA, exitB), 1);
+        const QStringList& loser = exitA == 0 ? messagesB : messagesA;
+        EXPECT_EQ(loser.filter(QStringLiteral(") : il n'est pas converti à nouveau. (530)")).size(), 1)
+            << loser.join('\n').toStdString();
+        const QString xml = name.chopped(4) + QStringLiteral(".xml");
+        const int pesFiles = (QFileInfo::exists(first.Home() + QStringLiteral("/Xml/") + xml) ? 1 : 0)
+                             + (QFileInfo::exists(second.Home() + QStringLiteral("/Xml/copie-") + xml) ? 1 : 0);
+        EXPECT_EQ(pesFiles, 1);
+        EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM releveconverti WHERE rc_termine = 1")),
+                  QString::number(trial + 1));
+        EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM releveconverti")), QString::number(trial + 1));
+        // The refused copy keeps its name; it leaves the folder before the next trial.
+        EXPECT_EQ(QFile::remove(first.csvDir + QLatin1Char('/') + name)
+                      + QFile::remove(second.csvDir + QStringLiteral("/copie-") + name),
+                  1);
     }
 }
 

@@ -111,6 +111,30 @@ protected:
     PivaroConverter converter;
 };
 
+// A statement of the register's is not converted: the page tells it among the others, with its reason.
+TEST_F(SummaryRunTest, ARefusedCopyIsListedWithItsReason)
+{
+    AddReferenceData(db);
+    const QByteArray statement = AmexStatement({QStringLiteral("F1")});
+    WriteFile(csvDir + QStringLiteral("/a.csv"), statement);
+    converter.Convert(csvDir);
+    ASSERT_TRUE(converter.AllConverted());
+    WriteFile(csvDir + QStringLiteral("/a (1).csv"), statement);
+    WriteFile(csvDir + QStringLiteral("/b.csv"), AmexStatement({QStringLiteral("F2")}));
+    converter.Convert(csvDir);
+    if (today.Changed())
+        GTEST_SKIP() << kCrossedMidnight;
+
+    const Summary page = Page();
+    EXPECT_EQ(page.outcome, QStringLiteral("1\u00A0relevé converti sur 2."));
+    ASSERT_EQ(page.failures.size(), 1);
+    const FileOutcome& refused = converter.Outcome().Files.first();
+    EXPECT_EQ(refused.Name, QStringLiteral("a (1).csv"));
+    EXPECT_NE(refused.AlreadyConvertedId, -1);
+    EXPECT_TRUE(refused.Reason.startsWith(QStringLiteral("Le fichier a (1).csv est une copie du relevé n° ")));
+    EXPECT_EQ(page.failures.first(), QStringLiteral("a (1).csv\u00A0: ") + refused.Reason);
+}
+
 TEST_F(SummaryRunTest, TheSamplesRunSumsUpEachPesFileAsItIsWritten)
 {
     RunSqliteTool(db.File(), QString::fromUtf8(ReadFile(QStringLiteral(PIVARO_SOURCE_DIR "/samples/reference.sql"))));

@@ -75,5 +75,27 @@ TEST(Amount, ASumBeyondTheRangeStaysOutOfRange)
     EXPECT_EQ((Amount::FromCents(-1080) + Amount::FromCents(119600)).Cents(), 118520);
 }
 
+// A statement's number as its PES file writes it: 2.675 reads as a half.
+TEST(Amount, FromANumberToTheCentAsThePesFileWritesIt)
+{
+    EXPECT_EQ(Amount::FromNumber(99).Cents(), 9900);
+    EXPECT_EQ(Amount::FromNumber(2.675).Cents(), 268);
+    EXPECT_EQ(Amount::FromNumber(-2.675).Cents(), -268);
+    EXPECT_EQ(Amount::FromNumber(0.1 + 0.2).Cents(), 30);
+    EXPECT_EQ(Amount::FromNumber(-0.001).Cents(), 0);
+    EXPECT_FALSE(Amount::FromNumber(1e300).InRange());
+    EXPECT_FALSE(Amount::FromNumber(std::numeric_limits<double>::infinity()).InRange());
+    EXPECT_FALSE(Amount::FromNumber(std::numeric_limits<double>::quiet_NaN()).InRange());
+}
+
+TEST(Amount, ADifferenceBeyondTheRangeStaysOutOfRange)
+{
+    EXPECT_EQ((Amount::FromCents(9900) - Amount::FromCents(6200)).Cents(), 3700);
+    EXPECT_EQ((Amount::FromCents(-100) - Amount::FromCents(-300)).Cents(), 200);
+    EXPECT_FALSE((Amount::FromCents(std::numeric_limits<qint64>::min()) - Amount::FromCents(1)).InRange());
+    EXPECT_FALSE((Amount::FromCents(0) - Amount::FromCents(std::numeric_limits<qint64>::min())).InRange());
+    EXPECT_TRUE((Amount::FromCents(-1) - Amount::FromCents(std::numeric_limits<qint64>::min())).InRange());
+}
+
 } // namespace
 } // namespace pivaro

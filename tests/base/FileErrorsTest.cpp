@@ -13,6 +13,7 @@ namespace pivaro {
 namespace {
 
 using testing::CatchError;
+using testing::FileFailure;
 
 // The number of a failed file operation comes from Qt's error and the state of
 // the path, never from errno: these cases hold with errno left as it is.
@@ -57,7 +58,9 @@ void ExpectOpenFails(const QString& path, QIODevice::OpenMode mode, qint32 numbe
     QFile file(path);
     const PivaroError e = CatchError([&] { LibFileUtils::OpenFile(file, mode); });
     EXPECT_EQ(e.Number, number);
-    EXPECT_EQ(e.Description, PlatformErrorDescription(number));
+    EXPECT_EQ(e.Description, FileFailure(mode & QIODevice::WriteOnly ? "Impossible d'écrire le fichier"
+                                                                     : "Impossible de lire le fichier",
+                                         path, number));
     EXPECT_EQ(e.Source, QStringLiteral("Pivaro")); // no trace line of its own
 }
 
@@ -114,7 +117,7 @@ TEST_F(FileErrors, AWriteToAFullDiskIsDiskFull)
     ASSERT_FALSE(full.flush());
     const PivaroError e = CatchError([&] { RaiseFileError(full); });
     EXPECT_EQ(e.Number, 61);
-    EXPECT_EQ(e.Description, QStringLiteral("Disque plein"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible d'écrire le fichier", QStringLiteral("/dev/full"), 61));
 }
 
 TEST_F(FileErrors, AFailedRenameIsNamedFromTheFileAndItsFolder)

@@ -4,6 +4,8 @@
 #include "common/ErrorExpectations.h"
 #include "common/RecordingUserInterface.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -131,7 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"NotADirectory", [] { throw SystemError(ENOTDIR); }, 76, "Chemin d'accès introuvable"},
         MappingCase{"OtherFileFailure", [] { throw SystemError(EIO); }, 75, "Erreur d'accès chemin/fichier"},
         MappingCase{"Filesystem", [] { std::filesystem::create_directory("/nonexistent-pivaro-folder/sub"); }, 76,
-                    "Chemin d'accès introuvable"},
+#ifdef _WIN32
+                    "Impossible d'accéder au fichier \\nonexistent-pivaro-folder\\sub : Chemin d'accès introuvable"},
+#else
+                    "Impossible d'accéder au fichier /nonexistent-pivaro-folder/sub : Chemin d'accès introuvable"},
+#endif
         MappingCase{"EnglishRuntimeError", [] { throw std::runtime_error("something failed"); }, 5,
                     "Argument ou appel de procédure incorrect"},
         MappingCase{"NotAnException", [] { throw 42; }, 5, "Argument ou appel de procédure incorrect"}),
@@ -222,10 +228,11 @@ TEST(RaiseFileError, NamesWhatWentWrongWithThePath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString() + " errno " + std::to_string(c.errnoValue));
-        const PivaroError e = CatchError([&] { RaiseFileError(c.path, c.errnoValue); });
+        const PivaroError e = CatchError([&] { RaiseFileError(c.path, FileAccess::Read, c.errnoValue); });
         EXPECT_EQ(e.Number, c.number);
-        EXPECT_EQ(e.Description, PlatformErrorDescription(c.number));
-        EXPECT_FALSE(e.Description.isEmpty());
+        EXPECT_EQ(e.Description, QStringLiteral("Impossible de lire le fichier ") + QDir::toNativeSeparators(c.path)
+                                     + QStringLiteral(" : ") + PlatformErrorDescription(c.number));
+        EXPECT_FALSE(PlatformErrorDescription(c.number).isEmpty());
         EXPECT_EQ(e.Source, QStringLiteral("Pivaro"));
     }
 }

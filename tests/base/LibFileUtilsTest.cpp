@@ -12,6 +12,7 @@ namespace pivaro {
 namespace {
 
 using testing::CatchError;
+using testing::FileFailure;
 using testing::Trace;
 
 // The examples are written with backslashes and run with both separators.
@@ -192,7 +193,8 @@ TEST(CreateDir, FailsAtStep80WhenAFolderCannotBeMade)
     f.close();
     const PivaroError e = CatchError([&] { LibFileUtils::CreateDir(file + sep + QStringLiteral("sub"), sep); });
     EXPECT_EQ(e.Number, PlatformError::PathNotFound);
-    EXPECT_EQ(e.Description, QStringLiteral("Chemin d'accès introuvable"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible de créer le dossier", file + sep + QStringLiteral("sub"),
+                                         PlatformError::PathNotFound));
     EXPECT_EQ(e.Source, Trace({"LibFileUtils.CreateDir (line 80)", "Pivaro"}));
 }
 
@@ -213,7 +215,8 @@ TEST(CreateDir, ReportsARefusedPermissionInFrench)
         [&] { LibFileUtils::CreateDir(QDir::toNativeSeparators(locked) + sep + QStringLiteral("sub"), sep); });
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(e.Number, PlatformError::PermissionDenied);
-    EXPECT_EQ(e.Description, QStringLiteral("Permission refusée"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible de créer le dossier", locked + QStringLiteral("/sub"),
+                                         PlatformError::PermissionDenied));
     EXPECT_EQ(e.Source, Trace({"LibFileUtils.CreateDir (line 80)", "Pivaro"}));
 }
 

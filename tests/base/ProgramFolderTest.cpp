@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,7 +101,55 @@ TEST(UserDataFolder, IsPivaroInTheHomesDataFolder)
         qputenv("XDG_DATA_HOME", oldDataHome);
     EXPECT_EQ(folder, home.path() + QStringLiteral("/.local/share/pivaro"));
 }
+
+// Where an installed copy's PES files go by default: the documents folder that
+// xdg-user-dirs names, else ~/Documents; none without a home.
+TEST(DocumentsFolder, IsTheXdgDocumentsFolder)
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString plain = Platform::DocumentsFolder();
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".config")));
+    QFile dirs(home.filePath(QStringLiteral(".config/user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n");
+    dirs.close();
+    const QString named = Platform::DocumentsFolder();
+    qunsetenv("HOME");
+    const QString none = Platform::DocumentsFolder();
+
+    qputenv("HOME", oldHome);
+    if (!oldConfigHome.isNull())
+        qputenv("XDG_CONFIG_HOME", oldConfigHome);
+    EXPECT_EQ(plain, home.path() + QStringLiteral("/Documents"));
+    EXPECT_EQ(named, home.path() + QStringLiteral("/Mes documents"));
+    EXPECT_EQ(none, QString());
+}
+
+// The administrator's file of the Debian package; the windows' sizes in the user's configuration, apart from it.
+TEST(SettingsPlaces, MachineFileInEtcWindowStateInTheUsersConfiguration)
+{
+    EXPECT_EQ(Platform::MachineSettingsFolder(), QStringLiteral("/etc/pivaro"));
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    EXPECT_EQ(Platform::WindowSettings()->fileName(), config.path() + QStringLiteral("/pivaro/fenetres.conf"));
+}
 #else
+// The administrator's file of an installed copy lies beside the executable (Program Files).
+TEST(SettingsPlaces, MachineFileBesideTheProgramWindowStateInTheRegistry)
+{
+    int argc = 1;
+    char name[] = "pivaro_base_tests";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);
+    EXPECT_EQ(Platform::MachineSettingsFolder(), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    EXPECT_EQ(Platform::WindowSettings()->fileName(),
+              QStringLiteral("\\HKEY_CURRENT_USER\\Software\\Pivaro\\fenetres"));
+}
+
 // An installed copy (Program Files) keeps its data in the user's roaming profile.
 TEST(UserDataFolder, IsPivaroInTheUsersAppData)
 {

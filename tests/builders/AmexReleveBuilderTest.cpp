@@ -50,6 +50,7 @@ TEST_F(AmexReleveBuilderTest, RepeatedHeaderFailsTheFileAtLineOne)
               (std::vector<std::string>{
                   "E Cette clé est déjà associée à un élément de cette collection (Ligne dans Csv: 1) (457)",
                   "E L'analyse a été interrompue."}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].source, QStringLiteral("AmexReleveBuilder.myCsvParser__ReadLine (line 30)\r\n"
                                                     "AmexReleveBuilder.ReadColumnsHeaders (line 50)\r\nPivaro"));
     EXPECT_EQ(out.releve->Factures().Count(), 0);
@@ -303,6 +304,24 @@ TEST_F(AmexReleveBuilderTest, OnlyLinesOfMoreThanFortyFieldsGiveTheSuppliersSire
     EXPECT_EQ(added->Adresse().Adr2, QStringLiteral("Bat B"));
 }
 
+// The party to complete carries the SIRET the statement gave: the company directory is searched for it.
+TEST_F(AmexReleveBuilderTest, IncompleteSupplierToCompleteCarriesTheStatementsSiret)
+{
+    AmexReleveBuilder builder;
+    const ParseOutcome out = ParseStatement(builder, db, QStringLiteral("amex.csv"), kAmexHeader,
+                                            {Transaction().Set(AmexColumn::Fournisseur, "Nouveau").Text()}, log);
+    EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
+    const PartiesToComplete parties = builder.PartiesACompleter();
+    ASSERT_EQ(parties.size(), 1);
+    EXPECT_EQ(parties.first().typTiers, TypTiersFournisseur);
+    EXPECT_EQ(parties.first().Nom, QStringLiteral("Nouveau"));
+    EXPECT_EQ(parties.first().Siret, QStringLiteral("44444444444444"));
+    // The same party whatever SIRET a statement gave: one link to follow, not two.
+    PartyToComplete other = parties.first();
+    other.Siret = QStringLiteral("55555555555555");
+    EXPECT_EQ(other, parties.first());
+}
+
 struct FailureCase
 {
     const char* what;
@@ -332,6 +351,7 @@ TEST_F(AmexReleveBuilderTest, BadValueStopsTheFileAtItsLine)
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
         EXPECT_EQ(log.Lines(),
                   (std::vector<std::string>{std::string("E ") + c.message, "E L'analyse a été interrompue."}));
+        ASSERT_FALSE(log.entries.empty());
         EXPECT_TRUE(log.entries[0].source.contains(QStringLiteral("\r\n") + QLatin1String(c.innerTrace)
                                                    + QStringLiteral("\r\n")))
             << log.entries[0].source.toStdString();
@@ -357,7 +377,7 @@ TEST_F(AmexReleveBuilderTest, NewSupplierOnALineWithoutColumn43FailsWhereItsAddr
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].message,
-              QStringLiteral("L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)"));
+              QStringLiteral("La ligne 2 compte 42 champs ; le format AMEX en demande 44. (9)"));
     EXPECT_TRUE(log.entries[0].source.startsWith(QStringLiteral(
         "AmexReleveBuilder.myCsvParser__ReadLine (line 260)\r\nAmexReleveBuilder.ReadFacture (line 450)")))
         << log.entries[0].source.toStdString();

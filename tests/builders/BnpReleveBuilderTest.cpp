@@ -248,6 +248,7 @@ TEST_F(BnpReleveBuilderTest, NewSupplierTakesTownCountryAndSiret)
         EXPECT_EQ(added->Adresse().Ville, QStringLiteral("Berlin"));
         EXPECT_EQ(added->Adresse().CodePays, c.codePays);
         EXPECT_EQ(added->Siret, QStringLiteral("DE999"));
+        ASSERT_FALSE(freshLog.Lines().empty());
         EXPECT_EQ(freshLog.Lines().at(0), "E Fournisseur Lieferant manquant.");
     }
 }
@@ -324,6 +325,7 @@ TEST_F(BnpReleveBuilderTest, BadValueStopsTheFileAtItsRecord)
         EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
         EXPECT_EQ(log.Lines(),
                   (std::vector<std::string>{std::string("E ") + c.message, "E L'analyse a été interrompue."}));
+        ASSERT_FALSE(log.entries.empty());
         EXPECT_EQ(log.entries[0].source, QString::fromUtf8(c.trace) + QStringLiteral("\r\nPivaro"));
         EXPECT_FALSE(out.releve->Factures().Find(QStringLiteral("K2")));
     }
@@ -361,7 +363,8 @@ TEST_F(BnpReleveBuilderTest, LineTwoNeedsTheStatementCurrencyColumn)
     const ParseOutcome out = Parse({fields.join(QLatin1Char(';'))});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-    EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ(log.Lines()[0], "E La ligne 2 compte 50 champs ; le format BNP en demande 107. (9)");
     EXPECT_EQ(log.entries[0].source, QStringLiteral("BnpReleveBuilder.myCsvParser__ReadLine (line 200)\r\nPivaro"));
 }
 
@@ -371,7 +374,8 @@ TEST_F(BnpReleveBuilderTest, LineTwoWithoutThePublicBodysNameFailsAtTheRename)
     const ParseOutcome out = Parse({QStringLiteral("F1;20240301;X")});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-    EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_EQ(log.Lines()[0], "E La ligne 2 compte 3 champs ; le format BNP en demande 107. (9)");
     EXPECT_EQ(log.entries[0].source, QStringLiteral("BnpReleveBuilder.myCsvParser__ReadLine (line 110)\r\nPivaro"));
 }
 

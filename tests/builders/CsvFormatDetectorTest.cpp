@@ -52,6 +52,39 @@ protected:
     Subscription listening;
 };
 
+// A file saved as UTF-8 by another tool: its mark stands before the first
+// field and "Numéro de fichier" holds two bytes for its é; the report says how it is read.
+TEST_F(CsvFormatDetectorTest, Utf8FilesAreToldAsTheIssuersOwn)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool amex;
+        const char* note;
+    } cases[] = {
+        {"AMEX after the mark",
+         "\xef\xbb\xbf"
+         "SEQUENCE_ID;DATE\r\n",
+         true, "I Le fichier releve.csv est enregistré en UTF-8 (avec sa marque UTF-8) : il est lu en UTF-8."},
+        {"BNP in UTF-8", "Num\xc3\xa9ro de fichier;Date\r\n", false,
+         "I Le fichier releve.csv est enregistré en UTF-8 : il est lu en UTF-8."},
+        {"BNP after the mark, LF alone", "\xef\xbb\xbfNum\xc3\xa9ro de fichier;Date\n", false,
+         "I Le fichier releve.csv est enregistré en UTF-8 (avec sa marque UTF-8) : il est lu en UTF-8."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.entries.clear();
+        EXPECT_EQ(Detect(Write(c.bytes)), 0);
+        const IReleveBuilderPtr builder = detector.GetReleveBuilder();
+        EXPECT_EQ(std::dynamic_pointer_cast<AmexReleveBuilder>(builder) != nullptr, c.amex);
+        EXPECT_EQ(std::dynamic_pointer_cast<BnpReleveBuilder>(builder) != nullptr, !c.amex);
+        ASSERT_GE(log.Lines().size(), 3u);
+        EXPECT_EQ(log.Lines()[1], c.amex ? "I Fichier Csv AMEX détecté." : "I Fichier Csv BNP détecté.");
+        EXPECT_EQ(log.Lines()[2], c.note);
+    }
+}
+
 TEST_F(CsvFormatDetectorTest, FirstLineTellsTheIssuer)
 {
     const DetectionCase cases[] = {
@@ -65,7 +98,6 @@ TEST_F(CsvFormatDetectorTest, FirstLineTellsTheIssuer)
         {"lower case", "sequence_id;DATE", Found::None},
         {"between quotes", "\"SEQUENCE_ID\";DATE", Found::None},
         {"leading blank", " SEQUENCE_ID;DATE", Found::None},
-        {"byte-order mark", "\xef\xbb\xbfSEQUENCE_ID;DATE", Found::None},
         {"BNP header without accent", "Numero de fichier;Date", Found::None},
     };
     for (const DetectionCase& c : cases) {

@@ -23,6 +23,8 @@ struct Layout
     QString collectiviteCreee; // name of the public body that line 2 adds
     bool line2Renomme;         // line 2 gives its name to a stored public body
     int incrementStep;         // step of the line counter in the line handler
+    const char* format;        // the layout's name in messages
+    int transactionFields;     // the fields a line of a transaction is read from
 };
 
 void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
@@ -46,7 +48,9 @@ const Layout kAmex{"Amex",
                    AmexColumn::NumFacture,
                    QStringLiteral("Ma collectivité"),
                    false,
-                   320};
+                   320,
+                   "AMEX",
+                   39};
 const Layout kBnp{"Bnp",
                   [] { return std::make_shared<BnpReleveBuilder>(); },
                   kBnpHeader,
@@ -55,7 +59,9 @@ const Layout kBnp{"Bnp",
                   BnpColumn::NumFacture,
                   QStringLiteral("Ville de Test"),
                   true,
-                  450};
+                  450,
+                  "BNP",
+                  107};
 
 class ReleveBuilderTest : public ::testing::TestWithParam<Layout>
 {
@@ -304,6 +310,7 @@ TEST_P(ReleveBuilderTest, SupplierRenamedWithTheSqliteToolAnswersToItsNewNameOnl
     EXPECT_TRUE(log.Lines().empty());
 
     out = Parse({Transaction("F1", "Papeterie Martin").Text()}, QStringLiteral("ancien.csv"));
+    ASSERT_FALSE(log.Lines().empty());
     EXPECT_EQ(log.Lines().front(), "E Fournisseur Papeterie Martin manquant.");
     EXPECT_EQ(Connection::Shared().GetFournisseurs().size(), 2);
 }
@@ -345,6 +352,7 @@ TEST_P(ReleveBuilderTest, EmptySupplierNameIsReportedAndAttachesNoSupplier)
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"E Nom du fournisseur absent. (Ligne dans Csv: 2)",
                                                      "E Nom du fournisseur absent. (Ligne dans Csv: 3)"}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_TRUE(log.entries[0].source.isEmpty());
     ASSERT_EQ(out.releve->Factures().Count(), 3);
     auto it = out.releve->Factures().begin();
@@ -361,9 +369,12 @@ TEST_P(ReleveBuilderTest, LineWithTooFewFieldsStopsTheParseAtThatLine)
     const ParseOutcome out = Parse({Transaction("F1").Text(), QStringLiteral("a;b;c"), Transaction("F3").Text()});
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-    EXPECT_EQ(log.Lines(),
-              (std::vector<std::string>{"E L'indice n'appartient pas à la sélection (Ligne dans Csv: 3) (9)",
-                                        "E L'analyse a été interrompue."}));
+    const std::string counted = QStringLiteral("E La ligne 3 compte 3 champs ; le format %1 en demande %2. (9)")
+                                    .arg(QLatin1String(L().format))
+                                    .arg(L().transactionFields)
+                                    .toStdString();
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{counted, "E L'analyse a été interrompue."}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_TRUE(log.entries[0].source.startsWith(ClassName() + QStringLiteral(".myCsvParser__ReadLine (line ")));
     EXPECT_TRUE(log.entries[0].source.endsWith(QStringLiteral("\r\nPivaro")));
     EXPECT_EQ(out.releve->Factures().Count(), 1);
@@ -376,7 +387,10 @@ TEST_P(ReleveBuilderTest, EmptyLineAfterTheHeaderFails)
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
     ASSERT_FALSE(log.Lines().empty());
-    EXPECT_EQ(log.Lines()[0], "E L'indice n'appartient pas à la sélection (Ligne dans Csv: 2) (9)");
+    EXPECT_EQ(log.Lines()[0], QStringLiteral("E La ligne 2 ne compte aucun champ ; le format %1 en demande %2. (9)")
+                                  .arg(QLatin1String(L().format))
+                                  .arg(L().transactionFields)
+                                  .toStdString());
 }
 
 TEST_P(ReleveBuilderTest, LineCounterOverflowsBeyond16Bits)
@@ -390,12 +404,16 @@ TEST_P(ReleveBuilderTest, LineCounterOverflowsBeyond16Bits)
     const ParseOutcome out = Parse(lines);
 
     EXPECT_EQ(out.error, ErrorNumber::CsvParseFailed);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"E Dépassement de capacité (Ligne dans Csv: 32769) (6)",
-                                                     "E L'analyse a été interrompue."}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"E La facture F1 compte plus de 32 767 lignes, le plus qu'une facture PES "
+                                        "puisse en avoir : le relevé n'est pas converti. (Ligne dans Csv: 32769) (6)",
+                                        "E L'analyse a été interrompue."}));
+    ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries[0].source, ClassName() + QStringLiteral(".myCsvParser__ReadLine (line ")
                                          + QString::number(L().incrementStep) + QStringLiteral(")\r\nPivaro"));
+    ASSERT_TRUE(out.releve && out.releve->Factures().Count() > 0);
     const Facture& f = **out.releve->Factures().begin();
-    EXPECT_EQ(f.Lignes().size(), 32767);
+    ASSERT_EQ(f.Lignes().size(), 32767);
     EXPECT_EQ(f.Lignes().last()->Ordre, 32767);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace pivaro {
 namespace {
 
@@ -43,6 +45,25 @@ TEST(SharedValues, DatesAreReadOnceAndATextThatIsNoDateStillFails)
     EXPECT_EQ(shared.Date(u"06/03/2024", LibDates::CDate).date(), QDate(2024, 3, 6));
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(CatchError([&] { shared.Date(u"31/02/2024", LibDates::CDate); }).Number, 13);
+}
+
+// Texts that share a slot of the cache of recent dates ("01/01/2024" and
+// "23/01/2024" do) each give their own date, whatever came before.
+TEST(SharedValues, DatesSharingASlotEachGiveTheirOwn)
+{
+    SharedValues shared;
+    EXPECT_EQ(shared.Date(u"01/01/2024", LibDates::CDate).date(), QDate(2024, 1, 1));
+    EXPECT_EQ(shared.Date(u"23/01/2024", LibDates::CDate).date(), QDate(2024, 1, 23));
+    EXPECT_EQ(shared.Dates(u"01/01/2024", LibDates::CDate).value(0).date(), QDate(2024, 1, 1));
+    // Every day of a year, forwards then backwards: each against its own reading.
+    QStringList days;
+    for (QDate d(2024, 1, 1); d.year() == 2024; d = d.addDays(1))
+        days.append(d.toString(QStringLiteral("dd/MM/yyyy")));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString& day : days)
+            ASSERT_EQ(shared.Date(day, LibDates::CDate), LibDates::CDate(day)) << day.toStdString();
+        std::reverse(days.begin(), days.end());
+    }
 }
 
 TEST(SharedValues, APartyNamedOnSeveralLinesIsOneObject)

@@ -1,6 +1,7 @@
 #include "common/ErrorExpectations.h"
 #include "base/LibUtils.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <exception>
@@ -21,6 +22,12 @@ std::optional<PivaroError> ErrorIfAny(const std::function<void()>& call)
         return PivaroError(-1, QString());
     }
     return std::nullopt;
+}
+
+QString FileFailure(const char* doing, const QString& path, qint32 number)
+{
+    return QString::fromUtf8(doing) + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QStringLiteral(" : ")
+           + PlatformErrorDescription(number);
 }
 
 PivaroError CatchError(const std::function<void()>& call)

@@ -17,6 +17,10 @@ std::optional<PivaroError> ErrorIfAny(const std::function<void()>& call);
 // it succeeds or throws anything else.
 PivaroError CatchError(const std::function<void()>& call);
 
+// The description of a failed file operation: what was being done (`doing`,
+// "Impossible de lire le fichier"), the path, then the platform error's text.
+QString FileFailure(const char* doing, const QString& path, qint32 number);
+
 // A trace of the given lines, latest handler first.
 QString Trace(std::initializer_list<const char*> lines);
 

@@ -102,11 +102,14 @@ inline Confinement UnprivilegedUser()
 // Runs in a private mount namespace where a tmpfs of `kib` KiB is mounted on
 // `mountPoint` (an existing folder); the mount ends with the process. When
 // `listing` is given, the names left on the tmpfs are written there at the end.
-inline Confinement SmallFileSystem(const QString& mountPoint, int kib, const QString& listing = QString())
+// `setup`, a shell command, runs once the tmpfs is mounted ("$0" names it);
+// `copyTo`, when given, receives a copy of what the tmpfs holds at the end.
+inline Confinement SmallFileSystem(const QString& mountPoint, int kib, const QString& listing = QString(),
+                                   const QString& setup = QString(), const QString& copyTo = QString())
 {
     Confinement c;
 #ifdef _WIN32
-    (void)mountPoint, (void)kib, (void)listing;
+    (void)mountPoint, (void)kib, (void)listing, (void)setup, (void)copyTo;
     c.unavailable = QStringLiteral("no small file system can be mounted on this system");
 #else
     if (!IsRoot()) {
@@ -114,10 +117,18 @@ inline Confinement SmallFileSystem(const QString& mountPoint, int kib, const QSt
         return c;
     }
     QString script = QStringLiteral("mount -t tmpfs -o size=%1k pivaro-full \"$0\" || exit 77; ").arg(kib);
-    if (listing.isEmpty())
+    if (!setup.isEmpty())
+        script += setup + QStringLiteral("; ");
+    if (listing.isEmpty() && copyTo.isEmpty()) {
         script += QStringLiteral("exec \"$@\"");
-    else
-        script += QStringLiteral("\"$@\"; status=$?; ls -A \"$0\" >\"%1\"; exit $status").arg(listing);
+    } else {
+        script += QStringLiteral("\"$@\"; status=$?; ");
+        if (!listing.isEmpty())
+            script += QStringLiteral("ls -A \"$0\" >\"%1\"; ").arg(listing);
+        if (!copyTo.isEmpty())
+            script += QStringLiteral("cp -a \"$0/.\" \"%1\"; ").arg(copyTo);
+        script += QStringLiteral("exit $status");
+    }
     c.prefix = QStringList{QStringLiteral("unshare"),
                            QStringLiteral("--mount"),
                            QStringLiteral("--propagation"),

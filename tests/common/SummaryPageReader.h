@@ -25,6 +25,7 @@ struct Summary
     QString title;
     QString outcome;
     QStringList failures; // "name : error"
+    QStringList checks;   // "name : invoice and figures", of the invoices to check
     QList<SummarySection> sections;
     QStringList tags;           // every element name met
     QStringList linkAttributes; // any href or src attribute
@@ -58,6 +59,10 @@ inline Summary ReadSummaryPage(const QString& path)
             page.sections.append(SummarySection());
         } else if (name == u"section" && cls == u"failures") {
             part = QStringLiteral("failures");
+        } else if (name == u"section" && cls == u"checks") {
+            part = QStringLiteral("checks");
+        } else if (name == u"li" && part == u"checks") {
+            page.checks.append(xml.readElementText(QXmlStreamReader::IncludeChildElements));
         } else if (name == u"p" && cls == u"outcome") {
             page.outcome = xml.readElementText(QXmlStreamReader::IncludeChildElements);
         } else if (name == u"li" && part == u"failures") {

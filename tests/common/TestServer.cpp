@@ -6,11 +6,13 @@
 #include "store/Schema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <memory>
 
 namespace pivaro::testing {
@@ -19,7 +21,7 @@ namespace {
 
 QString HostConnexion(const QString& database)
 {
-    return QStringLiteral("host=%1 dbname=%2 user=postgres").arg(TestServerHost(), database);
+    return TestServerAddress() + QStringLiteral(" dbname=%1 user=postgres").arg(database);
 }
 
 // The session that creates and drops the test databases.
@@ -46,18 +48,78 @@ template <class Body> bool Reported(Body&& body)
 
 } // namespace
 
-QString TestServerHost()
+namespace {
+
+// The server's folder, where it keeps its socket, port, certificates and password file.
+QString ServerFolder()
 {
-    static const QString host = [] {
+    static const QString folder = [] {
         QFile state(QStringLiteral(PIVARO_BINARY_DIR "/pg-test-server.state"));
         if (!state.open(QIODevice::ReadOnly)) {
             ADD_FAILURE() << "no PostgreSQL test server: run the tests through ctest, or start one with "
                              "bash tests/common/pg-test-server start build/pg-test-server.state";
             return QString();
         }
-        return QString::fromUtf8(state.readAll()).trimmed();
+        QString path = QString::fromUtf8(state.readAll()).trimmed();
+#ifdef _WIN32
+        // The server runs on the Linux host, whose root Wine shows as drive Z:.
+        path.prepend(QStringLiteral("Z:"));
+#endif
+        // Read by libpq in the test and in every program it starts.
+        qputenv("PGPASSFILE", QDir::toNativeSeparators(path + QStringLiteral("/pgpass")).toUtf8());
+        return path;
     }();
-    return host;
+    return folder;
+}
+
+QString ServerFile(const QString& name)
+{
+    QFile file(ServerFolder() + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "cannot read " << file.fileName().toStdString();
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+QString Port()
+{
+    static const QString port = ServerFile(QStringLiteral("port"));
+    return port;
+}
+
+} // namespace
+
+QString TestServerHost()
+{
+#ifdef _WIN32
+    ServerFolder();
+    return QStringLiteral("127.0.0.1");
+#else
+    return ServerFolder();
+#endif
+}
+
+QString TestServerTlsAddress(const QString& rootCertificate)
+{
+    ServerFolder();
+    return QStringLiteral("host=127.0.0.1 port=%1 sslmode=verify-full sslrootcert=%2").arg(Port(), rootCertificate);
+}
+
+QString TestServerAddress()
+{
+#ifdef _WIN32
+    return TestServerTlsAddress(TestServerRootCertificate());
+#else
+    return QStringLiteral("host=%1 port=%2").arg(TestServerHost(), Port());
+#endif
+}
+
+QString TestServerRootCertificate() { return ServerFolder() + QStringLiteral("/root.crt"); }
+
+QString TestServerWrongRootCertificate() { return ServerFolder() + QStringLiteral("/wrong-root.crt"); }
+
+QString CreateLoginRoleSql(const QString& role)
+{
+    return QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(role, ServerFile(QStringLiteral("password")));
 }
 
 ServerDatabase::ServerDatabase(bool withSchema)
@@ -106,13 +168,19 @@ QString ServerDatabase::Value(const QString& sql) const
 
 QString ServerDatabase::Psql(const QString& sql) const
 {
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-At"), QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), Connexion(), QStringLiteral("-c"), sql});
-    if (!psql.waitForFinished(60000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
-        ADD_FAILURE() << "psql failed on " << sql.toStdString() << ": " << psql.readAllStandardError().toStdString();
-    return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
+    QStringList rows;
+    Reported([&] {
+        PgDatabase session(Connexion(), std::chrono::seconds(60));
+        const PgResult result = session.Exec(sql.toUtf8().constData());
+        const int columns = PQnfields(result.Handle());
+        for (int r = 0; r < result.Rows(); ++r) {
+            QStringList fields;
+            for (int c = 0; c < columns; ++c)
+                fields << (result.Row(r).IsNull(c) ? QString() : result.Row(r).Text(c));
+            rows << fields.join(QLatin1Char('|'));
+        }
+    });
+    return rows.join(QLatin1Char('\n'));
 }
 
 ServerDesk::ServerDesk(const ServerDatabase& database, Connection& connection) : connection_(connection)

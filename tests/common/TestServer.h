@@ -6,9 +6,25 @@
 
 namespace pivaro::testing {
 
-// The socket folder of the PostgreSQL server that CTest starts for the suite's
-// run (tests/common/pg-test-server); a test failure when none runs.
+// The host of the PostgreSQL server that CTest starts for the suite's run
+// (tests/common/pg-test-server), as libpq names it: its socket folder; on
+// Windows, whose programs cannot reach that socket, 127.0.0.1. A test failure
+// when none runs.
 QString TestServerHost();
+// The libpq options that reach the server, without database or user: on
+// Windows through TLS checked against the run's certificate authority
+// (sslmode=verify-full), the password coming from the run's password file,
+// which PGPASSFILE names for the test and the programs it starts.
+QString TestServerAddress();
+// The options that reach the server on 127.0.0.1 through TLS checked against
+// the authority whose certificate is `rootCertificate` (on every system).
+QString TestServerTlsAddress(const QString& rootCertificate);
+// The files of the run's two certificate authorities: the one that signed
+// the server's certificate, and one that signed nothing of the server's.
+QString TestServerRootCertificate();
+QString TestServerWrongRootCertificate();
+// SQL that creates a role that logs in with the run's password.
+QString CreateLoginRoleSql(const QString& role);
 
 // A new empty database on the test server, dropped at the end of its life.
 class ServerDatabase
@@ -27,7 +43,9 @@ public:
     bool Exec(const QString& sql) const;
     // The first column of the first row, as text; "<null>" for a null, "<none>" without row.
     QString Value(const QString& sql) const;
-    // Runs `sql` with the psql tool, as an administrator does, and gives what it printed.
+    // Runs `sql` in a session of libpq's own, as an administrator does with
+    // psql, and gives its rows as `psql -At` prints them (columns between
+    // "|", a null empty, one row a line); a test failure when it fails.
     QString Psql(const QString& sql) const;
 
 private:

@@ -22,6 +22,7 @@ namespace pivaro {
 namespace {
 
 using testing::CatchError;
+using testing::FileFailure;
 using testing::Trace;
 
 // Records the parser's events as texts, and acts on them as a test says.
@@ -110,21 +111,22 @@ struct DialectCase
 };
 void PrintTo(const DialectCase& c, std::ostream* os) { pivaro::testing::PrintCaseText(c.name, os); }
 
-class CsvDialect : public CsvParserTest, public ::testing::WithParamInterface<DialectCase>
+class Dialect : public CsvParserTest, public ::testing::WithParamInterface<DialectCase>
 {};
 
-TEST_P(CsvDialect, CutsLinesAndFields)
+TEST_P(Dialect, CutsLinesAndFields)
 {
     const DialectCase& c = GetParam();
     parser_.FieldsSeparator = QString::fromUtf8(c.separator);
     parser_.Parse(Write(c.bytes));
     EXPECT_EQ(listener_.lines, c.lines);
+    ASSERT_FALSE(listener_.events.empty());
     EXPECT_EQ(listener_.events.first(), QStringLiteral("Begin"));
     EXPECT_EQ(listener_.events.last(), QStringLiteral("End"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, CsvDialect,
+    Files, Dialect,
     ::testing::Values(
         DialectCase{"Empty", "", {}},
         DialectCase{"ThreeLinesCrLf", "a;b\r\nc;d\r\ne;f\r\n", {L({"a", "b"}), L({"c", "d"}), L({"e", "f"})}},
@@ -143,7 +145,22 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"NulBytes",
                     QByteArray("a\0b;\0\r\n", 7),
                     {QStringList{QString::fromLatin1("a\0b", 3), QString::fromLatin1("\0", 1)}}},
-        DialectCase{"OtherSeparator", "a;b|c\r\n", {L({"a;b", "c"})}, "|"}),
+        DialectCase{"OtherSeparator", "a;b|c\r\n", {L({"a;b", "c"})}, "|"},
+        // Saved by other tools: UTF-8, with or without its mark; LF alone where no CR is.
+        DialectCase{"Utf8", "Num\xC3\xA9ro de fichier;\xE2\x82\xAC;\xC5\x93\r\n", {L({"Numéro de fichier", "€", "œ"})}},
+        DialectCase{"Utf8FieldsAfterMultiByte", "\xC3\xA9;\xC3\xA0;x;\r\n;y", {L({"é", "à", "x", ""}), L({"", "y"})}},
+        DialectCase{"Utf8Mark", "\xEF\xBB\xBFSEQUENCE_ID;x\r\n", {L({"SEQUENCE_ID", "x"})}},
+        DialectCase{"Utf8MarkOnly", "\xEF\xBB\xBF", {}},
+        DialectCase{"Utf8MarkAndAsciiWithLf",
+                    "\xEF\xBB\xBF"
+                    "a;b\nc",
+                    {L({"a", "b"}), L({"c"})}},
+        DialectCase{"MixedIsWindows1252", "\xC3\xA9;\xE9\r\n", {L({"Ã©", "é"})}},
+        DialectCase{"OverlongIsWindows1252", "\xC0\xAF\r\n", {L({"À¯"})}},
+        DialectCase{"CutSequenceAtEndIsWindows1252", "a\r\n\xC3", {L({"a"}), L({"Ã"})}},
+        DialectCase{"LfOnly", "a;b\nc;d\n", {L({"a", "b"}), L({"c", "d"})}},
+        DialectCase{"LfOnlyEmptyLine", "a\n\nb", {L({"a"}), {}, L({"b"})}},
+        DialectCase{"Utf8LfOnly", "\xC3\xA9\n\xC3\xA0\n", {L({"é"}), L({"à"})}}),
     [](const ::testing::TestParamInfo<DialectCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CsvParserTest, FindsTerminatorsAcrossReadBoundaries)
@@ -160,6 +177,66 @@ TEST_F(CsvParserTest, FindsTerminatorsAcrossReadBoundaries)
         EXPECT_EQ(listener.lines[1], L({"y"}));
         EXPECT_EQ(listener.lines[2], L({"z"}));
     }
+}
+
+// How the file was read is told for what differs from the issuers' own files.
+TEST_F(CsvParserTest, TellsHowAFileSavedByAnotherToolIsRead)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QStringList notes;
+    } cases[] = {
+        {"a;\xE9\r\n", {}},
+        {"a;b\r\nc\nd\r\n", {}},
+        {"a;b", {}},
+        {"\xC3\xA9\r\n", {QStringLiteral("Le fichier releve.csv est enregistré en UTF-8 : il est lu en UTF-8.")}},
+        {"\xEF\xBB\xBF"
+         "a\r\n",
+         {QStringLiteral(
+             "Le fichier releve.csv est enregistré en UTF-8 (avec sa marque UTF-8) : il est lu en UTF-8.")}},
+        {"\xC3\xA9\na\n",
+         {QStringLiteral("Le fichier releve.csv est enregistré en UTF-8 : il est lu en UTF-8."),
+          QStringLiteral("Le fichier releve.csv n'a aucun retour chariot (CR) : chaque saut de ligne (LF) y termine "
+                         "une ligne.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        parser_.Parse(Write(c.bytes));
+        EXPECT_EQ(parser_.Dialect().Notes(QStringLiteral("releve.csv")), c.notes);
+    }
+}
+
+// A sequence cut by the reader's chunks is still one character.
+TEST_F(CsvParserTest, ReadsUtf8AcrossReadBoundaries)
+{
+    for (const int length : {65535, 262143, 262144}) {
+        SCOPED_TRACE(length);
+        CsvParser parser;
+        RecordingListener listener(parser);
+        const QByteArray first(length, 'x');
+        parser.Parse(Write(first + "\xC3\xA9;\xE2\x82\xAC\nz"));
+        ASSERT_EQ(listener.lines.size(), 2u);
+        EXPECT_EQ(listener.lines[0],
+                  QStringList({QString::fromLatin1(first) + QStringLiteral("é"), QStringLiteral("€")}));
+        EXPECT_EQ(listener.lines[1], L({"z"}));
+        EXPECT_TRUE(parser.FileUnchangedSinceParse());
+    }
+}
+
+// A file marked UTF-8 whose text is not: nothing of it is read, the message says where.
+TEST_F(CsvParserTest, RefusesAFileMarkedUtf8ThatIsNot)
+{
+    const QString path = Write("\xEF\xBB\xBFSEQUENCE_ID\r\nF1;Librairie des \xC3\x89"
+                               "coles\r\nF2;\xC9"
+                               "coles\r\n");
+    const PivaroError e = CatchError([&] { parser_.Parse(path); });
+    EXPECT_EQ(e.Number, ErrorNumber::CsvFormatUnknown);
+    EXPECT_TRUE(e.Description.startsWith(QStringLiteral(
+        "Le fichier releve.csv commence par la marque UTF-8, mais la ligne 3 n'est pas écrite en UTF-8")))
+        << e.Description.toStdString();
+    EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 75)", "Pivaro"}));
+    EXPECT_EQ(listener_.events, QStringList());
 }
 
 TEST_F(CsvParserTest, RaisesItsEventsInOrder)
@@ -269,7 +346,8 @@ TEST_F(CsvParserTest, AFileThatCannotBeOpenedFailsAtStep60WithoutEvents)
         SCOPED_TRACE(c.path.toStdString());
         const PivaroError e = CatchError([&] { parser_.Parse(c.path); });
         EXPECT_EQ(e.Number, c.number);
-        EXPECT_EQ(e.Description, QString::fromUtf8(c.description));
+        EXPECT_EQ(e.Description, QStringLiteral("Impossible de lire le fichier ") + QDir::toNativeSeparators(c.path)
+                                     + QStringLiteral(" : ") + QString::fromUtf8(c.description));
         EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 60)", "Pivaro"}));
     }
     EXPECT_TRUE(listener_.events.isEmpty());
@@ -285,7 +363,7 @@ TEST_F(CsvParserTest, AnUnreadableFileIsARefusedPermission)
         GTEST_SKIP() << "permissions are not enforced for this user";
     const PivaroError e = CatchError([&] { parser_.Parse(path); });
     EXPECT_EQ(e.Number, 70);
-    EXPECT_EQ(e.Description, QStringLiteral("Permission refusée"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible de lire le fichier", path, 70));
     EXPECT_EQ(e.Source, Trace({"CsvParser.Parse (line 60)", "Pivaro"}));
 }
 

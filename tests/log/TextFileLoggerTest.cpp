@@ -13,6 +13,7 @@ namespace pivaro {
 namespace {
 
 using testing::CatchError;
+using testing::FileFailure;
 using testing::Trace;
 
 class TextFileLoggerTest : public ::testing::Test
@@ -182,7 +183,7 @@ TEST(TextFileLogger, AReportThatCannotBeCreatedFailsInFrench)
         TextFileLogger logger;
         const PivaroError e = CatchError([&] { logger.SetFilename(c.path); });
         EXPECT_EQ(e.Number, c.number);
-        EXPECT_EQ(e.Description, PlatformErrorDescription(c.number));
+        EXPECT_EQ(e.Description, FileFailure("Impossible d'écrire le fichier", c.path, c.number));
         EXPECT_EQ(e.Source, Trace({"TextFileLogger.SetFilename (line 40)", "Pivaro"}));
     }
 }
@@ -197,7 +198,7 @@ TEST(TextFileLogger, AFailedWriteReachesTheCodeThatRaisedTheEvent)
     logger.SetEvents(evts);
     const PivaroError e = CatchError([&] { evts->raise_LogInfo(QString(), QStringLiteral("x")); });
     EXPECT_EQ(e.Number, 61);
-    EXPECT_EQ(e.Description, QStringLiteral("Disque plein"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible d'écrire le fichier", QStringLiteral("/dev/full"), 61));
     EXPECT_EQ(e.Source, Trace({"TextFileLogger.Write (line 50)", "Pivaro"}));
 }
 

@@ -160,7 +160,7 @@ TEST(TiersFormats, PostcodesAndSiretOfFrance)
     const struct
     {
         const char* text;
-        bool postcode, siret, siretKey;
+        bool postcode, siret, siretKey, siren = false;
     } cases[] = {
         {"35000", true, false, false},
         {"3500", false, false, false},
@@ -174,6 +174,9 @@ TEST(TiersFormats, PostcodesAndSiretOfFrance)
         {"7328293200007A", false, false, false},
         {"35600000049837", false, true, true}, // La Poste: digit sum a multiple of five, Luhn wrong
         {"35600000049838", false, true, false},
+        {"732829320", false, false, false, true},
+        {"73282932", false, false, false, false},
+        {"73282932A", false, false, false, false},
         {"", false, false, false},
     };
     for (const auto& c : cases) {
@@ -182,6 +185,7 @@ TEST(TiersFormats, PostcodesAndSiretOfFrance)
         EXPECT_EQ(TiersFormats::IsFrenchPostcode(text), c.postcode);
         EXPECT_EQ(TiersFormats::IsSiret(text), c.siret);
         EXPECT_EQ(TiersFormats::HasValidSiretKey(text), c.siretKey);
+        EXPECT_EQ(TiersFormats::IsSiren(text), c.siren);
     }
 }
 

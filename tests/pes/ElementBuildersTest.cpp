@@ -215,4 +215,28 @@ TEST_F(ElementBuilders, EveryCutTextKeepsItsFirstCharactersUpToTheLimit)
     }
 }
 
+// The texts cut in a document: the warning counts them and names the earliest
+// by the statement's line, whatever order the invoices were written in.
+TEST(CutTexts, OneWarningNamesTheEarliestCut)
+{
+    XmlText out;
+    PesXmlElements::Writer writer;
+    EXPECT_EQ(writer.Cuts().Warning(QStringLiteral("r.csv")), QString());
+
+    Releve releve;
+    releve.Numero = QString(30, QLatin1Char('N'));
+    writer.WriteReleveHeader(out, releve);
+    EXPECT_EQ(writer.Cuts().Warning(QStringLiteral("r.csv")),
+              QStringLiteral("Fichier r.csv : 1 texte coupé à la longueur que le format PES lui permet, le premier "
+                             "dans l'en-tête du relevé (NumeroReleve : 30 caractères, 25 gardés)."));
+
+    PesXmlElements::CutTexts cuts;
+    cuts.Add(9, "Libelle", 150, 100);
+    cuts.Add(4, "Nom", 45, 40);
+    cuts.Add(7, "Ville", 50, 38);
+    EXPECT_EQ(cuts.Warning(QStringLiteral("r.csv")),
+              QStringLiteral("Fichier r.csv : 3 textes coupés à la longueur que le format PES leur permet, le premier "
+                             "à la ligne 4 (Nom : 45 caractères, 40 gardés)."));
+}
+
 } // namespace

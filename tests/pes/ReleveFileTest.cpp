@@ -21,6 +21,7 @@ using namespace pivaro;
 using pivaro::testing::CatchError;
 using pivaro::testing::Confinement;
 using pivaro::testing::ExpectValidPesFile;
+using pivaro::testing::FileFailure;
 using pivaro::testing::RanElsewhere;
 using pivaro::testing::ReadFile;
 using pivaro::testing::SmallFileSystem;
@@ -168,7 +169,7 @@ TEST_F(ReleveFile, MissingFolderIsPathNotFound)
     const QString path = PathOf(QStringLiteral("absent/out.xml"));
     const PivaroError e = ErrorOfBuild(Releve(), path);
     EXPECT_EQ(e.Number, 76);
-    EXPECT_EQ(e.Description, QStringLiteral("Chemin d'accès introuvable"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible d'écrire le fichier", path, 76));
     EXPECT_EQ(e.Source, QStringLiteral("PESXmlProducer.BuildReleveFile (line 20)\r\nPivaro"));
     EXPECT_TRUE(FilesInDir().isEmpty());
 }
@@ -192,7 +193,7 @@ TEST_F(ReleveFile, ReadOnlyFolderIsPermissionDenied)
     const PivaroError e = ErrorOfBuild(Releve(), path);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(e.Number, 70);
-    EXPECT_EQ(e.Description, QStringLiteral("Permission refusée"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible d'enregistrer le fichier", path, 70));
     EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.xml")});
 }
@@ -217,7 +218,7 @@ TEST_F(ReleveFile, FullDiskIsDiskFullAndLeavesNoPartialFile)
 
     const PivaroError e = ErrorOfBuild(releve, path);
     EXPECT_EQ(e.Number, 61);
-    EXPECT_EQ(e.Description, QStringLiteral("Disque plein"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible d'écrire le fichier", path, 61));
     EXPECT_TRUE(e.Source.startsWith(QStringLiteral("PESXmlProducer.BuildReleveFile (line 30)\r\n"
                                                    "PESXmlProducer.BuildReleveInFile (line 70)")))
         << e.Source.toStdString();

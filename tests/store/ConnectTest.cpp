@@ -14,6 +14,7 @@ namespace pivaro {
 namespace {
 
 using testing::CatchError;
+using testing::FileFailure;
 using testing::NewTiers;
 using testing::RawDatabase;
 using testing::ReadFile;
@@ -35,7 +36,7 @@ TEST_F(ConnectTest, MissingFileFailsAndIsNotCreated)
     const QString missing = dir.filePath(QStringLiteral("pivaro.mdb"));
     const PivaroError e = CatchError([&] { connection.Connect(missing); });
     EXPECT_EQ(e.Number, 53);
-    EXPECT_EQ(e.Description, QStringLiteral("Fichier introuvable"));
+    EXPECT_EQ(e.Description, FileFailure("Impossible de lire le fichier", missing, 53));
     EXPECT_EQ(TraceLines(e).first(), QStringLiteral("Connection.Connect (line 20)"));
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_FALSE(connection.IsConnected());

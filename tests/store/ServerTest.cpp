@@ -5,7 +5,9 @@
 #include "store/DeskSettings.h"
 #include "store/PgDatabase.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
@@ -15,6 +17,7 @@ namespace {
 
 using testing::CatchError;
 using testing::NewTiers;
+using testing::ReadFile;
 using testing::ServerDatabase;
 using testing::ServerDesk;
 using testing::TestServerHost;
@@ -62,15 +65,102 @@ INSTANTIATE_TEST_SUITE_P(
                 "host=srv dbname=pivaro user=compta sslmode=verify-full", nullptr},
         IniCase{"Quoted", "[ReferentielPartage]\nConnexion=\"host=srv, dbname=pivaro\"\n", "host=srv, dbname=pivaro",
                 nullptr},
+        // libpq's several hosts: QSettings reads the commas as a list, which comes back whole.
+        IniCase{"SeveralHosts", "[ReferentielPartage]\nConnexion=host=db1,db2 dbname=pivaro\n",
+                "host=db1,db2 dbname=pivaro", nullptr},
         IniCase{"Uri", "[ReferentielPartage]\nConnexion=postgresql://compta@srv/pivaro\n",
                 "postgresql://compta@srv/pivaro", nullptr},
         IniCase{"Password", "[ReferentielPartage]\nConnexion=host=srv dbname=pivaro password=secret\n", nullptr,
-                "contient un mot de passe"},
+                "La chaîne de connexion du fichier "},
         IniCase{"PasswordInUri", "[ReferentielPartage]\nConnexion=postgresql://compta:secret@srv/pivaro\n", nullptr,
                 "contient un mot de passe"},
         IniCase{"Empty", "[ReferentielPartage]\nConnexion=\n", nullptr, "est vide"},
-        IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr, "n'est pas valide"}),
+        IniCase{"Unreadable", "[ReferentielPartage]\nConnexion=host=srv dbnam=x\n", nullptr,
+                "La chaîne de connexion du fichier "}),
     [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
+
+// The administrator's machine-wide file and the program folder's own: which one names the server.
+TEST(DeskSettingsFiles, MachineWideFileOfAnInstalledCopyIsReadFirstAndWins)
+{
+    using Origin = Platform::ProgramFolderOrigin;
+    const QByteArray machineServer = "[ReferentielPartage]\nConnexion=host=srv-compta dbname=pivaro\n";
+    const QByteArray userServer = "[ReferentielPartage]\nConnexion=host=srv-essai dbname=pivaro\n";
+    const QByteArray otherGroup = "; du service informatique\n[Autre]\nCle=1\n";
+    const QByteArray password = "[ReferentielPartage]\nConnexion=host=srv-compta password=secret\n";
+    const struct
+    {
+        const char* name;
+        Origin origin;
+        QByteArray machine; // empty: no file
+        QByteArray user;
+        const char* connexion; // nullptr: refused, naming the machine-wide file
+    } cases[] = {
+        {"installed: the administrator's wins", Origin::UserDataFolder, machineServer, userServer,
+         "host=srv-compta dbname=pivaro"},
+        {"installed, no machine-wide file", Origin::UserDataFolder, {}, userServer, "host=srv-essai dbname=pivaro"},
+        {"installed, machine-wide file naming none", Origin::UserDataFolder, otherGroup, userServer,
+         "host=srv-essai dbname=pivaro"},
+        {"installed, the machine-wide file alone",
+         Origin::UserDataFolder,
+         machineServer,
+         {},
+         "host=srv-compta dbname=pivaro"},
+        {"installed, neither: the desk's own database", Origin::UserDataFolder, otherGroup, {}, ""},
+        {"installed, a password in the machine-wide file", Origin::UserDataFolder, password, userServer, nullptr},
+        {"portable copy: its own file only", Origin::ExecutableFolder, machineServer, {}, ""},
+        {"PIVARO_HOME: its own file only", Origin::Environment, machineServer, userServer,
+         "host=srv-essai dbname=pivaro"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString machineFolder = QDir::toNativeSeparators(root.filePath(QStringLiteral("etc")));
+        const QString programFolder = QDir::toNativeSeparators(root.filePath(QStringLiteral("data")));
+        QDir().mkpath(machineFolder);
+        QDir().mkpath(programFolder);
+        const QChar sep = Platform::PathSeparator();
+        if (!c.machine.isEmpty())
+            WriteFile(machineFolder + sep + QStringLiteral("pivaro.ini"), c.machine);
+        if (!c.user.isEmpty())
+            WriteFile(programFolder + sep + QStringLiteral("pivaro.ini"), c.user);
+        const QStringList files = DeskSettings::SettingsFiles({programFolder, c.origin}, machineFolder);
+        ASSERT_FALSE(files.isEmpty());
+        EXPECT_EQ(files.last(), programFolder + sep + QStringLiteral("pivaro.ini"));
+        EXPECT_EQ(files.size(), c.origin == Origin::UserDataFolder ? 2 : 1);
+        if (c.connexion) {
+            EXPECT_EQ(DeskSettings::ServerConnexion(files), QString::fromUtf8(c.connexion));
+            continue;
+        }
+        const PivaroError e = CatchError([&] { DeskSettings::ServerConnexion(files); });
+        EXPECT_TRUE(e.Description.contains(machineFolder + sep + QStringLiteral("pivaro.ini")))
+            << e.Description.toStdString();
+        EXPECT_TRUE(e.Description.contains(QStringLiteral("contient un mot de passe"))) << e.Description.toStdString();
+    }
+}
+
+// The machine-wide file that the Windows installer writes: read back as written, whatever it holds.
+TEST(DeskSettingsWrite, WhatIsWrittenIsReadBackAsItIsAndAPasswordIsRefused)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pivaro.ini"));
+    WriteFile(file, "; an older file, replaced\n[Autre]\nCle=1\n");
+    for (const QString& connexion :
+         {QStringLiteral("host=srv dbname=pivaro sslmode=verify-full"),
+          QStringLiteral("host=srv, dbname=pivaro sslrootcert='C:\\ProgramData\\Pivaro\\ca; racine.crt'"),
+          QStringLiteral("postgresql://compta@srv/pivaro?sslmode=verify-full&application_name=\"poste 1\"")}) {
+        SCOPED_TRACE(connexion.toStdString());
+        DeskSettings::WriteServerConnexion(file, connexion);
+        EXPECT_EQ(DeskSettings::ServerConnexion(file), connexion);
+    }
+    EXPECT_FALSE(QSettings(file, QSettings::IniFormat).contains(QStringLiteral("Autre/Cle")));
+
+    const QString kept = DeskSettings::ServerConnexion(file);
+    const PivaroError e = CatchError(
+        [&] { DeskSettings::WriteServerConnexion(file, QStringLiteral("host=srv dbname=pivaro password=secret")); });
+    EXPECT_TRUE(e.Description.contains(QStringLiteral("contient un mot de passe"))) << e.Description.toStdString();
+    EXPECT_EQ(TraceLines(e).first().left(33), QStringLiteral("DeskSettings.WriteServerConnexion"));
+    EXPECT_EQ(DeskSettings::ServerConnexion(file), kept);
+}
 
 class ServerTest : public ::testing::Test
 {
@@ -140,6 +230,55 @@ TEST_F(ServerTest, LastCsvDirStaysWithTheDesk)
     EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
 }
 
+// A save that writes shared and desk parameters is all of it or nothing: the desk's file gets its part once the
+// server has committed, and none of it when the save is rolled back.
+TEST_F(ServerTest, DeskParametersOfASaveGoToTheDesksFileOnlyWhenTheServerCommits)
+{
+    constexpr Connection::ParamScope kDesk = Connection::ParamScope::Desk;
+    const QString deskFile = desk.Folder() + QStringLiteral("/pivaro-poste.ini");
+    const auto deskFileHolds = [&](const char* text) {
+        return QString::fromUtf8(ReadFile(deskFile)).contains(QString::fromUtf8(text));
+    };
+    {
+        Connection::Transaction rolledBack(connection);
+        connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_a"));
+        connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes/a"), kDesk);
+        // The save sees what it wrote.
+        EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QString(), kDesk), QStringLiteral("/srv/pes/a"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(deskFile));
+    EXPECT_EQ(connection.GetParam(QStringLiteral("XmlFolder"), QStringLiteral("<absent>"), kDesk),
+              QStringLiteral("<absent>"));
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+
+    Connection::Transaction committed(connection);
+    connection.SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_b"));
+    connection.SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes/b"), kDesk);
+    EXPECT_FALSE(QFileInfo::exists(deskFile));
+    committed.Commit();
+    EXPECT_TRUE(deskFileHolds("/srv/pes/b")) << deskFile.toStdString();
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT pe_valeur FROM PARAMETRE")), QStringLiteral("_b"));
+
+    // Out of a save, at once.
+    connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés"), kDesk);
+    EXPECT_TRUE(deskFileHolds("LastCsvDir")) << deskFile.toStdString();
+}
+
+// The desk's own settings file cannot be written (here a folder has its name):
+// the failure names it, and the shared reference is left alone.
+TEST_F(ServerTest, DeskFileThatCannotBeWrittenIsNamed)
+{
+    const QString deskFile = desk.Folder() + QStringLiteral("/pivaro-poste.ini");
+    ASSERT_TRUE(QDir().mkdir(deskFile));
+    const PivaroError e = CatchError([&] {
+        connection.SetParam(QStringLiteral("LastCsvDir"), QStringLiteral("/srv/relevés"), Connection::ParamScope::Desk);
+    });
+    EXPECT_EQ(e.Number, 75);
+    EXPECT_EQ(e.Description, QStringLiteral("Le fichier ") + QDir::toNativeSeparators(deskFile)
+                                 + QStringLiteral(" des paramètres du poste ne peut pas être lu ou écrit."));
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM PARAMETRE")), QStringLiteral("0"));
+}
+
 TEST_F(ServerTest, RowsLockedByAnotherDeskPastTheLockTimeoutSayTheDatabaseIsBusy)
 {
     PgDatabase holder(server.Connexion(), std::chrono::seconds(5));
@@ -169,6 +308,28 @@ TEST_F(ServerTest, LostConnectionFailsTheCallThenTheNextOneConnectsAgain)
     ASSERT_EQ(connection.GetFournisseurs().size(), 1);
 }
 
+// A connection lost inside a transaction: every write after it fails like
+// the first, none is committed on its own after a reconnection, and once the
+// transaction is over the next call connects again.
+TEST_F(ServerTest, LostConnectionInsideATransactionFailsEveryWriteUntilItEnds)
+{
+    {
+        Connection::Transaction transaction(connection);
+        connection.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Dupont")));
+        ASSERT_TRUE(server.Exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                               "datname = '")
+                                + server.Name() + QStringLiteral("' AND pid <> pg_backend_pid()")));
+        for (const char* name : {"Durand", "Martin"}) {
+            SCOPED_TRACE(name);
+            const PivaroError e =
+                CatchError([&] { connection.AddTiers(*NewTiers(TypTiersFournisseur, QString::fromUtf8(name))); });
+            EXPECT_EQ(e.Description, kLost);
+        }
+    }
+    EXPECT_EQ(server.Value(QStringLiteral("SELECT count(*) FROM TIERS")), QStringLiteral("0"));
+    EXPECT_EQ(connection.GetFournisseurs().size(), 0);
+}
+
 TEST_F(ServerTest, MissingTableIsSaidSo)
 {
     ASSERT_TRUE(server.Exec(QStringLiteral("DROP TABLE REFERENTIELPAYS")));
@@ -187,11 +348,13 @@ TEST_F(ServerTest, MissingTableIsSaidSo)
 TEST_F(ServerTest, ARoleWithTheReadmesGrantsDoesADesksWork)
 {
     const QString role = QStringLiteral("poste_") + server.Name();
-    ASSERT_TRUE(server.Exec(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT CONNECT ON DATABASE %2 TO %1; "
-                                           "GRANT USAGE ON SCHEMA public TO %1; "
-                                           "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
-                                           "GRANT SELECT ON referentielpays TO %1")
-                                .arg(role, server.Name())));
+    ASSERT_TRUE(server.Exec(testing::CreateLoginRoleSql(role)
+                            + QStringLiteral("; GRANT CONNECT ON DATABASE %2 TO %1; "
+                                             "GRANT USAGE ON SCHEMA public TO %1; "
+                                             "GRANT SELECT, INSERT, UPDATE, DELETE ON tiers, parametre TO %1; "
+                                             "GRANT SELECT ON referentielpays, versionschema TO %1; "
+                                             "GRANT SELECT, INSERT, UPDATE, DELETE ON releveconverti TO %1")
+                                  .arg(role, server.Name())));
     Connection desk;
     desk.ConnectServer(server.Connexion().replace(QStringLiteral("user=postgres"), QStringLiteral("user=") + role),
                        QString());
@@ -206,6 +369,21 @@ TEST_F(ServerTest, ARoleWithTheReadmesGrantsDoesADesksWork)
     EXPECT_EQ(desk.GetCodeInsee3FromAlpha3(QStringLiteral("DEU")), 109);
     desk.DeleteTiers(*t);
     EXPECT_TRUE(desk.GetFournisseurs().isEmpty());
+    // The register's whole life on a desk: reserved, marked done once renamed, removed from the tab.
+    ReleveConverti releve;
+    releve.Format = QStringLiteral("AMEX");
+    releve.Numero = QStringLiteral("AX1");
+    releve.Sha256 = QString(64, QLatin1Char('a'));
+    releve.DateReleve = QDate(2024, 3, 31);
+    releve.Converti = QDateTime::currentDateTimeUtc();
+    releve.Termine = false;
+    const qint64 id = desk.AddReleveConverti(releve);
+    desk.TermineReleveConverti(id);
+    const ReleveConverti found = desk.FindReleveConverti(QStringLiteral("AMEX"), QStringLiteral("AX1"), QString());
+    EXPECT_EQ(found.Id, id);
+    EXPECT_TRUE(found.Termine);
+    desk.DeleteReleveConverti(id);
+    EXPECT_TRUE(desk.GetRelevesConvertis().isEmpty());
 }
 
 TEST(ServerConnect, RefusedConnectionAndPasswordAreSaidInFrench)
@@ -226,6 +404,31 @@ TEST(ServerConnect, RefusedConnectionAndPasswordAreSaidInFrench)
         [&] { connection.ConnectServer(QStringLiteral("host=") + TestServerHost() + " password=x", QString()); });
     EXPECT_TRUE(password.Description.contains(QStringLiteral("contient un mot de passe")));
     EXPECT_FALSE(connection.IsConnected());
+}
+
+// Through TLS, the server's certificate must be signed by the authority that the connection string names.
+TEST(ServerConnect, TlsConnectsWithTheServersAuthorityOnlyAndARefusalIsSaidInFrench)
+{
+    const ServerDatabase server;
+    const QString database = QStringLiteral(" dbname=") + server.Name() + QStringLiteral(" user=postgres");
+    Connection trusted;
+    trusted.ConnectServer(testing::TestServerTlsAddress(testing::TestServerRootCertificate()) + database, QString());
+    EXPECT_TRUE(trusted.IsConnected());
+
+    Connection other;
+    const PivaroError refused = CatchError([&] {
+        other.ConnectServer(testing::TestServerTlsAddress(testing::TestServerWrongRootCertificate()) + database,
+                            QString());
+    });
+    EXPECT_EQ(refused.Number, 14);
+    EXPECT_TRUE(refused.Description.startsWith(QStringLiteral("Le serveur de la base de données de référence (serveur "
+                                                              "127.0.0.1, base ")
+                                               + server.Name()
+                                               + QStringLiteral(") refuse la connexion ou ne répond pas : ")))
+        << refused.Description.toStdString();
+    EXPECT_TRUE(refused.Description.contains(QStringLiteral("certificate verify failed")))
+        << refused.Description.toStdString();
+    EXPECT_FALSE(other.IsConnected());
 }
 
 // pivaro-initdb on a server, as an administrator runs it.
@@ -252,12 +455,20 @@ TEST_F(ServerInitdb, CopiesEveryPartyAndParameterOfAFileAndRefusesASecondTime)
     file.AddEmetteurEtCollectivite();
     Connection::Shared().SetParam(QStringLiteral("CsvSuffix"), QStringLiteral("_fait"));
     Connection::Shared().SetParam(QStringLiteral("XmlFolder"), QStringLiteral("/srv/pes"));
+    ReleveConverti converted;
+    converted.Format = QStringLiteral("BNP");
+    converted.Numero = QStringLiteral("0042");
+    converted.DateReleve = QDate(2024, 3, 31);
+    converted.Sha256 = QString(64, QLatin1Char('e'));
+    converted.TotalTTC = Amount::FromCents(-1050);
+    converted.Converti = QDateTime(QDate(2024, 4, 2), QTime(8, 15), Qt::UTC);
+    Connection::Shared().AddReleveConverti(converted);
     const QList<TiersPtr> before = Connection::Shared().GetFournisseurs();
     Connection::Shared().Disconnect();
 
     EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
-              QStringLiteral("Référentiel partagé créé. Copiés de ") + file.File()
-                  + QStringLiteral(" : 4 tiers, 2 paramètres."));
+              QStringLiteral("Référentiel partagé créé. Copiés de ") + QDir::toNativeSeparators(file.File())
+                  + QStringLiteral(" : 4 tiers, 2 paramètres, 1 relevé(s) converti(s)."));
 
     Connection copy;
     ServerDesk desk(empty, copy);
@@ -268,6 +479,11 @@ TEST_F(ServerInitdb, CopiesEveryPartyAndParameterOfAFileAndRefusesASecondTime)
     EXPECT_EQ(copy.GetEmetteur()->Nom, QStringLiteral("Banque Emettrice"));
     EXPECT_EQ(copy.GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_fait"));
     EXPECT_EQ(copy.GetCodeInsee3FromAlpha3(QStringLiteral("DEU")), 109);
+    // What the desk converted stays converted.
+    const ReleveConverti copied = copy.FindReleveConverti(QStringLiteral("BNP"), QStringLiteral("0042"), QString());
+    EXPECT_EQ(copied.DateReleve, converted.DateReleve);
+    EXPECT_EQ(copied.TotalTTC, converted.TotalTTC);
+    EXPECT_EQ(copied.Converti, converted.Converti);
     // New rows take identities after the copied ones.
     EXPECT_GT(copy.AddTiers(*NewTiers(TypTiersFournisseur, QStringLiteral("Nouveau"))), cfi->InternalId);
 
@@ -284,7 +500,7 @@ TEST_F(ServerInitdb, CreatesAnEmptyReferenceOnceTablesAreThereAndRefusesAPasswor
     EXPECT_GT(empty.Value(QStringLiteral("SELECT count(*) FROM REFERENTIELPAYS")).toInt(), 200);
     // An empty reference may still take the copy of a file.
     EXPECT_EQ(Run({QStringLiteral("--server"), empty.Connexion(), QStringLiteral("--copy-from"), file.File()}, 0),
-              QStringLiteral("Référentiel partagé créé. Copiés de ") + file.File()
+              QStringLiteral("Référentiel partagé créé. Copiés de ") + QDir::toNativeSeparators(file.File())
                   + QStringLiteral(" : 0 tiers, 0 paramètres."));
 
     EXPECT_TRUE(Run({QStringLiteral("--server"), empty.Connexion() + QStringLiteral(" password=secret")}, 1)

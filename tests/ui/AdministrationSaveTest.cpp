@@ -1,4 +1,5 @@
 // What Ok stores, all of it or nothing, and the ways out of the window.
+#include "app/Parameters.h"
 #include "common/SqliteTool.h"
 #include "common/TemporaryDatabase.h"
 #include "common/TestServer.h"
@@ -145,6 +146,72 @@ TEST_F(AdministrationSaveTest, NameTakenByAnotherDeskMeanwhileRefusesOkUntilCorr
     window.reset();
 }
 
+// Ok writes a parameter only when the user changed it: a default stays a
+// default, and the desk's output folder never goes into the shared table.
+TEST_F(AdministrationSaveTest, OkStoresOnlyTheParametersTheUserChanged)
+{
+    db.AddEmetteurEtCollectivite();
+    Open();
+    ShowTab(frmAdministration::TabParametres);
+    Type(Field(QStringLiteral("fldParamSuffix")), QStringLiteral("_vu"));
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(Param(QStringLiteral("CsvSuffix")), QStringLiteral("_vu"));
+    EXPECT_EQ(Param(QStringLiteral("XmlFolder")), QStringLiteral("<absent>"));
+    EXPECT_EQ(Param(QStringLiteral("LogViewer")), QStringLiteral("<absent>"));
+
+    const QString before = Tables();
+    Open();
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(Tables(), before);
+
+    Open();
+    const QString pes = QDir::toNativeSeparators(Home() + QStringLiteral("/PES"));
+    Type(XmlFolder()->TextBox(), pes);
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(Param(QStringLiteral("XmlFolder")), pes);
+    EXPECT_EQ(Param(QStringLiteral("LogViewer")), QStringLiteral("<absent>"));
+}
+
+TEST_F(AdministrationSaveTest, OnAServerTheXmlFolderIsTheDesksOwn)
+{
+    Connection::Shared().Disconnect();
+    const ServerDatabase server;
+    const ServerDesk desk(server);
+    qputenv("PIVARO_HOME", desk.Folder().toLocal8Bit());
+    StoreEmetteurEtCollectivite(Connection::Shared());
+    // Left by an earlier version's Ok on another desk: the path of that user's profile.
+    ASSERT_TRUE(server.Exec(
+        QStringLiteral("INSERT INTO parametre (pe_cle, pe_valeur) VALUES ('XmlFolder', '/home/autre/pivaro/Xml')")));
+    const auto shared = [&] { return server.Psql(QStringLiteral("SELECT * FROM parametre ORDER BY pe_cle")); };
+    const QString sharedBefore = shared();
+    const QString deskFile = desk.Folder() + QStringLiteral("/pivaro-poste.ini");
+
+    Open();
+    ShowTab(frmAdministration::TabParametres);
+    EXPECT_EQ(XmlFolder()->text(), QDir::toNativeSeparators(desk.Folder() + QStringLiteral("/Xml")));
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(shared(), sharedBefore);
+    EXPECT_FALSE(QFileInfo::exists(deskFile));
+
+    Open();
+    const QString pes = QDir::toNativeSeparators(desk.Folder() + QStringLiteral("/PES"));
+    Type(XmlFolder()->TextBox(), pes);
+    Ok();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(shared(), sharedBefore);
+    EXPECT_EQ(Parameters().XmlFolder(), pes);
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(deskFile)).contains(QStringLiteral("XmlFolder="))) << deskFile.toStdString();
+    // Another desk keeps its own default.
+    Connection other;
+    const ServerDesk otherDesk(server, other);
+    EXPECT_EQ(Parameters(other).XmlFolder(), Parameters::DefaultXmlFolder());
+    window.reset();
+}
+
 TEST_F(AdministrationSaveTest, PartyWithoutNameIsNeverStored)
 {
     db.AddEmetteurEtCollectivite();
@@ -261,7 +328,7 @@ TEST_F(AdministrationSaveTest, PostcodeAndSiretOfWhatTheUserTypes)
             EXPECT_TRUE(ui.shown.empty()) << Shown().join(QLatin1Char('\n')).toStdString();
             EXPECT_FALSE(IsOpen());
         } else {
-            EXPECT_EQ(Shown(), QStringList{c.refusal});
+            ASSERT_EQ(Shown(), QStringList{c.refusal});
             EXPECT_EQ(ui.shown[0].caption, QStringLiteral("Saisie incorrecte"));
             EXPECT_TRUE(IsOpen());
             EXPECT_TRUE(Field(QString::fromUtf8(c.focused))->hasFocus());
@@ -302,6 +369,31 @@ TEST_F(AdministrationSaveTest, StoredValuesLeftAsTheyAreAreNotChecked)
     EXPECT_TRUE(ui.questions.isEmpty());
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Connection::Shared().GetEmetteur()->Adresse().Ville, QStringLiteral("Vannes"));
+}
+
+// A stored foreign party whose country becomes France, or is cleared: its
+// foreign postcode, left as it is, now has to be a French one.
+TEST_F(AdministrationSaveTest, CountryChangedToFranceChecksTheStoredPostcode)
+{
+    const TiersPtr issuer =
+        db.Add(TypTiersEmetteur, QStringLiteral("Bank of London"), QStringLiteral("123"), QStringLiteral("B 1"));
+    issuer->InternalId = Connection::Shared().GetEmetteur()->InternalId;
+    issuer->Adresse().CP = QStringLiteral("SW1A 1AA");
+    issuer->Adresse().CodePays = 132;
+    Connection::Shared().UpdateTiers(*issuer);
+    db.Add(TypTiersCollectivite, QStringLiteral("Commune"), QStringLiteral("22222222222222"), QString());
+    for (const char* pays : {"100", ""}) {
+        SCOPED_TRACE(std::string("country '") + pays + "'");
+        ui.shown.clear();
+        Open();
+        Type(Field(QStringLiteral("fldPaysEmetteur")), QString::fromUtf8(pays));
+        Ok();
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("Le code postal de l'émetteur de la carte achat n'est pas valide "
+                                                      ": en France, un code postal compte cinq chiffres.")});
+        EXPECT_TRUE(IsOpen());
+        EXPECT_EQ(Connection::Shared().GetEmetteur()->Adresse().CodePays, 132);
+        window.reset();
+    }
 }
 
 // ---- Leaving the window ----

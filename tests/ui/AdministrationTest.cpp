@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -56,8 +57,17 @@ TEST_F(AdministrationTest, TabsComeInTheirOrder)
     // Each with its Alt+letter.
     EXPECT_EQ(captions, QStringList({QStringLiteral("&Rapports de conv."), QStringLiteral("&Emetteur carte achat"),
                                      QStringLiteral("&Débiteur (collectivité)"), QStringLiteral("&Centres financiers"),
-                                     QStringLiteral("&Fournisseurs"), QStringLiteral("&Paramètres")}));
+                                     QStringLiteral("&Fournisseurs"), QStringLiteral("&Paramètres"),
+                                     QStringLiteral("Relev&és")}));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Administration Pivaro"));
+}
+
+TEST_F(AdministrationTest, ParametersPageHasOneControlPerAltLetter)
+{
+    Open();
+    ShowTab(frmAdministration::TabParametres);
+    const QStringList owners = ExpectEachAltLetterOnce(*window);
+    EXPECT_TRUE(owners.contains(QStringLiteral("Parcourir"))) << owners.join(',').toStdString();
 }
 
 // ---- Its size and place ----
@@ -122,6 +132,25 @@ TEST_F(AdministrationTest, ReopensWhereItWasLeft)
     }
 }
 
+// The user's INI file that Qt would name for the program (on Windows, whose names ignore letter case, the
+// desk's own pivaro.ini) is the administrator's: the window's place goes elsewhere and leaves it as written.
+TEST_F(AdministrationTest, WindowsPlaceLeavesTheSettingsFileOfTheDeskAsWritten)
+{
+    const QString deskFile = userSettings.filePath(QStringLiteral("pivaro/pivaro.ini"));
+    const QByteArray written =
+        "; poste de la comptabilité\n[ReferentielPartage]\nConnexion=\"host=srv dbname=pivaro\"\n";
+    ASSERT_TRUE(QDir(userSettings.path()).mkpath(QStringLiteral("pivaro")));
+    WriteFile(deskFile, written);
+    Open();
+    window->close();
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(QString::fromUtf8(ReadFile(deskFile)), QString::fromUtf8(written));
+    EXPECT_TRUE(Platform::WindowSettings()->contains(QStringLiteral("frmAdministration/geometry")));
+#ifndef _WIN32
+    EXPECT_EQ(Platform::WindowSettings()->fileName(), userSettings.filePath(QStringLiteral("pivaro/fenetres.conf")));
+#endif
+}
+
 TEST_F(AdministrationTest, ReopensMaximisedWhenLeftMaximised)
 {
     Open();
@@ -149,7 +178,8 @@ TEST_F(AdministrationTest, PlaceOffEveryScreenIsBroughtBackOnScreen)
         << frame.x() << "," << frame.y();
 }
 
-// The parameters are stored; the issuer and the public body, left without a name, are not.
+// The issuer and the public body, left without a name, are not stored; nor
+// the parameters left as they were shown, whose defaults stay defaults.
 TEST_F(AdministrationTest, EmptyDatabaseOkStoresOnceTheWarningIsConfirmed)
 {
     Open();
@@ -168,7 +198,8 @@ TEST_F(AdministrationTest, EmptyDatabaseOkStoresOnceTheWarningIsConfirmed)
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(Connection::Shared().GetEmetteur(), nullptr);
     EXPECT_EQ(Connection::Shared().GetCollectivite(), nullptr);
-    EXPECT_EQ(Connection::Shared().GetParam(QStringLiteral("CsvSuffix"), QString()), QStringLiteral("_conv"));
+    for (const char* key : {"XmlFolder", "CsvSuffix", "LogViewer"})
+        EXPECT_EQ(Param(QString::fromUtf8(key)), QStringLiteral("<absent>")) << key;
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -579,7 +610,7 @@ TEST_F(AdministrationTest, TheKeyboardAloneReachesTheTabsAndTheButtons)
     Button(QStringLiteral("butOk"))->setFocus();
     QTest::keyClick(Button(QStringLiteral("butOk")), Qt::Key_Return);
     EXPECT_FALSE(IsOpen());
-    EXPECT_NE(Param(QStringLiteral("XmlFolder")), QStringLiteral("<absent>"));
+    EXPECT_TRUE(ui.answers.empty()); // Ok asked its question, then saved
 }
 
 TEST_F(AdministrationTest, RemovingTheOnlyCfiHidesThePanelAndDeletesItOnlyOnOk)
@@ -720,6 +751,7 @@ TEST_F(AdministrationTest, TwoCfisWithOneNumberStopOkWithBothNames)
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Le CFI 'CFI Sud' porte le même numéro (100) que le CFI 'CFI Nord' "
                                                   "déjà présent dans le référentiel. Vous devez lui spécifier un "
                                                   "autre numéro.")});
+    ASSERT_FALSE(ui.shown.empty());
     EXPECT_TRUE(ui.shown[0].trace.isEmpty());
     EXPECT_TRUE(IsOpen());
     EXPECT_EQ(Names(Connection::Shared().GetCFIs()), QStringList{QStringLiteral("CFI Nord")});
@@ -951,6 +983,8 @@ TEST_F(AdministrationTest, EveryTabLayoutFits)
         {frmAdministration::TabFournisseurs, {TypTiersFournisseur, supplier, QString()}}};
     ASSERT_TRUE(QDir().mkpath(Home() + QStringLiteral("/Logs")));
     WriteFile(Home() + QStringLiteral("/Logs/Conversion_1.log"), QByteArray("Conversion\r\n"));
+    // With the company directory's buttons; nothing here asks it.
+    Connection::Shared().SetParam(QStringLiteral("AnnuaireUrl"), QStringLiteral("http://127.0.0.1:9"));
     AtDefaultAndLargerFont([&] {
         for (const bool enlarged : {false, true}) {
             SCOPED_TRACE(enlarged ? "enlarged" : "as it opens");

@@ -2,6 +2,8 @@
 #include "app/Program.h"
 #include "base/LibErrors.h"
 #include "base/StopRequest.h"
+#include "ui/LayoutCheck.h"
+#include "ui/MessageText.h"
 #include "ui/UiTestSupport.h"
 #include "ui/frmAdministration.h"
 #include "ui/frmMain.h"
@@ -214,6 +216,24 @@ TEST_F(QtUserInterfaceTest, MessagesAndQuestionsAreMessageBoxes)
     windows.ShowMessage(QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]"), UserInterface::Icon::Critical,
                         QStringLiteral("pivaro"));
     EXPECT_EQ(text, QStringLiteral("UTILISATION : pivaro [/a | /c csv_path]"));
+}
+
+// A message that names a long path shows it whole, wrapped, at a larger font and scale too.
+TEST_F(QtUserInterfaceTest, MessageBoxLayoutFitsALongPath)
+{
+    const QString message = QStringLiteral("Aucun programme n'a pu ouvrir le fichier C:\\users\\comptabilite\\AppData\\"
+                                           "Roaming\\Pivaro\\Logs\\RAPPORT_2027-01-02_001.html.");
+    AtDefaultAndLargerFont([&] {
+        QString shown;
+        OnNextModal([&](QWidget* modal) {
+            auto* box = static_cast<QMessageBox*>(modal);
+            shown = box->text();
+            ExpectLayoutFits(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        windows.ShowMessage(message, UserInterface::Icon::Critical, QStringLiteral("pivaro"));
+        EXPECT_EQ(MessageText::Plain(shown), message);
+    });
 }
 
 // Enter saves, Escape goes back to the window, Non is a button of its own.

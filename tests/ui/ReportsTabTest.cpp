@@ -1,5 +1,6 @@
 #include "ui/ReportsTab.h"
 #include "base/Windows1252.h"
+#include "common/ErrorExpectations.h"
 #include "ui/AdministrationSupport.h"
 
 #include <QDir>
@@ -218,7 +219,9 @@ TEST_F(ReportsTabTest, ReportGoneMeanwhileIsShownAndTheOthersStayDeleted)
     ui.answers = {true};
     Tool(ReportsTab::kSupprimer);
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.shown[0].message, QStringLiteral("Fichier introuvable (53)"));
+    EXPECT_EQ(ui.shown[0].message, FileFailure("Impossible de supprimer le fichier",
+                                               logs + QStringLiteral("/RAPPORT_2024-03-01_002.LOG"), 53)
+                                       + QStringLiteral(" (53)"));
     EXPECT_EQ(ReportFiles(), QStringList{QStringLiteral("RAPPORT_2024-03-01_003.LOG")});
     EXPECT_EQ(Count(), 2);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the window tests: a program folder with its reference database,
 // and a way to act on a modal window from inside its own event loop.
+#include "base/Platform.h"
 #include "common/RecordingUserInterface.h"
 #include "common/TemporaryDatabase.h"
 #include "common/TestFiles.h"
@@ -19,16 +20,17 @@
 
 namespace pivaro::testing {
 
-// Runs `action` on the next modal window, once it is shown; fails the test
-// when none opens within five seconds.
-inline void OnNextModal(std::function<void(QWidget*)> action)
+// Runs `action` on the next modal window (the next one of that object name
+// when `name` is given), once it is shown; fails the test when none opens
+// within five seconds.
+inline void OnNextModal(std::function<void(QWidget*)> action, const QString& name = QString())
 {
     auto* timer = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, action, clock] {
+    QObject::connect(timer, &QTimer::timeout, [timer, action, clock, name] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        if (modal && modal->isVisible() && (name.isEmpty() || modal->objectName() == name)) {
             timer->stop();
             timer->deleteLater();
             action(modal);
@@ -51,6 +53,11 @@ protected:
     {
         qputenv("PIVARO_HOME", db.Folder().toLocal8Bit());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
+        // Windows keeps them in the registry, which no path moves.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings.path());
+        Platform::WindowSettings()->clear();
+        // No window test reaches the real company directory: those of the directory turn it on, on a local server.
+        Connection::Shared().SetParam(QStringLiteral("AnnuaireUrl"), QString());
     }
     void TearDown() override { qunsetenv("PIVARO_HOME"); }
 
@@ -78,5 +85,17 @@ public slots:
 private:
     QString scheme_;
 };
+
+// The Alt letters that `window` answers to as it is shown: its visible
+// buttons' and labels' captions (a label's letter goes to its buddy) and its
+// tab bars' tabs, each with the accessible name of what it belongs to.
+struct AltLetter
+{
+    QString letter; // upper case
+    QString owner;
+};
+QList<AltLetter> VisibleAltLetters(const QWidget& window);
+// Expects each of those letters to belong to one control only; gives the owners.
+QStringList ExpectEachAltLetterOnce(const QWidget& window);
 
 } // namespace pivaro::testing

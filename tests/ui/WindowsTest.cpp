@@ -47,7 +47,9 @@ TEST_F(WindowsTest, FixedFramesAndAccessibleNamesOnEveryControl)
         EXPECT_EQ(window->objectName(), QString::fromUtf8(name));
         EXPECT_FALSE(window->windowTitle().isEmpty());
         EXPECT_EQ(window->minimumSize(), window->maximumSize());
-        EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+        // The main window alone goes to the task bar when minimised.
+        EXPECT_EQ(bool(window->windowFlags() & Qt::WindowMinimizeButtonHint), window->objectName() == "frmMain");
         // The window's controls, and the named parts of ours (not those of Qt's own widgets).
         for (const QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             EXPECT_FALSE(control->objectName().isEmpty()) << control->metaObject()->className();

@@ -1,8 +1,12 @@
 #include "ui/frmAbout.h"
 #include "ui/LayoutCheck.h"
 #include "ui/LinkLabel.h"
+#include "ui/ShippedDocument.h"
 #include "ui/UiTestSupport.h"
 #include "ui/UserGuide.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QLabel>
 #include <QPushButton>
@@ -92,6 +96,18 @@ TEST_F(AboutTest, MailLinkOpensTheMailAddressAndRestoresThePointer)
     EXPECT_EQ(ui.shown[0].message, QStringLiteral("Aucun programme de messagerie n'a pu être ouvert. Écrivez à "
                                                   "support@atelier.example.\n")
                                        + UserGuide::WhereItIs());
+}
+
+TEST_F(AboutTest, LicencesLinkOpensTheLicencesFileShippedWithTheProgram)
+{
+    EXPECT_EQ(Text("lblLicences"), QStringLiteral("Licences"));
+    UrlRecorder files(QStringLiteral("file"));
+    QTest::mouseClick(about.findChild<LinkLabel*>(QStringLiteral("lblLicences")), Qt::LeftButton);
+    ASSERT_EQ(files.urls.size(), 1);
+    const QString opened = files.urls.first().toLocalFile();
+    EXPECT_EQ(QDir::toNativeSeparators(opened), ShippedDocument::Find(QStringLiteral("licences.txt")));
+    EXPECT_TRUE(QFileInfo(opened).isFile()) << opened.toStdString();
+    EXPECT_TRUE(ui.shown.empty());
 }
 
 TEST_F(AboutTest, OkCloses)

@@ -2,11 +2,15 @@
 #include "app/PivaroConverter.h"
 #include "app/Program.h"
 #include "base/Platform.h"
+#include "common/HttpTestServer.h"
+#include "ui/DirectoryFixtures.h"
 #include "ui/FolderBrowser.h"
 #include "ui/LayoutCheck.h"
 #include "ui/LinkLabel.h"
 #include "ui/QtUserInterface.h"
+#include "ui/RegisterTab.h"
 #include "ui/UiTestSupport.h"
+#include "ui/frmAdministration.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -21,8 +25,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <sqlite3.h>
 
 #include <memory>
@@ -346,6 +352,23 @@ TEST_F(ConversionWindowTest, EnterPressesTheFocusedButtonAndTheFocusComesBackAft
     EXPECT_EQ(Reports().size(), 2);
 }
 
+TEST_F(ConversionWindowTest, EveryButtonHasItsOwnAltLetterAndAltIBrowses)
+{
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    int dialogs = 0;
+    Folder()->SetFolderDialog([&](QWidget*, const QString&, const QString&) {
+        ++dialogs;
+        return QString();
+    });
+    const QStringList owners = ExpectEachAltLetterOnce(*window);
+    EXPECT_TRUE(owners.contains(QStringLiteral("Parcourir"))) << owners.join(',').toStdString();
+
+    QTest::keyClick(Folder()->TextBox(), Qt::Key_I, Qt::AltModifier);
+    // A mnemonic presses its button as a click that is seen, a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs == 1; }, 3000));
+}
+
 // An empty viewer is the platform's own.
 TEST_F(ConversionWindowTest, ReportLinkWithAnEmptyViewerOpensThePlatformViewer)
 {
@@ -618,6 +641,134 @@ TEST_F(ConversionWindowTest, AfterTheSamplesRunEachFileHasItsRowAndTheMissingSup
     EXPECT_EQ(Label("imgSummary")->accessibleName(), QStringLiteral("Réussite"));
     EXPECT_TRUE(window->findChildren<LinkLabel*>(QStringLiteral("lblCompleter")).isEmpty());
     EXPECT_EQ(QDir(Home() + QStringLiteral("/Xml")).entryList(QDir::Files).size(), 3);
+}
+
+// A statement converted already, copied under another name: its row says why and
+// leads to the register, where the first one is removed; then it converts.
+TEST_F(ConversionWindowTest, ACopyOfAConvertedStatementLeadsToItsRowInTheRegister)
+{
+    LoadSampleReference();
+    const QString folder = Home() + QStringLiteral("/Relevés");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray sample = ReadFile(QStringLiteral(PIVARO_SOURCE_DIR "/samples/AMEX_releve_2024-03.csv"));
+    WriteSettledFile(folder + QStringLiteral("/AMEX_releve_2024-03.csv"), sample);
+    Open();
+    Convert(folder);
+    ASSERT_EQ(Connection::Shared().GetRelevesConvertis().size(), 1);
+    const ReleveConverti first = Connection::Shared().GetRelevesConvertis().first();
+
+    WriteSettledFile(folder + QStringLiteral("/AMEX_releve_2024-03 (1).csv"), sample);
+    Convert(folder);
+    const QList<QLabel*> rows = window->findChildren<QLabel*>(QStringLiteral("lblFichier"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first()->accessibleName().startsWith(
+        QStringLiteral("AMEX_releve_2024-03 (1).csv : non converti. Le fichier AMEX_releve_2024-03 (1).csv est une "
+                       "copie du relevé n° ")
+        + first.Numero))
+        << rows.first()->accessibleName().toStdString();
+    const QList<LinkLabel*> links = window->findChildren<LinkLabel*>(QStringLiteral("lblVoirReleve"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first()->text(), QStringLiteral("Voir le relevé déjà converti"));
+    EXPECT_TRUE(links.first()->isVisible());
+
+    struct
+    {
+        int tab = -1;
+        QString selected;
+        bool offered = false;
+    } seen;
+    OnNextModal([&](QWidget* admin) {
+        seen.tab = admin->findChild<QTabWidget*>(QStringLiteral("tabs"))->currentIndex();
+        auto* list = admin->findChild<QTreeWidget*>(QStringLiteral("lstReleves"));
+        if (!list->selectedItems().isEmpty())
+            seen.selected = list->selectedItems().first()->text(6);
+        ui.answers.push_back(true);
+        QTest::mouseClick(admin->findChild<QWidget*>(RegisterTab::kRetirer), Qt::LeftButton);
+        QTest::mouseClick(admin->findChild<QPushButton*>(QStringLiteral("butCancel")), Qt::LeftButton);
+    });
+    QTest::keyClick(links.first(), Qt::Key_Return);
+    EXPECT_EQ(seen.tab, frmAdministration::TabReleves);
+    EXPECT_EQ(seen.selected, QStringLiteral("AMEX_releve_2024-03.csv"));
+    EXPECT_TRUE(Connection::Shared().GetRelevesConvertis().isEmpty());
+
+    auto* again = window->findChild<QPushButton*>(QStringLiteral("butConvertAgain"));
+    ASSERT_TRUE(again->isVisible());
+    QTest::mouseClick(again, Qt::LeftButton);
+    EXPECT_EQ(Texts(window->findChildren<QLabel*>(QStringLiteral("lblFichier"))),
+              QStringList(QStringLiteral("AMEX_releve_2024-03 (1).csv : converti")));
+    ASSERT_EQ(Connection::Shared().GetRelevesConvertis().size(), 1);
+    EXPECT_TRUE(Connection::Shared().GetRelevesConvertis().first().Fichier.endsWith(
+        QStringLiteral("AMEX_releve_2024-03 (1).csv")));
+}
+
+// The link opens the supplier with the company directory's search already
+// under way for the SIRET the statement gave; the establishment chosen
+// completes it, Ok stores it, and the statement converts.
+TEST_F(ConversionWindowTest, SupplierCompletedFromTheDirectoryLetsTheStatementConvert)
+{
+    LoadSampleReference();
+    HttpTestServer server;
+    server.SetJson(QuincaillerieParSiret());
+    Connection::Shared().SetParam(QStringLiteral("AnnuaireUrl"), server.Url());
+    const QString folder = Home() + QStringLiteral("/Relevés");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteSettledFile(folder + QStringLiteral("/AMEX_releve_2024-04.csv"),
+                     ReadFile(QStringLiteral(PIVARO_SOURCE_DIR "/samples/AMEX_releve_2024-04.csv")));
+    Open();
+    Convert(folder);
+    const QList<LinkLabel*> links = window->findChildren<LinkLabel*>(QStringLiteral("lblCompleter"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first()->text(), QStringLiteral("Compléter le fournisseur Quincaillerie Moderne…"));
+
+    struct
+    {
+        QStringList rows, fields;
+        QString storedAdr1;
+    } seen;
+    const auto field = [](QWidget* admin, const char* name) {
+        return admin->findChild<QLineEdit*>(QLatin1String(name))->text();
+    };
+    OnNextModal(
+        [&](QWidget* directory) {
+            auto* list = directory->findChild<QTreeWidget*>(QStringLiteral("lstAnnuaire"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() > 0; }, 5000));
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                seen.rows.append(list->topLevelItem(i)->text(1) + QLatin1Char(' ') + list->topLevelItem(i)->text(2));
+            OnNextModal(
+                [&](QWidget* admin) {
+                    for (const char* name : {"fldSiretFournisseur", "fldRcsFournisseur", "fldAdr1Fournisseur",
+                                             "fldAdr2Fournisseur", "fldCpFournisseur", "fldVilleFournisseur"})
+                        seen.fields.append(field(admin, name));
+                    for (const TiersPtr& t : Connection::Shared().GetFournisseurs())
+                        if (t->Nom == QLatin1String("Quincaillerie Moderne"))
+                            seen.storedAdr1 = t->Adresse().Adr1;
+                    QTest::mouseClick(admin->findChild<QPushButton*>(QStringLiteral("butOk")), Qt::LeftButton);
+                },
+                QStringLiteral("frmAdministration"));
+            // The statement's street is replaced once the user agrees; then whatever else the reference lacks.
+            ui.answers.push_back(true);
+            ui.answers.push_back(true);
+            QTest::keyClick(list, Qt::Key_Return);
+        },
+        QStringLiteral("frmAnnuaire"));
+    QTest::keyClick(links.first(), Qt::Key_Return);
+
+    ASSERT_EQ(server.Targets().size(), 1);
+    EXPECT_EQ(server.Targets().first(), QByteArray("/search?q=79912345600018&page=1&per_page=25"));
+    EXPECT_EQ(seen.rows, QStringList(QStringLiteral("79912345600018 8 RUE DU PORT, ZONE PORTUAIRE")));
+    EXPECT_EQ(seen.fields, QStringList({QStringLiteral("79912345600018"), QStringLiteral("B 799 123 456"),
+                                        QStringLiteral("8 RUE DU PORT"), QStringLiteral("ZONE PORTUAIRE"),
+                                        QStringLiteral("35400"), QStringLiteral("SAINT-MALO")}));
+    // Before Ok, the reference still held the supplier as the run left it.
+    EXPECT_NE(seen.storedAdr1, QStringLiteral("8 RUE DU PORT"));
+
+    auto* again = window->findChild<QPushButton*>(QStringLiteral("butConvertAgain"));
+    ASSERT_TRUE(again->isVisible());
+    QTest::mouseClick(again, Qt::LeftButton);
+    EXPECT_EQ(Texts(window->findChildren<QLabel*>(QStringLiteral("lblFichier"))),
+              QStringList(QStringLiteral("AMEX_releve_2024-04.csv : converti")));
+    EXPECT_EQ(Label("imgSummary")->accessibleName(), QStringLiteral("Réussite"));
+    EXPECT_EQ(QDir(Home() + QStringLiteral("/Xml")).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(ConversionWindowTest, ArreterStopsTheFileUnderWayAndKeepsTheEarlierPesFile)

@@ -1,7 +1,9 @@
 #include "ui/frmLogMsgBox.h"
 #include "ui/LayoutCheck.h"
+#include "ui/MessageText.h"
 #include "ui/UiTestSupport.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +17,10 @@ namespace {
 using Level = UserInterface::Level;
 
 const QString kTrace = QStringLiteral("frmConversion.butConvert_Click (line 110)\r\nPivaro");
+// A path that the system's line breaking would not cut anywhere.
+const QString kLongPathMessage =
+    QStringLiteral("Aucun programme n'a pu ouvrir le fichier C:\\users\\comptabilite\\AppData\\Roaming\\Pivaro\\"
+                   "Logs\\RAPPORT_2027-01-02_001.html.");
 
 class LogMsgBoxTest : public ::testing::Test
 {
@@ -74,7 +80,7 @@ TEST(LogMsgBox, LayoutFitsAnyMessageAndTheTrace)
     QString longMessage;
     for (int i = 0; i < 40; ++i)
         longMessage += QStringLiteral("Le dossier de sortie est introuvable ");
-    for (const QString& message : {QStringLiteral("Disque plein (61)"), longMessage}) {
+    for (const QString& message : {QStringLiteral("Disque plein (61)"), longMessage, kLongPathMessage}) {
         SCOPED_TRACE(message.left(30).toStdString());
         AtDefaultAndLargerFont([&] {
             for (const bool expanded : {false, true}) {
@@ -121,6 +127,22 @@ TEST_F(LogMsgBoxTest, LongMessagePushesTheButtonsDownInsteadOfBeingCut)
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     EXPECT_GT(Geometry("butOk").top(), label->geometry().bottom());
     EXPECT_EQ(box.height(), Geometry("butOk").bottom() + 1 + 8);
+}
+
+// Wrapped on several lines, whole; read and copied as it is.
+TEST_F(LogMsgBoxTest, LongPathIsWrappedWholeAndCopiedAsItIs)
+{
+    box.Prepare(kLongPathMessage, QString(), Level::Error);
+    box.show();
+    auto* label = box.findChild<QLabel*>(QStringLiteral("lblMessage"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(MessageText::Plain(label->text()), kLongPathMessage);
+    EXPECT_EQ(label->accessibleName(), kLongPathMessage);
+    EXPECT_LE(label->minimumSizeHint().width(), label->width());
+    EXPECT_GE(label->height(), 3 * label->fontMetrics().height());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), kLongPathMessage);
 }
 
 TEST(LogMsgBox, ShowMessageWaitsUntilOkCloses)

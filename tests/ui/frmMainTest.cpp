@@ -94,6 +94,21 @@ TEST_F(MainMenuTest, FourPictureButtonsAndTheAboutLink)
     EXPECT_FALSE(menu->windowIcon().isNull());
 }
 
+// The program's main window goes to the task bar and comes back as it was; it keeps its size.
+TEST_F(MainMenuTest, MenuCanBeMinimisedButNotMaximised)
+{
+    EXPECT_TRUE(menu->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(menu->windowFlags() & Qt::WindowMaximizeButtonHint);
+    const QSize size = menu->size();
+    menu->showMinimized();
+    EXPECT_TRUE(menu->isMinimized());
+    menu->showNormal();
+    EXPECT_FALSE(menu->isMinimized());
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->size(), size);
+    ExpectLayoutFits(menu);
+}
+
 // Controls in sight and texts whole, with the first start's notice or without, at a larger font and scale too.
 TEST_F(MainMenuTest, LayoutFitsWithAndWithoutTheNotice)
 {
