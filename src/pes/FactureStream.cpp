@@ -67,9 +67,11 @@ void FactureStream::Pass()
         done.swap(done_);
         work_.wakeOne();
     }
-    // The rooms of the batches serve again, their buffers grown already.
-    for (Batch& emptied : done)
-        spare_.push_back(std::move(emptied));
+    // The written invoices go here; the rooms of the batches serve again, their buffers grown already.
+    for (Batch& written : done) {
+        written.factures.clear();
+        spare_.push_back(std::move(written));
+    }
     if (spare_.empty()) {
         batch_ = Batch();
     } else {
@@ -132,7 +134,6 @@ void FactureStream::Made(Number number, Batch batch, QMutexLocker<QMutex>& lock)
     if (writing_)
         return; // the thread writing takes it in its turn
     writing_ = true;
-    std::vector<Batch> written;
     for (auto next = made_.find(written_); next != made_.end() && !abandoned_; next = made_.find(written_)) {
         Batch turn = std::move(next->second);
         made_.erase(next);
@@ -153,22 +154,12 @@ void FactureStream::Made(Number number, Batch batch, QMutexLocker<QMutex>& lock)
             failed_ = true;
         }
         ++written_;
-        written.push_back(std::move(turn));
+        --inFlight_;
+        done_.push_back(std::move(turn));
+        if (callerWaits_)
+            room_.wakeOne();
     }
     writing_ = false;
-    if (written.empty())
-        return;
-    // Another thread may write the next batches meanwhile: the handlers are
-    // done with these, and their invoices go here rather than on the caller's thread.
-    lock.unlock();
-    for (Batch& batch : written)
-        batch.factures.clear();
-    lock.relock();
-    inFlight_ -= written.size();
-    for (Batch& batch : written)
-        done_.push_back(std::move(batch));
-    if (callerWaits_)
-        room_.wakeOne();
 }
 
 } // namespace pivaro

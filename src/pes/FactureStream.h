@@ -22,10 +22,9 @@ namespace pivaro {
 // invoices came. Invoices travel in batches; the text of a batch is made by
 // one thread of the pool into the batch's own buffer, then written when every
 // batch before it is, by whichever thread of the pool is free. A few batches
-// at a time are in flight. The thread that wrote a batch lets its invoices go
-// once their handlers ran: the caller only reads and builds, and freeing a
-// statement's invoices costs about as much as building them. The emptied
-// batches come back to the caller, their buffers to serve again.
+// at a time are in flight; they come back once written so that the invoices'
+// memory is given back on the caller's thread, where it was taken, and the
+// batch's buffers serve again.
 class FactureStream
 {
 public:
@@ -44,7 +43,6 @@ public:
     using Make = std::function<void(Batch& batch)>;
     // Writes a made batch, on a thread of the pool, one batch at a time in
     // the order of the invoices; once a batch failed, nothing more is written.
-    // The batch's invoices are let go after it, on that thread.
     using Write = std::function<void(Batch& batch)>;
 
     // `threads` is held to at least one.
@@ -68,8 +66,7 @@ private:
     using Number = std::uint64_t;
     void Run(std::size_t worker);
     // Made: writes it when its turn comes, with every made batch after it
-    // whose turn follows, unless another thread is writing them, then lets the
-    // invoices of those it wrote go. Under the mutex.
+    // whose turn follows, unless another thread is writing them. Under the mutex.
     void Made(Number number, Batch batch, QMutexLocker<QMutex>& lock);
     // Hands the batch being filled over, waiting while enough are in flight.
     void Pass();
@@ -87,8 +84,8 @@ private:
     std::map<Number, Batch> made_;
     Number written_ = 0; // batches written: the number of the next to write
     bool writing_ = false;
-    std::size_t inFlight_ = 0; // handed over, not yet written and let go
-    std::vector<Batch> done_;  // written and emptied, for the caller to fill again
+    std::size_t inFlight_ = 0; // handed over, not yet written
+    std::vector<Batch> done_;  // written, for the caller to drop
     bool closing_ = false;     // nothing more comes: finish what is pending
     std::exception_ptr failure_;
     // Set under the mutex, read without it as well:
@@ -96,7 +93,7 @@ private:
     std::atomic<bool> failed_ = false;
     // The caller's own:
     Batch batch_;
-    std::vector<Batch> spare_; // emptied batches
+    std::vector<Batch> spare_; // written batches' rooms, emptied
     std::vector<std::unique_ptr<QThread>> threads_;
 };
 

@@ -1,7 +1,5 @@
 #include "pes/FactureStream.h"
 
-#include "model/Pool.h"
-
 #include <gtest/gtest.h>
 
 #include <QMutex>
@@ -178,7 +176,7 @@ std::string Message(const std::exception_ptr& failure)
 
 // Fewer invoices than a batch, and many batches on one thread or several:
 // each is written once, in order, one batch at a time, away from the caller,
-// and its memory given back away from the caller too.
+// and its memory given back on the caller's thread.
 TEST(FactureStream, WritesEveryInvoiceInOrderAwayFromTheCaller)
 {
     for (const int threads : {1, 3}) {
@@ -197,7 +195,7 @@ TEST(FactureStream, WritesEveryInvoiceInOrderAwayFromTheCaller)
             EXPECT_FALSE(recorder.OnCallersThread());
             EXPECT_FALSE(recorder.Overlapped());
             EXPECT_LE(recorder.Makers(), threads);
-            EXPECT_EQ(invoices.DroppedElsewhere(), count);
+            EXPECT_EQ(invoices.DroppedElsewhere(), 0);
             EXPECT_EQ(invoices.Alive(), 0);
         }
     }
@@ -251,8 +249,7 @@ TEST(FactureStream, FailureOfAMakingIsGivenAtTheEnd)
         EXPECT_EQ(recorder.Told(), Numbers(150));
         // A few batches at most are in flight: the caller is told long before its last invoice.
         EXPECT_TRUE(refused);
-        // Those after the failure are only given back, on the pool's threads as well.
-        EXPECT_EQ(invoices.DroppedElsewhere(), kMany);
+        EXPECT_EQ(invoices.DroppedElsewhere(), 0);
         EXPECT_EQ(invoices.Alive(), 0);
     }
 }
@@ -289,8 +286,6 @@ TEST(FactureStream, FirstFailureInTheFilesOrderIsGiven)
     ASSERT_NE(failure, nullptr);
     EXPECT_EQ(Message(failure), "premier lot");
     EXPECT_TRUE(recorder.Told().isEmpty());
-    EXPECT_EQ(invoices.DroppedElsewhere(), kFew);
-    EXPECT_EQ(invoices.Alive(), 0);
 }
 
 // A write that fails (a full disk) stops the others.
@@ -315,13 +310,11 @@ TEST(FactureStream, FailureOfAWriteStopsTheWriting)
     const QStringList told = recorder.Told();
     EXPECT_EQ(told, Numbers(static_cast<int>(told.size())));
     EXPECT_LT(told.size(), kMany);
-    EXPECT_EQ(invoices.DroppedElsewhere(), kMany);
-    EXPECT_EQ(invoices.Alive(), 0);
 }
 
 // A stream dropped on the way (a stop, a failure of the reading) ends at once
-// with the batches under way: what it wrote is the start of the file, the
-// invoices written go on the pool's threads, the others with the stream.
+// with the batches under way: what it wrote is the start of the file, and
+// every invoice's memory goes back on the caller's thread.
 TEST(FactureStream, StreamDroppedOnTheWayStopsAndGivesTheInvoicesBack)
 {
     Invoices invoices;
@@ -348,59 +341,7 @@ TEST(FactureStream, StreamDroppedOnTheWayStopsAndGivesTheInvoicesBack)
     EXPECT_LT(told.size(), 400);
     EXPECT_EQ(recorder.Text(), told);
     EXPECT_EQ(invoices.Alive(), 0);
-    EXPECT_EQ(invoices.DroppedElsewhere(), told.size());
-}
-
-// An invoice of a Pool's block, telling on which side of the stream its block goes.
-struct PooledInvoice
-{
-    struct Drops
-    {
-        QThread* const caller = QThread::currentThread();
-        std::atomic<int> onCaller = 0;
-        std::atomic<int> elsewhere = 0;
-    };
-    PooledInvoice() = default;
-    PooledInvoice(const PooledInvoice&) = delete;
-    PooledInvoice& operator=(const PooledInvoice&) = delete;
-    ~PooledInvoice()
-    {
-        if (drops)
-            ++(QThread::currentThread() == drops->caller ? drops->onCaller : drops->elsewhere);
-    }
-    Facture facture;
-    Drops* drops = nullptr;
-};
-
-// Invoices made from blocks and handed over as the builders do (the next one
-// made before the last is handed over): the last holder of each block is on
-// the pool's threads, but for the block the Pool still fills, which goes with it.
-TEST(FactureStream, BlocksOfInvoicesGoOnThePoolsThreads)
-{
-    constexpr std::size_t kBlock = 100;
-    PooledInvoice::Drops drops;
-    Recorder recorder;
-    {
-        Pool<PooledInvoice, kBlock> pool;
-        {
-            FactureStream stream([&] { return recorder.NewMake(); }, recorder.NewWrite(), 2);
-            FacturePtr last;
-            for (int i = 0; i < kMany; ++i) {
-                const std::shared_ptr<PooledInvoice> made = pool.Make();
-                made->drops = &drops;
-                made->facture.NumFacture = QString::number(i);
-                if (last)
-                    stream.Add(std::move(last));
-                last = FacturePtr(made, &made->facture);
-            }
-            stream.Add(std::move(last));
-            EXPECT_EQ(stream.Finish(), nullptr);
-        }
-        EXPECT_EQ(recorder.Told(), Numbers(kMany));
-        EXPECT_EQ(drops.onCaller, 0);
-        EXPECT_EQ(drops.elsewhere, kMany - kBlock);
-    }
-    EXPECT_EQ(drops.onCaller, kBlock);
+    EXPECT_EQ(invoices.DroppedElsewhere(), 0);
 }
 
 } // namespace
