@@ -114,6 +114,7 @@ void FactureStream::Run(std::size_t worker)
         // The text of the batch this room held before goes at once.
         batch.text.Clear();
         batch.totals.clear();
+        batch.cuts = PesXmlElements::CutTexts();
         batch.failure = nullptr;
         // Once a batch failed, the others are only given back.
         if (!failed_) {

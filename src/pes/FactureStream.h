@@ -35,6 +35,7 @@ public:
         // (grown once, emptied at once), and each one's totals as written.
         XmlText text;
         std::vector<PesXmlElements::WrittenTotals> totals;
+        PesXmlElements::CutTexts cuts; // the texts of the batch cut to their PES length
         // The making stopped at the invoice after the last of `totals`.
         std::exception_ptr failure;
     };

@@ -83,6 +83,7 @@ void PESXmlProducer::BeginReleveFile(const QString& xmlFilename)
     device_ = nullptr;
     piece_.Clear();
     writer_ = PesXmlElements::Writer();
+    streamCuts_ = PesXmlElements::CutTexts();
     root_ = kRootName;
     headerWritten_ = false;
     facturesWritten_ = 0;
@@ -148,6 +149,7 @@ void PESXmlProducer::MakeBatch(PesXmlElements::Writer& writer, FactureStream::Ba
             batch.totals.push_back(writer.WriteFacture(batch.text, *facture, "FactureIndiv"));
             batch.text.Raw("\n");
         }
+        batch.cuts = writer.TakeCuts();
     });
 }
 
@@ -159,6 +161,7 @@ void PESXmlProducer::WriteMade(const FactureStream::Batch& batch, const Handlers
         // A batch that failed fails the file: its text is not needed.
         if (batch.failure)
             return;
+        streamCuts_.Merge(batch.cuts);
         // Into the piece: a few large writes cost less than one for each batch.
         piece_.Append(batch.text.Bytes());
         Flush(false);
@@ -214,6 +217,7 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
     device_ = &file;
     piece_.Clear();
     writer_ = PesXmlElements::Writer();
+    streamCuts_ = PesXmlElements::CutTexts();
     root_ = rootName.toUtf8();
     headerWritten_ = false;
     facturesWritten_ = 0;
@@ -223,6 +227,13 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
     piece_.Start(root_);
     WriteRest(releve);
     device_ = nullptr;
+}
+
+PesXmlElements::CutTexts PESXmlProducer::TextsCut() const
+{
+    PesXmlElements::CutTexts cuts = writer_.Cuts();
+    cuts.Merge(streamCuts_);
+    return cuts;
 }
 
 void PESXmlProducer::WriteRest(const Releve& releve)

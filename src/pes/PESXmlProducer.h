@@ -58,7 +58,7 @@ public:
     void EndReleveFile(const Releve& releve);
 
     // The texts of the last file cut to their PES length, once it is written.
-    const PesXmlElements::CutTexts& TextsCut() const { return writer_.Cuts(); }
+    PesXmlElements::CutTexts TextsCut() const;
 
 private:
     // Header, invoices and end of the document into `device_`, from wherever
@@ -84,6 +84,7 @@ private:
     QIODevice* device_ = nullptr;
     XmlText piece_;
     PesXmlElements::Writer writer_;
+    PesXmlElements::CutTexts streamCuts_; // those of the invoices made on the stream's pool
     QByteArray root_;
     bool headerWritten_ = false;
     qsizetype facturesWritten_ = 0;

@@ -308,8 +308,9 @@ TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
 }
 
 // Invoices handed over while the statement is read, then those it still
-// holds: the file of the whole statement, each invoice told once, in order;
-// a few invoices, and many batches of them made on the pool's threads.
+// holds: the file of the whole statement, each invoice told once, in order,
+// and its texts cut counted as they are for the whole statement; a few
+// invoices, and many batches of them made on the pool's threads.
 TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
 {
     for (const int count : {4, 700}) {
@@ -318,10 +319,13 @@ TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
         for (int i = 0; i < count; ++i) {
             auto facture = fx::FullFacture(fx::Debiteur());
             facture->NumFacture = QStringLiteral("F%1").arg(i);
+            facture->LigneCsv = i + 2;
             whole->Factures().Add(facture, facture->NumFacture);
         }
         progress.clear();
         producer.BuildReleveFile(*whole, PathOf(QStringLiteral("whole.xml")));
+        const PesXmlElements::CutTexts wholeCuts = producer.TextsCut();
+        ASSERT_GE(wholeCuts.count, count); // the full invoice has texts to cut
         progress.clear();
 
         // The same header, and the invoices: all but the last three handed over, those held.
@@ -347,6 +351,9 @@ TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
 
         EXPECT_EQ(ReadFile(path), ReadFile(PathOf(QStringLiteral("whole.xml"))));
         EXPECT_EQ(told, expected);
+        const PesXmlElements::CutTexts cuts = producer.TextsCut();
+        EXPECT_EQ(cuts.count, wholeCuts.count);
+        EXPECT_EQ(cuts.Warning(QStringLiteral("whole.csv")), wholeCuts.Warning(QStringLiteral("whole.csv")));
         // Those written on the way count at once, the others one by one.
         const double step = static_cast<double>(90 / whole->Factures().Count());
         std::vector<double> wanted{0, 10, 10 + static_cast<double>(handedOver) * step};
