@@ -1,5 +1,6 @@
 // Runs a command and prints its wall-clock time in seconds and its peak
-// resident memory in KiB, then its exit status:
+// resident memory in KiB, then its exit status and the processor time of all
+// its threads (user and system) in seconds:
 //
 //   pivaro-bench-measure OUT ERR -- PROGRAM ARG...
 //
@@ -56,6 +57,8 @@ int main(int argc, char** argv)
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("%.4f %ld %d\n", elapsed.count(), usage.ru_maxrss, code);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    std::printf("%.4f %ld %d %.3f\n", elapsed.count(), usage.ru_maxrss, code,
+                seconds(usage.ru_utime) + seconds(usage.ru_stime));
     return 0;
 }

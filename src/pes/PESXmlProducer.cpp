@@ -83,6 +83,7 @@ void PESXmlProducer::BeginReleveFile(const QString& xmlFilename)
     device_ = nullptr;
     piece_.Clear();
     writer_ = PesXmlElements::Writer();
+    streamCuts_ = PesXmlElements::CutTexts();
     root_ = kRootName;
     headerWritten_ = false;
     facturesWritten_ = 0;
@@ -125,19 +126,44 @@ void PESXmlProducer::OnFactureComplete(const Releve& releve, const FacturePtr& f
             device_ = nullptr;
             return;
         }
-        // From here on the stream's thread alone writes the pieces.
+        // From here on the pool's threads alone write the pieces; each makes
+        // text with an element writer of its own.
         stream_ = std::make_unique<FactureStream>(
-            [this, handlers = written_.Snapshot()](const FacturePtr& handed) { WriteHandedOver(handed, handlers); });
+            [] {
+                return [writer = PesXmlElements::Writer()](FactureStream::Batch& batch) mutable {
+                    MakeBatch(writer, batch);
+                };
+            },
+            [this, handlers = written_.Snapshot()](FactureStream::Batch& batch) { WriteMade(batch, handlers); },
+            FactureStream::PoolThreads());
     }
     stream_->Add(facture);
 }
 
-void PESXmlProducer::WriteHandedOver(const FacturePtr& facture, const Handlers& handlers)
+void PESXmlProducer::MakeBatch(PesXmlElements::Writer& writer, FactureStream::Batch& batch)
 {
     WhileStreaming(70, [&] {
-        if (!facture)
-            RaisePlatformError(PlatformError::ObjectNotSet);
-        WriteOneFacture(*facture, handlers);
+        for (const FacturePtr& facture : batch.factures) {
+            if (!facture)
+                RaisePlatformError(PlatformError::ObjectNotSet);
+            batch.totals.push_back(writer.WriteFacture(batch.text, *facture, "FactureIndiv"));
+            batch.text.Raw("\n");
+        }
+        batch.cuts = writer.TakeCuts();
+    });
+}
+
+void PESXmlProducer::WriteMade(const FactureStream::Batch& batch, const Handlers& handlers)
+{
+    WhileStreaming(70, [&] {
+        for (std::size_t i = 0; i < batch.totals.size(); ++i)
+            Told(*batch.factures[i], batch.totals[i], handlers);
+        // A batch that failed fails the file: its text is not needed.
+        if (batch.failure)
+            return;
+        streamCuts_.Merge(batch.cuts);
+        // Into the piece: a few large writes cost less than one for each batch.
+        piece_.Append(batch.text.Bytes());
         Flush(false);
     });
 }
@@ -191,6 +217,7 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
     device_ = &file;
     piece_.Clear();
     writer_ = PesXmlElements::Writer();
+    streamCuts_ = PesXmlElements::CutTexts();
     root_ = rootName.toUtf8();
     headerWritten_ = false;
     facturesWritten_ = 0;
@@ -200,6 +227,13 @@ void PESXmlProducer::BuildReleveInFile(const Releve& releve, QIODevice& file, co
     piece_.Start(root_);
     WriteRest(releve);
     device_ = nullptr;
+}
+
+PesXmlElements::CutTexts PESXmlProducer::TextsCut() const
+{
+    PesXmlElements::CutTexts cuts = writer_.Cuts();
+    cuts.Merge(streamCuts_);
+    return cuts;
 }
 
 void PESXmlProducer::WriteRest(const Releve& releve)
@@ -242,8 +276,12 @@ void PESXmlProducer::WriteHeaderOnce(const Releve& releve)
 
 void PESXmlProducer::WriteOneFacture(const Facture& facture, const Handlers& handlers)
 {
-    const PesXmlElements::WrittenTotals totals = writer_.WriteFacture(piece_, facture, "FactureIndiv");
+    Told(facture, writer_.WriteFacture(piece_, facture, "FactureIndiv"), handlers);
     piece_.Raw("\n");
+}
+
+void PESXmlProducer::Told(const Facture& facture, const PesXmlElements::WrittenTotals& totals, const Handlers& handlers)
+{
     ++facturesWritten_;
     for (const FactureWrittenHandler& handler : handlers)
         handler(facture, totals);

@@ -22,8 +22,8 @@ namespace pivaro {
 // The file may be written while its statement is read: BeginReleveFile, then
 // each invoice as the builder completes it (OnFactureComplete), then
 // EndReleveFile with the statement and the invoices it still holds. The
-// invoices handed over are written on a thread of their own, in order; the
-// handlers of written invoices are called there. The file takes its name only
+// text of the invoices handed over is made on a small pool of threads and
+// written in order; the handlers of written invoices are called there. The file takes its name only
 // at the end, whole; a failure on the way is kept and given by
 // EndReleveFile, and a producer dropped before the end leaves no file.
 class PESXmlProducer : public FactureListener
@@ -39,7 +39,7 @@ public:
     // Called with each invoice once its text is in the file's pieces, in the
     // file's order, with its totals as written: the handlers subscribed when
     // the file's first invoice is written, until the file ends (those of
-    // invoices handed over on the stream's thread).
+    // invoices handed over on a thread of the stream's pool, one at a time).
     using FactureWrittenHandler =
         std::function<void(const Facture& facture, const PesXmlElements::WrittenTotals& totals)>;
     Subscription OnFactureWritten(FactureWrittenHandler handler);
@@ -58,7 +58,7 @@ public:
     void EndReleveFile(const Releve& releve);
 
     // The texts of the last file cut to their PES length, once it is written.
-    const PesXmlElements::CutTexts& TextsCut() const { return writer_.Cuts(); }
+    PesXmlElements::CutTexts TextsCut() const;
 
 private:
     // Header, invoices and end of the document into `device_`, from wherever
@@ -67,8 +67,12 @@ private:
     void WriteHeaderOnce(const Releve& releve);
     using Handlers = SubscriberList<FactureWrittenHandler>::Listeners;
     void WriteOneFacture(const Facture& facture, const Handlers& handlers);
-    // One invoice handed over, on the stream's thread.
-    void WriteHandedOver(const FacturePtr& facture, const Handlers& handlers);
+    // An invoice is written: counted, and told.
+    void Told(const Facture& facture, const PesXmlElements::WrittenTotals& totals, const Handlers& handlers);
+    // The text of a batch handed over, on a thread of the stream's pool.
+    static void MakeBatch(PesXmlElements::Writer& writer, FactureStream::Batch& batch);
+    // A made batch, in its turn, on a thread of the stream's pool.
+    void WriteMade(const FactureStream::Batch& batch, const Handlers& handlers);
     // Waits for the invoices handed over; keeps the failure of their writing.
     void FinishStream();
     // Hands the pieces to the device once they reach the piece size, or at once when `all`.
@@ -80,13 +84,14 @@ private:
     QIODevice* device_ = nullptr;
     XmlText piece_;
     PesXmlElements::Writer writer_;
+    PesXmlElements::CutTexts streamCuts_; // those of the invoices made on the stream's pool
     QByteArray root_;
     bool headerWritten_ = false;
     qsizetype facturesWritten_ = 0;
     qint64 offset_ = 0;          // bytes handed to the device
     std::exception_ptr failure_; // the first failure of a file being streamed
     // Writes the invoices handed over; the stream owns the pieces and the
-    // element writer while it runs. Last: it stops before the rest goes.
+    // device while it runs. Last: it stops before the rest goes.
     std::unique_ptr<FactureStream> stream_;
 };
 

@@ -65,6 +65,8 @@ public:
 
     // The texts cut so far.
     const CutTexts& Cuts() const { return cuts_; }
+    // The texts cut so far, counted from none again.
+    CutTexts TakeCuts() { return std::exchange(cuts_, CutTexts()); }
 
 private:
     // A text value cut to its first `maxLength` UTF-16 code units, before escaping; a cut is counted.

@@ -308,47 +308,60 @@ TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
 }
 
 // Invoices handed over while the statement is read, then those it still
-// holds: the file of the whole statement, each invoice told once, in order.
+// holds: the file of the whole statement, each invoice told once, in order,
+// and its texts cut counted as they are for the whole statement; a few
+// invoices, and many batches of them made on the pool's threads.
 TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
 {
-    const RelevePtr whole = fx::FullReleve();
-    for (int i = 0; i < 4; ++i) {
-        auto facture = fx::FullFacture(fx::Debiteur());
-        facture->NumFacture = QStringLiteral("F%1").arg(i);
-        whole->Factures().Add(facture, facture->NumFacture);
-    }
-    producer.BuildReleveFile(*whole, PathOf(QStringLiteral("whole.xml")));
-    progress.clear();
+    for (const int count : {4, 700}) {
+        SCOPED_TRACE(count);
+        const RelevePtr whole = fx::FullReleve();
+        for (int i = 0; i < count; ++i) {
+            auto facture = fx::FullFacture(fx::Debiteur());
+            facture->NumFacture = QStringLiteral("F%1").arg(i);
+            facture->LigneCsv = i + 2;
+            whole->Factures().Add(facture, facture->NumFacture);
+        }
+        progress.clear();
+        producer.BuildReleveFile(*whole, PathOf(QStringLiteral("whole.xml")));
+        const PesXmlElements::CutTexts wholeCuts = producer.TextsCut();
+        ASSERT_GE(wholeCuts.count, count); // the full invoice has texts to cut
+        progress.clear();
 
-    // The same header, and the invoices: the first three handed over, the others held.
-    Releve rest = *whole;
-    rest.Factures().Clear();
-    QStringList told;
-    const Subscription onWritten = producer.OnFactureWritten(
-        [&](const Facture& facture, const PesXmlElements::WrittenTotals&) { told.append(facture.NumFacture); });
-    const QString path = PathOf(QStringLiteral("streamed.xml"));
-    producer.BeginReleveFile(path);
-    QStringList expected;
-    int i = 0;
-    for (const FacturePtr& facture : whole->Factures()) {
-        expected.append(facture->NumFacture);
-        if (i++ < 3)
-            producer.OnFactureComplete(rest, facture);
-        else
-            rest.Factures().AddWithoutKey(facture);
-    }
-    EXPECT_FALSE(QFileInfo::exists(path)) << "no part of the file under its name";
-    producer.EndReleveFile(rest);
+        // The same header, and the invoices: all but the last three handed over, those held.
+        Releve rest = *whole;
+        rest.Factures().Clear();
+        QStringList told;
+        const Subscription onWritten = producer.OnFactureWritten(
+            [&](const Facture& facture, const PesXmlElements::WrittenTotals&) { told.append(facture.NumFacture); });
+        const QString path = PathOf(QStringLiteral("streamed-%1.xml").arg(count));
+        producer.BeginReleveFile(path);
+        QStringList expected;
+        const qsizetype handedOver = whole->Factures().Count() - 3;
+        qsizetype i = 0;
+        for (const FacturePtr& facture : whole->Factures()) {
+            expected.append(facture->NumFacture);
+            if (i++ < handedOver)
+                producer.OnFactureComplete(rest, facture);
+            else
+                rest.Factures().AddWithoutKey(facture);
+        }
+        EXPECT_FALSE(QFileInfo::exists(path)) << "no part of the file under its name";
+        producer.EndReleveFile(rest);
 
-    EXPECT_EQ(ReadFile(path), ReadFile(PathOf(QStringLiteral("whole.xml"))));
-    EXPECT_EQ(told, expected);
-    // Those written on the way count at once, the others one by one.
-    const double step = 90 / whole->Factures().Count();
-    std::vector<double> wanted{0, 10, 10 + 3 * step};
-    for (qsizetype k = 4; k <= whole->Factures().Count(); ++k)
-        wanted.push_back(10 + static_cast<double>(k) * step);
-    wanted.push_back(100);
-    EXPECT_EQ(progress, wanted);
+        EXPECT_EQ(ReadFile(path), ReadFile(PathOf(QStringLiteral("whole.xml"))));
+        EXPECT_EQ(told, expected);
+        const PesXmlElements::CutTexts cuts = producer.TextsCut();
+        EXPECT_EQ(cuts.count, wholeCuts.count);
+        EXPECT_EQ(cuts.Warning(QStringLiteral("whole.csv")), wholeCuts.Warning(QStringLiteral("whole.csv")));
+        // Those written on the way count at once, the others one by one.
+        const double step = static_cast<double>(90 / whole->Factures().Count());
+        std::vector<double> wanted{0, 10, 10 + static_cast<double>(handedOver) * step};
+        for (qsizetype k = handedOver + 1; k <= whole->Factures().Count(); ++k)
+            wanted.push_back(10 + static_cast<double>(k) * step);
+        wanted.push_back(100);
+        EXPECT_EQ(progress, wanted);
+    }
 }
 
 TEST_F(ReleveFile, FailureWhileHandedOverIsToldAtTheEndAndLeavesTheExistingFile)
@@ -364,6 +377,49 @@ TEST_F(ReleveFile, FailureWhileHandedOverIsToldAtTheEndAndLeavesTheExistingFile)
 
     const PivaroError e = CatchError([&] { producer.EndReleveFile(releve); });
     ExpectInvoiceWithoutTotalsFailedAndKeptTheFile(e, path);
+}
+
+// Among many batches made on the pool's threads, one invoice cannot be
+// written: the file fails with its error at the end, and the invoices told
+// are those before it, in order.
+TEST_F(ReleveFile, FailureOfOneInvoiceAmongManyIsToldAtTheEnd)
+{
+    const QString path = PathOf(QStringLiteral("kept.xml"));
+    WriteFile(path, QByteArrayLiteral("previous run"));
+    QStringList told;
+    const Subscription onWritten = producer.OnFactureWritten(
+        [&](const Facture& facture, const PesXmlElements::WrittenTotals&) { told.append(facture.NumFacture); });
+    Releve releve;
+    producer.BeginReleveFile(path);
+    QStringList before;
+    for (int i = 0; i < 1000; ++i) {
+        FacturePtr facture = i == 400 ? std::make_shared<Facture>() : fx::BareFacture(); // no totals
+        facture->NumFacture = QString::number(i);
+        if (i < 400)
+            before.append(facture->NumFacture);
+        producer.OnFactureComplete(releve, facture);
+    }
+
+    const PivaroError e = CatchError([&] { producer.EndReleveFile(releve); });
+    ExpectInvoiceWithoutTotalsFailedAndKeptTheFile(e, path);
+    EXPECT_EQ(told, before);
+}
+
+// A producer dropped while its invoices are being made (a stop, a failure of
+// the reading) leaves the earlier file as it was and no other.
+TEST_F(ReleveFile, ProducerDroppedOnTheWayLeavesTheExistingFile)
+{
+    const QString path = PathOf(QStringLiteral("kept.xml"));
+    WriteFile(path, QByteArrayLiteral("previous run"));
+    {
+        PESXmlProducer dropped;
+        dropped.BeginReleveFile(path);
+        const Releve releve;
+        for (int i = 0; i < 1000; ++i)
+            dropped.OnFactureComplete(releve, fx::FullFacture(fx::Debiteur()));
+    }
+    EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
+    EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("kept.xml")});
 }
 
 } // namespace
