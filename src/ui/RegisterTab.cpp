@@ -5,6 +5,7 @@
 #include "log/ReportFiles.h"
 #include "store/Connection.h"
 #include "ui/FormLayout.h"
+#include "ui/ToolbarButton.h"
 
 #include <QAction>
 #include <QDir>
@@ -73,14 +74,8 @@ RegisterTab::RegisterTab(QWidget* parent) : QWidget(parent)
          "PES n'est pas touché."},
     };
     for (const auto& b : buttons) {
-        QAction* action = toolbar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
-        // A toolbar shows no mnemonic of its own: the action carries its Alt+letter.
-        action->setShortcut(QKeySequence::mnemonic(action->text()));
-        QWidget* button = toolbar_->widgetForAction(action);
-        button->setObjectName(b.key);
-        button->setAccessibleName(action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
-        button->setToolTip(QString::fromUtf8(b.tip));
-        button->setFocusPolicy(Qt::StrongFocus);
+        QAction* action = AddToolbarButton(*toolbar_, b.icon, QString::fromUtf8(b.caption), b.key);
+        toolbar_->widgetForAction(action)->setToolTip(QString::fromUtf8(b.tip));
         connect(action, &QAction::triggered, this, [this, key = b.key] { tbReleves_ButtonClick(key); });
     }
 

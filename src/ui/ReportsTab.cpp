@@ -5,6 +5,7 @@
 #include "base/UserInterface.h"
 #include "log/ReportFiles.h"
 #include "ui/FormLayout.h"
+#include "ui/ToolbarButton.h"
 
 #include <QAction>
 #include <QFile>
@@ -69,15 +70,7 @@ ReportsTab::ReportsTab(QWidget* parent) : QWidget(parent)
                    {"Supprimer &tout", kPurge, QStyle::SP_DialogDiscardButton},
                    {"Récap&itulatif", kRecapitulatif, QStyle::SP_FileDialogDetailedView}};
     for (const auto& b : buttons) {
-        QAction* action = toolbar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
-        action->setData(b.key);
-        // A toolbar shows no mnemonic of its own: the action carries its Alt+letter.
-        action->setShortcut(QKeySequence::mnemonic(action->text()));
-        QWidget* button = toolbar_->widgetForAction(action);
-        button->setObjectName(b.key);
-        button->setAccessibleName(action->text().remove(QLatin1Char('&')));
-        // A toolbar's buttons are left out of the Tab order by default.
-        button->setFocusPolicy(Qt::StrongFocus);
+        QAction* action = AddToolbarButton(*toolbar_, b.icon, QString::fromUtf8(b.caption), b.key);
         connect(action, &QAction::triggered, this, [this, key = b.key] { tbRapports_ButtonClick(key); });
     }
     list_ = new QTreeWidget(this);
