@@ -52,29 +52,32 @@ TEST_P(InvoiceGroupingTest, PartsAppendedGroupAsTheWholeFile)
     for (std::size_t first = 0; first <= all.size(); ++first) {
         for (std::size_t second = first; second <= all.size(); ++second) {
             InvoiceGrouping whole;
-            for (const std::string& part : {all.substr(0, first), all.substr(first, second - first), all.substr(second)}) {
+            for (const std::string& part :
+                 {all.substr(0, first), all.substr(first, second - first), all.substr(second)}) {
                 InvoiceGrouping seen;
                 See(seen, part);
                 whole.Append(seen);
             }
             whole.Complete();
-            EXPECT_EQ(whole.Grouped(), GetParam().grouped) << all.substr(0, first) << "|"
-                                                           << all.substr(first, second - first) << "|"
-                                                           << all.substr(second);
+            EXPECT_EQ(whole.Grouped(), GetParam().grouped)
+                << all.substr(0, first) << "|" << all.substr(first, second - first) << "|" << all.substr(second);
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, InvoiceGroupingTest,
-    ::testing::Values(GroupingCase{"Empty", "", true}, GroupingCase{"Grouped", "AABCCCD", true},
-                      GroupingCase{"NumberComesBack", "ABA", false}, GroupingCase{"ComesBackLater", "AABBCCDDA", false},
-                      GroupingCase{"RecordsOfNoInvoiceBetween", "A..AB.B", true},
-                      GroupingCase{"WithoutNumberBetweenTwoOfAnInvoice", "A-A", false},
-                      GroupingCase{"WithoutNumberBetweenInvoices", "A-B--C", true},
-                      GroupingCase{"NumberUnreadable", "AB?C", false}, GroupingCase{"LetterCaseIsTheSame", "aAbB", true},
-                      GroupingCase{"LetterCaseComesBack", "aBA", false}),
-    [](const ::testing::TestParamInfo<GroupingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, InvoiceGroupingTest,
+                         ::testing::Values(GroupingCase{"Empty", "", true}, GroupingCase{"Grouped", "AABCCCD", true},
+                                           GroupingCase{"NumberComesBack", "ABA", false},
+                                           GroupingCase{"ComesBackLater", "AABBCCDDA", false},
+                                           GroupingCase{"RecordsOfNoInvoiceBetween", "A..AB.B", true},
+                                           GroupingCase{"WithoutNumberBetweenTwoOfAnInvoice", "A-A", false},
+                                           GroupingCase{"WithoutNumberBetweenInvoices", "A-B--C", true},
+                                           GroupingCase{"NumberUnreadable", "AB?C", false},
+                                           GroupingCase{"LetterCaseIsTheSame", "aAbB", true},
+                                           GroupingCase{"LetterCaseComesBack", "aBA", false}),
+                         [](const ::testing::TestParamInfo<GroupingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace pivaro
