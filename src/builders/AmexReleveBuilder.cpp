@@ -111,7 +111,7 @@ void AmexReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& li
     step = 350; facture->Lignes().append(ligne);
 }
 
-void AmexReleveBuilder::PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping)
+void AmexReleveBuilder::PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) const
 {
     // Every line after the header is a transaction of the invoice it numbers.
     if (lineNum == 1)

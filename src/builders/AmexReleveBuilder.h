@@ -16,7 +16,7 @@ public:
 private:
     void ReadLine(Step& step, qint32 lineNum, const CsvFields& lineContent) override;
     qsizetype ChampsRequis(qint32 lineNum, const CsvFields& lineContent) const override;
-    void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) override;
+    void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) const override;
     void ForgetFile() override;
     // Header text (case-folded) to position; a repeated header fails.
     QHash<QString, qint16> ReadColumnsHeaders(const CsvFields& lineContent);

@@ -150,7 +150,7 @@ void BnpReleveBuilder::ReadLine(Step& step, qint32 lineNum, const CsvFields& lin
     step = 480; facture->Lignes().append(ligne);
 }
 
-void BnpReleveBuilder::PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping)
+void BnpReleveBuilder::PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) const
 {
     if (lineNum == 1)
         return;

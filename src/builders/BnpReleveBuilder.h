@@ -17,7 +17,7 @@ private:
     // The statement gives TTC and TVA as read; its HT is their difference,
     // whatever sign the model gives a credit's TVA.
     TotauxLus TotauxDuReleve(const Facture& facture) const override;
-    void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) override;
+    void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) const override;
     FacturePtr ReadFacture(const CsvFields& lineContent);
     LigneFacturePtr ReadLigneFacture(const CsvFields& lineContent);
 

@@ -51,6 +51,7 @@ bool InvoiceGrouping::Keyed(QByteArrayView key)
     quint64 fingerprint = Fingerprint(key);
     if (fingerprint == 0)
         fingerprint = 1;
+    Starts(true, fingerprint);
     if (hasCurrent_ && fingerprint == current_)
         return true;
     current_ = fingerprint;
@@ -60,11 +61,48 @@ bool InvoiceGrouping::Keyed(QByteArrayView key)
     return !apart_;
 }
 
+void InvoiceGrouping::Append(const InvoiceGrouping& next)
+{
+    apart_ = apart_ || next.apart_;
+    if (apart_ || !next.started_)
+        return;
+    // Only the invoice under way when `next` begins may go on in it.
+    const bool goesOn = next.startsKeyed_ && hasCurrent_ && current_ == next.first_;
+    Reserve(count_ + next.count_); // grown once
+    for (const quint64 fingerprint : next.seen_) {
+        if (fingerprint != 0 && !Insert(fingerprint) && !(goesOn && fingerprint == next.first_)) {
+            apart_ = true;
+            return;
+        }
+    }
+    Starts(next.startsKeyed_, next.first_);
+    current_ = next.current_;
+    hasCurrent_ = next.hasCurrent_;
+}
+
 bool InvoiceGrouping::Insert(quint64 fingerprint)
 {
+    Reserve(count_ + 1);
+    const std::size_t mask = seen_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(fingerprint) & mask;; i = (i + 1) & mask) {
+        if (seen_[i] == fingerprint)
+            return false;
+        if (seen_[i] == 0) {
+            seen_[i] = fingerprint;
+            ++count_;
+            return true;
+        }
+    }
+}
+
+void InvoiceGrouping::Reserve(std::size_t count)
+{
     // Three quarters full at most: a search reads few slots, and the table stays small.
-    if ((count_ + 1) * 4 > seen_.size() * 3) {
-        std::vector<quint64> grown(seen_.empty() ? 1024 : seen_.size() * 2, 0);
+    std::size_t size = seen_.empty() ? 1024 : seen_.size();
+    while (count * 4 > size * 3)
+        size *= 2;
+    if (size != seen_.size()) {
+        std::vector<quint64> grown(size, 0);
         const std::size_t mask = grown.size() - 1;
         for (const quint64 f : seen_) {
             if (f == 0)
@@ -75,16 +113,6 @@ bool InvoiceGrouping::Insert(quint64 fingerprint)
             grown[i] = f;
         }
         seen_ = std::move(grown);
-    }
-    const std::size_t mask = seen_.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(fingerprint) & mask;; i = (i + 1) & mask) {
-        if (seen_[i] == fingerprint)
-            return false;
-        if (seen_[i] == 0) {
-            seen_[i] = fingerprint;
-            ++count_;
-            return true;
-        }
     }
 }
 

@@ -17,11 +17,17 @@ public:
     // once the transactions of an invoice are known to lie apart.
     bool Keyed(QByteArrayView key);
     // A transaction that makes an invoice of its own.
-    void Keyless() { hasCurrent_ = false; }
+    void Keyless()
+    {
+        Starts(false);
+        hasCurrent_ = false;
+    }
     // A transaction whose number cannot be read: nothing is known any more.
     void Unknown() { apart_ = true; }
     // Every transaction was seen.
     void Complete() { complete_ = true; }
+    // The transactions that `next` saw come after these: as if this one had seen them too.
+    void Append(const InvoiceGrouping& next);
 
     bool Grouped() const { return complete_ && !apart_; }
     bool Apart() const { return apart_; }
@@ -32,6 +38,17 @@ public:
 private:
     // True when `fingerprint` was not seen before; it is seen from now on.
     bool Insert(quint64 fingerprint);
+    // Room for `count` numbers.
+    void Reserve(std::size_t count);
+    // Notes what the first transaction seen was.
+    void Starts(bool keyed, quint64 fingerprint = 0)
+    {
+        if (started_)
+            return;
+        started_ = true;
+        startsKeyed_ = keyed;
+        first_ = fingerprint;
+    }
 
     std::vector<quint64> seen_; // open addressing; 0 marks a free slot
     std::size_t count_ = 0;
@@ -39,6 +56,10 @@ private:
     bool hasCurrent_ = false;
     bool apart_ = false;
     bool complete_ = false;
+    // The first transaction, whose invoice may go on from the one before it.
+    bool started_ = false;
+    bool startsKeyed_ = false;
+    quint64 first_ = 0;
 };
 
 } // namespace pivaro

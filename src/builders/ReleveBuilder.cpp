@@ -111,10 +111,42 @@ void ReleveBuilder::OnPreReadEnd()
     grouping_ = InvoiceGrouping(); // the main read needs only the answer
 }
 
+class ReleveBuilder::GroupingPart : public CsvPreReadPart
+{
+public:
+    explicit GroupingPart(const ReleveBuilder& builder) : builder_(builder) {}
+    bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) override
+    {
+        builder_.PreReadLine(lineNum, bytes, Grouping);
+        return !Grouping.Apart();
+    }
+    InvoiceGrouping Grouping;
+
+private:
+    const ReleveBuilder& builder_;
+};
+
+std::unique_ptr<CsvPreReadPart> ReleveBuilder::NewPreReadPart() { return std::make_unique<GroupingPart>(*this); }
+
+void ReleveBuilder::OnPreReadParts(std::vector<std::unique_ptr<CsvPreReadPart>> parts)
+{
+    grouping_ = InvoiceGrouping();
+    for (std::unique_ptr<CsvPreReadPart>& part : parts) {
+        grouping_.Append(static_cast<const GroupingPart&>(*part).Grouping);
+        part.reset(); // its numbers are in now
+        if (grouping_.Apart()) {
+            grouping_ = InvoiceGrouping();
+            return;
+        }
+    }
+    OnPreReadEnd();
+}
+
 bool ReleveBuilder::ChampLu(QByteArrayView bytes, qsizetype column, QByteArrayView& field) const
 {
-    return CsvFields::FieldBytes(bytes, static_cast<char>(myCsvParser_->FieldsSeparator.front().unicode()), column,
-                                 field);
+    // Read, never detached: the parts of a file read ahead call it at once.
+    const QString& separator = myCsvParser_->FieldsSeparator;
+    return CsvFields::FieldBytes(bytes, static_cast<char>(separator.front().unicode()), column, field);
 }
 
 void ReleveBuilder::NouvelleFacture()

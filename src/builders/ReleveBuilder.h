@@ -54,7 +54,8 @@ protected:
     // forgotten, so that nothing another program changed since is served stale.
     virtual void ForgetFile();
     // One line read ahead: what it tells `grouping` of its invoice.
-    virtual void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) = 0;
+    // Parts of a file are read ahead at once: it is called on several threads.
+    virtual void PreReadLine(qint32 lineNum, QByteArrayView bytes, InvoiceGrouping& grouping) const = 0;
     // An invoice's totals as the statement gives them, in the signs of its lines' amounts.
     struct TotauxLus
     {
@@ -156,6 +157,10 @@ private:
     bool WantsPreRead() const override;
     bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) override;
     void OnPreReadEnd() override;
+    // A part of the file read ahead: the grouping of its own transactions.
+    class GroupingPart;
+    std::unique_ptr<CsvPreReadPart> NewPreReadPart() override;
+    void OnPreReadParts(std::vector<std::unique_ptr<CsvPreReadPart>> parts) override;
     // Issuer or public body: logs it absent or incomplete (steps firstStep to
     // firstStep + 50) and sets ErrorOccurs; true when it is complete.
     bool ControlePartie(Step& step, int firstStep, qint32 type, const TiersPtr& t, const QString& absent,

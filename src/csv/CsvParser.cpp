@@ -5,6 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -17,6 +21,9 @@ constexpr qint64 kChunkSize = 64 * 1024;
 // A statement line is a few hundred bytes; a "line" beyond this is not a
 // statement, and holding it would let memory grow with the file.
 constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
+// Threads that read a large file ahead in parts: the reading of bytes
+// already in memory gains little beyond.
+constexpr int kMaxPreReadThreads = 8;
 
 // Buffered reading of lines ended by CR LF or a lone CR, where a lone LF is an
 // ordinary character; or, in a file without CR, by LF. The UTF-8 mark is
@@ -210,10 +217,14 @@ void CsvParser::Parse(const QString& file)
     });
 }
 
+int CsvParser::DefaultPreReadThreads() { return std::clamp(QThread::idealThreadCount(), 1, kMaxPreReadThreads); }
+
 void CsvParser::PreRead(QFile& input)
 {
     for (CsvParserListener* listener : listeners_.Snapshot()) {
         if (!listener->WantsPreRead())
+            continue;
+        if (PreReadInParts(input, *listener))
             continue;
         // The same file, opened once: what the size and time cover is read twice.
         LineReader reader(input, dialect_);
@@ -226,6 +237,141 @@ void CsvParser::PreRead(QFile& input)
         if (!input.seek(0))
             RaiseFileError(input);
     }
+}
+
+std::vector<qint64> CsvParser::PreReadPartStarts(QFile& input) const
+{
+    std::vector<qint64> starts{0};
+    const qint64 partBytes = std::max<qint64>(PreReadPartBytes, 1);
+    const qint64 parts = std::min<qint64>(sizeAtStart_ / partBytes, PreReadThreads);
+    const char end = dialect_.lineFeedEnds ? '\n' : '\r';
+    QByteArray chunk(kChunkSize, Qt::Uninitialized);
+    for (qint64 k = 1; k < parts; ++k) {
+        // Just after the first line's end from here on: where a reading in one go starts a line too.
+        qint64 at = std::max(starts.back(), sizeAtStart_ / parts * k);
+        bool found = false;
+        while (!found) {
+            if (!input.seek(at))
+                return starts;
+            const qint64 read = input.read(chunk.data(), chunk.size());
+            if (read <= 0)
+                return starts;
+            const auto* hit = static_cast<const char*>(std::memchr(chunk.constData(), end, read));
+            if (!hit) {
+                at += read;
+                continue;
+            }
+            at += hit - chunk.constData() + 1;
+            found = true;
+        }
+        if (end == '\r') {
+            char next = 0;
+            if (input.seek(at) && input.read(&next, 1) == 1 && next == '\n')
+                ++at;
+        }
+        if (at >= sizeAtStart_)
+            break;
+        if (at > starts.back())
+            starts.push_back(at);
+    }
+    return starts;
+}
+
+bool CsvParser::PreReadInParts(QFile& input, CsvParserListener& listener)
+{
+    const std::vector<qint64> starts = PreReadPartStarts(input);
+    if (!input.seek(0))
+        RaiseFileError(input);
+    const std::size_t count = starts.size();
+    if (count < 2)
+        return false;
+    struct Part
+    {
+        std::unique_ptr<CsvPreReadPart> reader;
+        qint64 lines = 0;
+        bool stopped = false; // it wanted no more lines
+        bool amiss = false;   // it could not be read as in one go
+    };
+    std::vector<Part> parts(count);
+    for (Part& part : parts) {
+        part.reader = listener.NewPreReadPart();
+        if (!part.reader)
+            return false;
+    }
+    // A part stopped: those after it need not go on, those before it must end.
+    std::atomic<std::size_t> firstStopped = count;
+    const auto read = [&](std::size_t i, QFile& file) {
+        Part& part = parts[i];
+        try {
+            CsvDialect dialect = dialect_;
+            if (i > 0) {
+                dialect.byteOrderMark = false;
+                if (file.size() != sizeAtStart_ || !file.seek(starts[i])) {
+                    part.amiss = true;
+                    return;
+                }
+            }
+            const qint64 length = i + 1 < count ? starts[i + 1] - starts[i] : std::numeric_limits<qint64>::max();
+            LineReader reader(file, dialect);
+            while (reader.Consumed() < length && !reader.AtEnd()) {
+                if (firstStopped.load(std::memory_order_relaxed) < i)
+                    return;
+                if (part.lines == std::numeric_limits<qint32>::max()) {
+                    part.amiss = true;
+                    return;
+                }
+                ++part.lines;
+                const qint32 lineNum = i == 0 ? static_cast<qint32>(part.lines) : 0;
+                if (!part.reader->OnPreReadLine(lineNum, reader.ReadLine())) {
+                    part.stopped = true;
+                    std::size_t was = firstStopped.load();
+                    while (i < was && !firstStopped.compare_exchange_weak(was, i)) {
+                    }
+                    return;
+                }
+            }
+        } catch (...) {
+            part.amiss = true;
+        }
+    };
+    {
+        std::vector<std::unique_ptr<QThread>> threads;
+        // Every part ends before its state goes, whatever fails here.
+        const auto joined = qScopeGuard([&] {
+            for (const std::unique_ptr<QThread>& thread : threads)
+                thread->wait();
+        });
+        for (std::size_t i = 1; i < count; ++i) {
+            threads.emplace_back(QThread::create([&, i] {
+                // The same file by its name: a file of another size is not the one read.
+                QFile file(filename_);
+                if (file.open(QIODevice::ReadOnly))
+                    read(i, file);
+                else
+                    parts[i].amiss = true;
+            }));
+            threads.back()->start();
+        }
+        read(0, input);
+    }
+    if (!input.seek(0))
+        RaiseFileError(input);
+
+    // As the reading in one go would have ended: at the first part amiss, or
+    // the first that stopped, or at the end.
+    qint64 lines = 0;
+    for (const Part& part : parts) {
+        lines += part.lines;
+        if (part.amiss || lines >= std::numeric_limits<qint32>::max())
+            return false;
+        if (part.stopped)
+            return true;
+    }
+    std::vector<std::unique_ptr<CsvPreReadPart>> whole;
+    for (Part& part : parts)
+        whole.push_back(std::move(part.reader));
+    listener.OnPreReadParts(std::move(whole));
+    return true;
 }
 
 bool CsvParser::FileUnchangedSinceParse() const

@@ -11,8 +11,20 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace pivaro {
+
+// A part of a file read ahead by a thread of its own, beside the other parts.
+class CsvPreReadPart
+{
+public:
+    virtual ~CsvPreReadPart() = default;
+    // As CsvParserListener::OnPreReadLine. A part after the first does not
+    // know where its lines are in the file; it holds none of the first ones,
+    // and its `lineNum` is 0.
+    virtual bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) = 0;
+};
 
 // Receives a parser's events; each handler does nothing by default.
 class CsvParserListener
@@ -29,6 +41,12 @@ public:
     virtual bool WantsPreRead() const { return false; }
     virtual bool OnPreReadLine(qint32 /*lineNum*/, QByteArrayView /*bytes*/) { return false; }
     virtual void OnPreReadEnd() {}
+    // A listener that can read ahead in parts, all at once, makes one part
+    // each time it is asked; the parts are handed back in file order when each
+    // was handed its lines to the end. When a part returns false, the parts
+    // are dropped, as the reading in one go would stop there.
+    virtual std::unique_ptr<CsvPreReadPart> NewPreReadPart() { return nullptr; }
+    virtual void OnPreReadParts(std::vector<std::unique_ptr<CsvPreReadPart>> /*parts*/) {}
 };
 
 // Reads a ';'-separated text file line by line and hands each line, cut into
@@ -43,6 +61,13 @@ public:
     QString FieldsSeparator = QStringLiteral(";");
     bool ErrorOccurs = false;
     bool Cancel = false;
+    // A large file is read ahead in parts of at least these bytes, on up to
+    // PreReadThreads threads; a part that finds something amiss (a line no
+    // statement could hold, a file that reads otherwise) sends the reading
+    // back to one go, which says it as it does.
+    qint64 PreReadPartBytes = qint64(4) << 20;
+    int PreReadThreads = DefaultPreReadThreads();
+    static int DefaultPreReadThreads();
 
     ProgressEvent& ProgressEvt() { return progressEvt_; }
     std::shared_ptr<LogEvents> LogEvts() const { return logEvts_; }
@@ -70,6 +95,11 @@ public:
 private:
     // The listeners that want it read the file ahead of its lines.
     void PreRead(QFile& input);
+    // False when the file is not read in parts, or a part found something
+    // amiss: then it is to be read in one go.
+    bool PreReadInParts(QFile& input, CsvParserListener& listener);
+    // Where each part begins: 0, then just after a line's end.
+    std::vector<qint64> PreReadPartStarts(QFile& input) const;
 
     QString filename_;
     CsvDialect dialect_;

@@ -37,7 +37,9 @@ protected:
 
     // The PES file of the statement `firstLine` then `lines`, written once the
     // statement is built, or as its invoices complete (`streamed`).
-    template <class Builder> QByteArray PesFileOf(const QString& firstLine, const QStringList& lines, bool streamed)
+    // `inParts`: read ahead in parts of a line or two, as a large file is.
+    template <class Builder>
+    QByteArray PesFileOf(const QString& firstLine, const QStringList& lines, bool streamed, bool inParts = false)
     {
         Builder builder;
         const QString xml = QDir(db.Folder()).filePath(QStringLiteral("releve.xml"));
@@ -46,7 +48,13 @@ protected:
             producer.BeginReleveFile(xml);
             builder.SetFactureListener(&producer);
         }
-        const ParseOutcome out = ParseStatement(builder, db, QStringLiteral("releve.csv"), firstLine, lines, log);
+        const ParseOutcome out =
+            ParseStatement(builder, db, QStringLiteral("releve.csv"), firstLine, lines, log, [&](CsvParser& parser) {
+                if (inParts) {
+                    parser.PreReadThreads = 4;
+                    parser.PreReadPartBytes = 1;
+                }
+            });
         EXPECT_EQ(out.error, 0) << out.source.toStdString();
         // The samples' figures need not add up: the warnings on them are no concern here.
         std::vector<std::string> logged = log.Lines();
@@ -324,19 +332,21 @@ TEST_P(StreamedPesOutputTest, SameBytesAsTheWholeStatementAndOnlyTheLastInvoiceH
 {
     Party(TypTiersEmetteur, "Banque", "66204244900014", "B 662", "1 rue Royale", "75009", "Paris");
     QByteArray whole;
-    QByteArray streamed;
-    if (GetParam().bnp) {
-        const QString header = QStringLiteral("Numéro de fichier");
-        whole = PesFileOf<BnpReleveBuilder>(header, BnpLines(), false);
-        streamed = PesFileOf<BnpReleveBuilder>(header, BnpLines(), true);
-    } else {
-        const QString header = QStringLiteral("SEQUENCE_ID;DATE_RELEVE");
-        whole = PesFileOf<AmexReleveBuilder>(header, AmexLines(), false);
-        streamed = PesFileOf<AmexReleveBuilder>(header, AmexLines(), true);
-    }
+    const auto streamed = [&](bool inParts) {
+        if (GetParam().bnp)
+            return PesFileOf<BnpReleveBuilder>(QStringLiteral("Numéro de fichier"), BnpLines(), true, inParts);
+        return PesFileOf<AmexReleveBuilder>(QStringLiteral("SEQUENCE_ID;DATE_RELEVE"), AmexLines(), true, inParts);
+    };
+    if (GetParam().bnp)
+        whole = PesFileOf<BnpReleveBuilder>(QStringLiteral("Numéro de fichier"), BnpLines(), false);
+    else
+        whole = PesFileOf<AmexReleveBuilder>(QStringLiteral("SEQUENCE_ID;DATE_RELEVE"), AmexLines(), false);
     EXPECT_FALSE(whole.isEmpty());
-    EXPECT_EQ(streamed.toStdString(), whole.toStdString());
-    EXPECT_EQ(held, GetParam().held);
+    for (const bool inParts : {false, true}) {
+        SCOPED_TRACE(inParts ? "read ahead in parts" : "read ahead in one go");
+        EXPECT_EQ(streamed(inParts).toStdString(), whole.toStdString());
+        EXPECT_EQ(held, GetParam().held);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

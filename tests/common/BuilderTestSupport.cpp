@@ -3,13 +3,16 @@
 
 namespace pivaro::testing {
 
-ParseOutcome ParseWith(IReleveBuilder& builder, const QString& file, RecordingLog& log)
+ParseOutcome ParseWith(IReleveBuilder& builder, const QString& file, RecordingLog& log,
+                       const std::function<void(CsvParser&)>& prepare)
 {
     auto evts = std::make_shared<LogEvents>();
     const Subscription listening = evts->Attach(&log);
     auto parser = std::make_shared<CsvParser>();
     parser->SetLogEvts(evts);
     builder.SetCsvParser(parser);
+    if (prepare)
+        prepare(*parser);
     ParseOutcome outcome;
     if (const std::optional<PivaroError> e = ErrorIfAny([&] { parser->Parse(file); })) {
         outcome.error = e->Number;
@@ -20,10 +23,11 @@ ParseOutcome ParseWith(IReleveBuilder& builder, const QString& file, RecordingLo
 }
 
 ParseOutcome ParseStatement(IReleveBuilder& builder, const TemporaryDatabase& db, const QString& name,
-                            const QString& firstLine, const QStringList& lines, RecordingLog& log)
+                            const QString& firstLine, const QStringList& lines, RecordingLog& log,
+                            const std::function<void(CsvParser&)>& prepare)
 {
     const QString file = WriteFile(QDir(db.Folder()).filePath(name), CsvBytes(QStringList{firstLine} + lines));
-    return ParseWith(builder, file, log);
+    return ParseWith(builder, file, log, prepare);
 }
 
 const Facture& FirstFacture(const ParseOutcome& out) { return **out.releve->Factures().begin(); }

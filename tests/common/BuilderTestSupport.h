@@ -7,9 +7,12 @@
 #include "common/StatementLines.h"
 #include "common/TemporaryDatabase.h"
 #include "common/TestFiles.h"
+#include "csv/CsvParser.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace pivaro::testing {
 
@@ -21,11 +24,14 @@ struct ParseOutcome
     RelevePtr releve;
 };
 
-ParseOutcome ParseWith(IReleveBuilder& builder, const QString& file, RecordingLog& log);
+// `prepare`, when given, sets the parser up first.
+ParseOutcome ParseWith(IReleveBuilder& builder, const QString& file, RecordingLog& log,
+                       const std::function<void(CsvParser&)>& prepare = nullptr);
 
 // Writes `firstLine` then `lines` as the statement `name` of `db`'s folder, then parses it with `builder`.
 ParseOutcome ParseStatement(IReleveBuilder& builder, const TemporaryDatabase& db, const QString& name,
-                            const QString& firstLine, const QStringList& lines, RecordingLog& log);
+                            const QString& firstLine, const QStringList& lines, RecordingLog& log,
+                            const std::function<void(CsvParser&)>& prepare = nullptr);
 
 // The statement's first invoice.
 const Facture& FirstFacture(const ParseOutcome& out);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #ifndef _WIN32
@@ -450,6 +451,107 @@ TEST_F(CsvParserTest, AFileOfManyLinesStopsWhereItsListenerOrItsBytesStop)
         for (std::size_t i = 0; i < c.lines; ++i)
             ASSERT_EQ(listener_.lines[i], QStringList({QStringLiteral("line"), QString::number(i + 1)})) << i;
         EXPECT_EQ(parser_.FileUnchangedSinceParse(), c.lines == kLines && c.trace.isEmpty());
+    }
+}
+
+// Reads ahead as a statement's builder does, in one go or in parts, and keeps
+// the lines it was handed, with their numbers; a line "stop" wants no more.
+class PreReadingListener : public CsvParserListener
+{
+public:
+    using Lines = std::vector<std::pair<qint32, QByteArray>>;
+
+    bool WantsPreRead() const override { return true; }
+    bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) override { return Keep(lines, lineNum, bytes); }
+    void OnPreReadEnd() override { ended = true; }
+    std::unique_ptr<CsvPreReadPart> NewPreReadPart() override { return std::make_unique<Part>(); }
+    void OnPreReadParts(std::vector<std::unique_ptr<CsvPreReadPart>> parts) override
+    {
+        for (const std::unique_ptr<CsvPreReadPart>& part : parts) {
+            const Lines& kept = static_cast<const Part&>(*part).lines;
+            lines.insert(lines.end(), kept.begin(), kept.end());
+        }
+        handedParts = parts.size();
+        ended = true;
+    }
+
+    Lines lines;
+    bool ended = false;
+    std::size_t handedParts = 0;
+
+private:
+    static bool Keep(Lines& into, qint32 lineNum, QByteArrayView bytes)
+    {
+        into.emplace_back(lineNum, bytes.toByteArray());
+        return bytes != "stop";
+    }
+    struct Part : CsvPreReadPart
+    {
+        bool OnPreReadLine(qint32 lineNum, QByteArrayView bytes) override { return Keep(lines, lineNum, bytes); }
+        Lines lines;
+    };
+};
+
+// A large file read ahead in parts hands over what a reading in one go does:
+// the same lines, whatever its line ends and wherever its parts are cut, the
+// first part's numbered, those of the others not; and it ends or fails as the
+// reading in one go does.
+TEST_F(CsvParserTest, AFileReadAheadInPartsIsReadAsInOneGo)
+{
+    const auto lines = [](const char* end, int count, const QByteArray& from = QByteArray()) {
+        QByteArray bytes;
+        for (int i = 1; i <= count; ++i)
+            bytes += "line;" + QByteArray(i % 37, 'x') + ";" + QByteArray::number(i) + end;
+        return from + bytes;
+    };
+    const QByteArray overlong = "\r\n" + QByteArray(17 * 1024 * 1024, 'x') + "\r\n";
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool ended;
+    };
+    const std::vector<Case> cases = {
+        {"CR LF", lines("\r\n", 400), true},
+        {"lone CR", lines("\r", 400), true},
+        {"LF alone", lines("\n", 400), true},
+        {"CR CR LF", lines("\r\r\n", 300), true},
+        {"UTF-8 mark", lines("\r\n", 400, "\xEF\xBB\xBFSEQUENCE_ID;x\r\n"), true},
+        {"last line without its end", lines("\r\n", 400) + "last", true},
+        {"a part wants no more", lines("\r\n", 300) + "stop\r\n" + lines("\r\n", 100), false},
+        {"a line no statement could hold", lines("\r\n", 300) + overlong + lines("\r\n", 10), false},
+        {"no more wanted before that line", lines("\r\n", 100) + "stop\r\n" + lines("\r\n", 300) + overlong, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(c.bytes);
+        const auto readAhead = [&](int threads, qint64 partBytes) {
+            PreReadingListener ahead;
+            const Subscription listening = parser_.AddListener(&ahead);
+            parser_.PreReadThreads = threads;
+            parser_.PreReadPartBytes = partBytes;
+            const std::optional<PivaroError> e = testing::ErrorIfAny([&] { parser_.Parse(path); });
+            return std::make_tuple(std::move(ahead), e ? e->Source : QString());
+        };
+        const auto [oneGo, oneGoFailure] = readAhead(1, 1);
+        EXPECT_EQ(oneGo.ended, c.ended);
+        EXPECT_EQ(oneGo.handedParts, 0u);
+        for (qint64 partBytes = 1000; partBytes < 1010; ++partBytes) {
+            const auto [inParts, failure] = readAhead(4, partBytes);
+            EXPECT_EQ(failure, oneGoFailure) << partBytes;
+            EXPECT_EQ(inParts.ended, oneGo.ended) << partBytes;
+            if (!c.ended)
+                continue;
+            EXPECT_EQ(inParts.handedParts, 4u) << partBytes;
+            ASSERT_EQ(inParts.lines.size(), oneGo.lines.size()) << partBytes;
+            for (std::size_t i = 0; i < inParts.lines.size(); ++i) {
+                ASSERT_EQ(inParts.lines[i].second, oneGo.lines[i].second) << partBytes << " " << i;
+                const qint32 number = inParts.lines[i].first;
+                ASSERT_TRUE(number == 0 || number == oneGo.lines[i].first) << partBytes << " " << i;
+                ASSERT_TRUE(number == 0 || i == 0 || inParts.lines[i - 1].first != 0) << partBytes << " " << i;
+            }
+            EXPECT_NE(inParts.lines.back().first, oneGo.lines.back().first) << partBytes;
+        }
     }
 }
 
