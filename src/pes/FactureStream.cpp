@@ -7,9 +7,6 @@ namespace pivaro {
 
 namespace {
 
-// Invoices per batch: each thread works a while between two meetings, and
-// few invoices are held at once.
-constexpr std::size_t kBatch = 64;
 // Batches in flight beside those the threads are making: enough that a thread
 // never waits for the caller, few enough to hold little memory.
 constexpr std::size_t kPending = 4;
@@ -26,7 +23,7 @@ FactureStream::FactureStream(const std::function<Make()>& newMake, Write write, 
     const auto count = static_cast<std::size_t>(std::max(threads, 1));
     for (std::size_t i = 0; i < count; ++i)
         makes_.push_back(newMake());
-    batch_.factures.reserve(kBatch);
+    batch_.factures.reserve(BatchSize);
     for (std::size_t i = 0; i < count; ++i) {
         threads_.emplace_back(QThread::create([this, i] { Run(i); }));
         threads_.back()->start();
@@ -47,7 +44,7 @@ FactureStream::~FactureStream()
 bool FactureStream::Add(FacturePtr facture)
 {
     batch_.factures.push_back(std::move(facture));
-    if (batch_.factures.size() >= kBatch)
+    if (batch_.factures.size() >= BatchSize)
         Pass();
     return !failed_;
 }
@@ -78,7 +75,7 @@ void FactureStream::Pass()
         batch_ = std::move(spare_.back());
         spare_.pop_back();
     }
-    batch_.factures.reserve(kBatch);
+    batch_.factures.reserve(BatchSize);
 }
 
 std::exception_ptr FactureStream::Finish()

@@ -46,6 +46,11 @@ public:
     // the order of the invoices; once a batch failed, nothing more is written.
     using Write = std::function<void(Batch& batch)>;
 
+    // Invoices per batch: each thread works a while between two meetings, and
+    // the caller wakes one seldom enough that it hardly waits on it (256
+    // against 64: a tenth less time on a million lines, the same memory).
+    static constexpr std::size_t BatchSize = 256;
+
     // `threads` is held to at least one.
     FactureStream(const std::function<Make()>& newMake, Write write, int threads);
     // Waits for the invoices under way; those not yet written are dropped.

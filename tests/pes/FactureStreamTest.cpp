@@ -15,10 +15,11 @@ using namespace pivaro;
 
 namespace {
 
-// Many batches of invoices (a batch holds a few dozen).
-constexpr int kMany = 1000;
+constexpr int kBatch = static_cast<int>(FactureStream::BatchSize);
+// Many batches of invoices.
+constexpr int kMany = 16 * kBatch;
 // A few batches: fewer than may be in flight at once.
-constexpr int kFew = 200;
+constexpr int kFew = 3 * kBatch + kBatch / 8;
 
 // Invoices numbered 0 to count - 1, each telling the thread that gives back its memory.
 class Invoices
@@ -331,14 +332,14 @@ TEST(FactureStream, StreamDroppedOnTheWayStopsAndGivesTheInvoicesBack)
             };
         };
         FactureStream stream(newMake, recorder.NewWrite(), 2);
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < kFew; ++i)
             stream.Add(invoices.Make(i));
         dropped.Open();
     }
     // Those never handed over in a batch are dropped unwritten.
     const QStringList told = recorder.Told();
     EXPECT_EQ(told, Numbers(static_cast<int>(told.size())));
-    EXPECT_LT(told.size(), 400);
+    EXPECT_LT(told.size(), kFew);
     EXPECT_EQ(recorder.Text(), told);
     EXPECT_EQ(invoices.Alive(), 0);
     EXPECT_EQ(invoices.DroppedElsewhere(), 0);

@@ -4,6 +4,7 @@
 #include "common/TestFiles.h"
 #include "common/XmlCheck.h"
 
+#include "pes/FactureStream.h"
 #include "pes/PESXmlProducer.h"
 #include "pes/PesXmlElements.h"
 
@@ -30,6 +31,9 @@ using pivaro::testing::WriteFile;
 namespace fx = pivaro::testing;
 
 namespace {
+
+// Enough invoices for many batches of the pool.
+constexpr int kManyBatches = 11 * static_cast<int>(FactureStream::BatchSize);
 
 QByteArray Expected(const char* name) { return ReadFile(QStringLiteral(PIVARO_TEST_DIR "/pes/expected/") + name); }
 
@@ -313,7 +317,7 @@ TEST_F(ReleveFile, LargeStatementIsWrittenPieceByPiece)
 // invoices, and many batches of them made on the pool's threads.
 TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
 {
-    for (const int count : {4, 700}) {
+    for (const int count : {4, kManyBatches}) {
         SCOPED_TRACE(count);
         const RelevePtr whole = fx::FullReleve();
         for (int i = 0; i < count; ++i) {
@@ -392,10 +396,11 @@ TEST_F(ReleveFile, FailureOfOneInvoiceAmongManyIsToldAtTheEnd)
     Releve releve;
     producer.BeginReleveFile(path);
     QStringList before;
-    for (int i = 0; i < 1000; ++i) {
-        FacturePtr facture = i == 400 ? std::make_shared<Facture>() : fx::BareFacture(); // no totals
+    constexpr int kFailing = kManyBatches / 2 + 7;
+    for (int i = 0; i < kManyBatches; ++i) {
+        FacturePtr facture = i == kFailing ? std::make_shared<Facture>() : fx::BareFacture(); // no totals
         facture->NumFacture = QString::number(i);
-        if (i < 400)
+        if (i < kFailing)
             before.append(facture->NumFacture);
         producer.OnFactureComplete(releve, facture);
     }
@@ -415,7 +420,7 @@ TEST_F(ReleveFile, ProducerDroppedOnTheWayLeavesTheExistingFile)
         PESXmlProducer dropped;
         dropped.BeginReleveFile(path);
         const Releve releve;
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < kManyBatches; ++i)
             dropped.OnFactureComplete(releve, fx::FullFacture(fx::Debiteur()));
     }
     EXPECT_EQ(ReadFile(path), QByteArrayLiteral("previous run"));
