@@ -61,23 +61,45 @@ bool InvoiceGrouping::Keyed(QByteArrayView key)
     return !apart_;
 }
 
-void InvoiceGrouping::Append(const InvoiceGrouping& next)
+bool InvoiceGrouping::Apart(const std::vector<const InvoiceGrouping*>& parts)
 {
-    apart_ = apart_ || next.apart_;
-    if (apart_ || !next.started_)
-        return;
-    // Only the invoice under way when `next` begins may go on in it.
-    const bool goesOn = next.startsKeyed_ && hasCurrent_ && current_ == next.first_;
-    Reserve(count_ + next.count_); // grown once
-    for (const quint64 fingerprint : next.seen_) {
-        if (fingerprint != 0 && !Insert(fingerprint) && !(goesOn && fingerprint == next.first_)) {
-            apart_ = true;
-            return;
+    // The invoice under way at the end of the parts before.
+    bool hasCurrent = false;
+    quint64 current = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const InvoiceGrouping& part = *parts[k];
+        if (part.apart_)
+            return true;
+        if (!part.started_)
+            continue;
+        // Only that invoice may go on in this part; a number that came back
+        // elsewhere in it would have put the part apart.
+        const bool goesOn = part.startsKeyed_ && hasCurrent && current == part.first_;
+        for (const quint64 fingerprint : part.seen_) {
+            if (fingerprint == 0 || (goesOn && fingerprint == part.first_))
+                continue;
+            for (std::size_t j = 0; j < k; ++j) {
+                if (parts[j]->Contains(fingerprint))
+                    return true;
+            }
         }
+        hasCurrent = part.hasCurrent_;
+        current = part.current_;
     }
-    Starts(next.startsKeyed_, next.first_);
-    current_ = next.current_;
-    hasCurrent_ = next.hasCurrent_;
+    return false;
+}
+
+bool InvoiceGrouping::Contains(quint64 fingerprint) const
+{
+    if (seen_.empty())
+        return false;
+    const std::size_t mask = seen_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(fingerprint) & mask;; i = (i + 1) & mask) {
+        if (seen_[i] == fingerprint)
+            return true;
+        if (seen_[i] == 0)
+            return false;
+    }
 }
 
 bool InvoiceGrouping::Insert(quint64 fingerprint)

@@ -26,8 +26,10 @@ public:
     void Unknown() { apart_ = true; }
     // Every transaction was seen.
     void Complete() { complete_ = true; }
-    // The transactions that `next` saw come after these: as if this one had seen them too.
-    void Append(const InvoiceGrouping& next);
+    // The parts of a file, each seen by a grouping of its own, in file order:
+    // true when the transactions of an invoice lie apart in the whole file. No
+    // number is copied: the parts' tables are only looked up.
+    static bool Apart(const std::vector<const InvoiceGrouping*>& parts);
 
     bool Grouped() const { return complete_ && !apart_; }
     bool Apart() const { return apart_; }
@@ -38,6 +40,7 @@ public:
 private:
     // True when `fingerprint` was not seen before; it is seen from now on.
     bool Insert(quint64 fingerprint);
+    bool Contains(quint64 fingerprint) const;
     // Room for `count` numbers.
     void Reserve(std::size_t count);
     // Notes what the first transaction seen was.

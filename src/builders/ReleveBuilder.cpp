@@ -130,16 +130,12 @@ std::unique_ptr<CsvPreReadPart> ReleveBuilder::NewPreReadPart() { return std::ma
 
 void ReleveBuilder::OnPreReadParts(std::vector<std::unique_ptr<CsvPreReadPart>> parts)
 {
+    std::vector<const InvoiceGrouping*> groupings;
+    for (const std::unique_ptr<CsvPreReadPart>& part : parts)
+        groupings.push_back(&static_cast<const GroupingPart&>(*part).Grouping);
     grouping_ = InvoiceGrouping();
-    for (std::unique_ptr<CsvPreReadPart>& part : parts) {
-        grouping_.Append(static_cast<const GroupingPart&>(*part).Grouping);
-        part.reset(); // its numbers are in now
-        if (grouping_.Apart()) {
-            grouping_ = InvoiceGrouping();
-            return;
-        }
-    }
-    OnPreReadEnd();
+    if (!InvoiceGrouping::Apart(groupings))
+        OnPreReadEnd();
 }
 
 bool ReleveBuilder::ChampLu(QByteArrayView bytes, qsizetype column, QByteArrayView& field) const

@@ -43,24 +43,27 @@ void PrintTo(const GroupingCase& c, std::ostream* os) { pivaro::testing::PrintCa
 class InvoiceGroupingTest : public ::testing::TestWithParam<GroupingCase>
 {};
 
-// Cut in two or three parts anywhere, each part seen apart then appended in
-// order, the file groups as it does seen in one go.
-TEST_P(InvoiceGroupingTest, PartsAppendedGroupAsTheWholeFile)
+// Cut in up to four parts anywhere, each part seen apart, the file groups
+// as it does seen in one go.
+TEST_P(InvoiceGroupingTest, PartsGroupAsTheWholeFile)
 {
     const std::string& all = GetParam().transactions;
     ASSERT_EQ(GroupedInOneGo(all), GetParam().grouped);
-    for (std::size_t first = 0; first <= all.size(); ++first) {
-        for (std::size_t second = first; second <= all.size(); ++second) {
-            InvoiceGrouping whole;
-            for (const std::string& part :
-                 {all.substr(0, first), all.substr(first, second - first), all.substr(second)}) {
-                InvoiceGrouping seen;
-                See(seen, part);
-                whole.Append(seen);
+    const std::size_t n = all.size();
+    for (std::size_t a = 0; a <= n; ++a) {
+        for (std::size_t b = a; b <= n; ++b) {
+            for (std::size_t c = b; c <= n; ++c) {
+                const std::vector<std::string> cut = {all.substr(0, a), all.substr(a, b - a), all.substr(b, c - b),
+                                                      all.substr(c)};
+                std::vector<InvoiceGrouping> seen(cut.size());
+                std::vector<const InvoiceGrouping*> parts;
+                for (std::size_t i = 0; i < cut.size(); ++i) {
+                    See(seen[i], cut[i]);
+                    parts.push_back(&seen[i]);
+                }
+                EXPECT_EQ(!InvoiceGrouping::Apart(parts), GetParam().grouped)
+                    << cut[0] << "|" << cut[1] << "|" << cut[2] << "|" << cut[3];
             }
-            whole.Complete();
-            EXPECT_EQ(whole.Grouped(), GetParam().grouped)
-                << all.substr(0, first) << "|" << all.substr(first, second - first) << "|" << all.substr(second);
         }
     }
 }
@@ -74,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Files, InvoiceGroupingTest,
                                            GroupingCase{"WithoutNumberBetweenInvoices", "A-B--C", true},
                                            GroupingCase{"NumberUnreadable", "AB?C", false},
                                            GroupingCase{"LetterCaseIsTheSame", "aAbB", true},
-                                           GroupingCase{"LetterCaseComesBack", "aBA", false}),
+                                           GroupingCase{"LetterCaseComesBack", "aBA", false},
+                                           GroupingCase{"ComesBackAfterAPartOfNoInvoice", "AB..A", false},
+                                           GroupingCase{"GoesOnAcrossAPartOfNoInvoice", "AA..AB", true}),
                          [](const ::testing::TestParamInfo<GroupingCase>& info) {
                              return std::string(info.param.name);
                          });
