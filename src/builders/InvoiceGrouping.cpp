@@ -2,7 +2,12 @@
 
 #include "base/Windows1252.h"
 
+#include <QScopeGuard>
 #include <QString>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
 
 namespace pivaro {
 
@@ -63,7 +68,10 @@ bool InvoiceGrouping::Keyed(QByteArrayView key)
 
 bool InvoiceGrouping::Apart(const std::vector<const InvoiceGrouping*>& parts)
 {
-    // The invoice under way at the end of the parts before.
+    // Whether the invoice under way when a part begins goes on in it: only
+    // its number may come back from the parts before; a number that came
+    // back elsewhere in the part would have put the part apart.
+    std::vector<bool> goesOn(parts.size(), false);
     bool hasCurrent = false;
     quint64 current = 0;
     for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -72,21 +80,39 @@ bool InvoiceGrouping::Apart(const std::vector<const InvoiceGrouping*>& parts)
             return true;
         if (!part.started_)
             continue;
-        // Only that invoice may go on in this part; a number that came back
-        // elsewhere in it would have put the part apart.
-        const bool goesOn = part.startsKeyed_ && hasCurrent && current == part.first_;
-        for (const quint64 fingerprint : part.seen_) {
-            if (fingerprint == 0 || (goesOn && fingerprint == part.first_))
-                continue;
-            for (std::size_t j = 0; j < k; ++j) {
-                if (parts[j]->Contains(fingerprint))
-                    return true;
-            }
-        }
+        goesOn[k] = part.startsKeyed_ && hasCurrent && current == part.first_;
         hasCurrent = part.hasCurrent_;
         current = part.current_;
     }
-    return false;
+    // Each part's numbers looked up in the tables of the parts before it, all
+    // parts at once: the tables are only read.
+    std::vector<char> cameBack(parts.size(), 0);
+    const auto lookUp = [&](std::size_t k) {
+        for (const quint64 fingerprint : parts[k]->seen_) {
+            if (fingerprint == 0 || (goesOn[k] && fingerprint == parts[k]->first_))
+                continue;
+            for (std::size_t j = 0; j < k; ++j) {
+                if (parts[j]->Contains(fingerprint)) {
+                    cameBack[k] = 1;
+                    return;
+                }
+            }
+        }
+    };
+    {
+        std::vector<std::unique_ptr<QThread>> threads;
+        const auto joined = qScopeGuard([&] {
+            for (const std::unique_ptr<QThread>& thread : threads)
+                thread->wait();
+        });
+        for (std::size_t k = 2; k < parts.size(); ++k) {
+            threads.emplace_back(QThread::create([&lookUp, k] { lookUp(k); }));
+            threads.back()->start();
+        }
+        if (parts.size() > 1)
+            lookUp(1);
+    }
+    return std::find(cameBack.begin(), cameBack.end(), 1) != cameBack.end();
 }
 
 bool InvoiceGrouping::Contains(quint64 fingerprint) const
