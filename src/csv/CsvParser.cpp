@@ -2,14 +2,11 @@
 
 #include "base/LibErrors.h"
 #include "base/LibFileUtils.h"
+#include "csv/LineReader.h"
+#include "csv/PartedPreRead.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-#include <QThread>
-#include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <limits>
 
 namespace pivaro {
@@ -17,97 +14,6 @@ namespace pivaro {
 namespace {
 
 const QString kProgressTitle = QStringLiteral("Analyse fichier CSV");
-constexpr qint64 kChunkSize = 64 * 1024;
-// A statement line is a few hundred bytes; a "line" beyond this is not a
-// statement, and holding it would let memory grow with the file.
-constexpr qsizetype kMaxLineBytes = 16 * 1024 * 1024;
-// Threads that read a large file ahead in parts: the reading of bytes
-// already in memory gains little beyond.
-constexpr int kMaxPreReadThreads = 8;
-
-// Buffered reading of lines ended by CR LF or a lone CR, where a lone LF is an
-// ordinary character; or, in a file without CR, by LF. The UTF-8 mark is
-// skipped. Only one chunk and the current line are held.
-class LineReader
-{
-public:
-    LineReader(QFile& file, const CsvDialect& dialect)
-        : file_(file), buffer_(kChunkSize, Qt::Uninitialized), end_(dialect.lineFeedEnds ? '\n' : '\r')
-    {
-        if (dialect.byteOrderMark) {
-            for (qsizetype i = 0; i < CsvDialect::kMarkSize && Fill(); ++i)
-                Consume(1);
-        }
-    }
-
-    bool AtEnd() { return !Fill(); }
-
-    // The next line, without its terminator; valid until the next call. A line
-    // within the chunk is a view of it, one across chunks is gathered apart.
-    QByteArrayView ReadLine()
-    {
-        QByteArrayView line;
-        bool gathered = false;
-        pending_.resize(0);
-        while (Fill()) {
-            const char* begin = buffer_.constData() + pos_;
-            const qsizetype available = size_ - pos_;
-            const auto* cr = static_cast<const char*>(std::memchr(begin, end_, available));
-            const qsizetype taken = cr ? cr - begin : available;
-            if (gathered || !cr) {
-                if (pending_.size() + taken > kMaxLineBytes)
-                    RaisePlatformError(PlatformError::OutOfStringSpace);
-                pending_.append(begin, taken);
-                gathered = true;
-            } else {
-                line = QByteArrayView(begin, taken);
-            }
-            Consume(taken);
-            if (cr) {
-                Consume(1);
-                // The LF may be in the next chunk, which replaces this one.
-                if (!gathered && pos_ == size_) {
-                    pending_.append(line);
-                    gathered = true;
-                }
-                if (end_ == '\r' && Fill() && buffer_.at(pos_) == '\n')
-                    Consume(1);
-                break;
-            }
-        }
-        return gathered ? QByteArrayView(pending_) : line;
-    }
-
-    qint64 Consumed() const { return consumed_; }
-
-private:
-    // True when at least one byte is waiting in the buffer.
-    bool Fill()
-    {
-        if (pos_ < size_)
-            return true;
-        const qint64 read = file_.read(buffer_.data(), kChunkSize);
-        if (read < 0)
-            RaiseFileError(file_);
-        pos_ = 0;
-        size_ = read;
-        return size_ > 0;
-    }
-
-    void Consume(qsizetype n)
-    {
-        pos_ += n;
-        consumed_ += n;
-    }
-
-    QFile& file_;
-    QByteArray buffer_;
-    QByteArray pending_;
-    qsizetype pos_ = 0;
-    qsizetype size_ = 0;
-    qint64 consumed_ = 0;
-    const char end_; // CR, whose LF after it goes with it, or LF
-};
 
 void OpenForReading(QFile& file)
 {
@@ -217,14 +123,14 @@ void CsvParser::Parse(const QString& file)
     });
 }
 
-int CsvParser::DefaultPreReadThreads() { return std::clamp(QThread::idealThreadCount(), 1, kMaxPreReadThreads); }
+int CsvParser::DefaultPreReadThreads() { return PartedPreRead::DefaultThreads(); }
 
 void CsvParser::PreRead(QFile& input)
 {
     for (CsvParserListener* listener : listeners_.Snapshot()) {
         if (!listener->WantsPreRead())
             continue;
-        if (PreReadInParts(input, *listener))
+        if (PartedPreRead(filename_, dialect_, sizeAtStart_, PreReadPartBytes, PreReadThreads).Run(input, *listener))
             continue;
         // The same file, opened once: what the size and time cover is read twice.
         LineReader reader(input, dialect_);
@@ -237,141 +143,6 @@ void CsvParser::PreRead(QFile& input)
         if (!input.seek(0))
             RaiseFileError(input);
     }
-}
-
-std::vector<qint64> CsvParser::PreReadPartStarts(QFile& input) const
-{
-    std::vector<qint64> starts{0};
-    const qint64 partBytes = std::max<qint64>(PreReadPartBytes, 1);
-    const qint64 parts = std::min<qint64>(sizeAtStart_ / partBytes, PreReadThreads);
-    const char end = dialect_.lineFeedEnds ? '\n' : '\r';
-    QByteArray chunk(kChunkSize, Qt::Uninitialized);
-    for (qint64 k = 1; k < parts; ++k) {
-        // Just after the first line's end from here on: where a reading in one go starts a line too.
-        qint64 at = std::max(starts.back(), sizeAtStart_ / parts * k);
-        bool found = false;
-        while (!found) {
-            if (!input.seek(at))
-                return starts;
-            const qint64 read = input.read(chunk.data(), chunk.size());
-            if (read <= 0)
-                return starts;
-            const auto* hit = static_cast<const char*>(std::memchr(chunk.constData(), end, read));
-            if (!hit) {
-                at += read;
-                continue;
-            }
-            at += hit - chunk.constData() + 1;
-            found = true;
-        }
-        if (end == '\r') {
-            char next = 0;
-            if (input.seek(at) && input.read(&next, 1) == 1 && next == '\n')
-                ++at;
-        }
-        if (at >= sizeAtStart_)
-            break;
-        if (at > starts.back())
-            starts.push_back(at);
-    }
-    return starts;
-}
-
-bool CsvParser::PreReadInParts(QFile& input, CsvParserListener& listener)
-{
-    const std::vector<qint64> starts = PreReadPartStarts(input);
-    if (!input.seek(0))
-        RaiseFileError(input);
-    const std::size_t count = starts.size();
-    if (count < 2)
-        return false;
-    struct Part
-    {
-        std::unique_ptr<CsvPreReadPart> reader;
-        qint64 lines = 0;
-        bool stopped = false; // it wanted no more lines
-        bool amiss = false;   // it could not be read as in one go
-    };
-    std::vector<Part> parts(count);
-    for (Part& part : parts) {
-        part.reader = listener.NewPreReadPart();
-        if (!part.reader)
-            return false;
-    }
-    // A part stopped: those after it need not go on, those before it must end.
-    std::atomic<std::size_t> firstStopped = count;
-    const auto read = [&](std::size_t i, QFile& file) {
-        Part& part = parts[i];
-        try {
-            CsvDialect dialect = dialect_;
-            if (i > 0) {
-                dialect.byteOrderMark = false;
-                if (file.size() != sizeAtStart_ || !file.seek(starts[i])) {
-                    part.amiss = true;
-                    return;
-                }
-            }
-            const qint64 length = i + 1 < count ? starts[i + 1] - starts[i] : std::numeric_limits<qint64>::max();
-            LineReader reader(file, dialect);
-            while (reader.Consumed() < length && !reader.AtEnd()) {
-                if (firstStopped.load(std::memory_order_relaxed) < i)
-                    return;
-                if (part.lines == std::numeric_limits<qint32>::max()) {
-                    part.amiss = true;
-                    return;
-                }
-                ++part.lines;
-                const qint32 lineNum = i == 0 ? static_cast<qint32>(part.lines) : 0;
-                if (!part.reader->OnPreReadLine(lineNum, reader.ReadLine())) {
-                    part.stopped = true;
-                    std::size_t was = firstStopped.load();
-                    while (i < was && !firstStopped.compare_exchange_weak(was, i)) {
-                    }
-                    return;
-                }
-            }
-        } catch (...) {
-            part.amiss = true;
-        }
-    };
-    {
-        std::vector<std::unique_ptr<QThread>> threads;
-        // Every part ends before its state goes, whatever fails here.
-        const auto joined = qScopeGuard([&] {
-            for (const std::unique_ptr<QThread>& thread : threads)
-                thread->wait();
-        });
-        for (std::size_t i = 1; i < count; ++i) {
-            threads.emplace_back(QThread::create([&, i] {
-                // The same file by its name: a file of another size is not the one read.
-                QFile file(filename_);
-                if (file.open(QIODevice::ReadOnly))
-                    read(i, file);
-                else
-                    parts[i].amiss = true;
-            }));
-            threads.back()->start();
-        }
-        read(0, input);
-    }
-    if (!input.seek(0))
-        RaiseFileError(input);
-
-    // As the reading in one go would have ended: at the first part amiss, or
-    // the first that stopped, or at the end.
-    qint64 lines = 0;
-    for (const Part& part : parts) {
-        lines += part.lines;
-        if (part.amiss || lines >= std::numeric_limits<qint32>::max())
-            return false;
-        if (part.stopped)
-            return true;
-    }
-    std::vector<std::unique_ptr<CsvPreReadPart>> whole;
-    for (Part& part : parts)
-        whole.push_back(std::move(part.reader));
-    listener.OnPreReadParts(std::move(whole));
-    return true;
 }
 
 bool CsvParser::FileUnchangedSinceParse() const

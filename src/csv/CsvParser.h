@@ -62,9 +62,7 @@ public:
     bool ErrorOccurs = false;
     bool Cancel = false;
     // A large file is read ahead in parts of at least these bytes, on up to
-    // PreReadThreads threads; a part that finds something amiss (a line no
-    // statement could hold, a file that reads otherwise) sends the reading
-    // back to one go, which says it as it does.
+    // PreReadThreads threads (PartedPreRead).
     qint64 PreReadPartBytes = qint64(4) << 20;
     int PreReadThreads = DefaultPreReadThreads();
     static int DefaultPreReadThreads();
@@ -95,11 +93,6 @@ public:
 private:
     // The listeners that want it read the file ahead of its lines.
     void PreRead(QFile& input);
-    // False when the file is not read in parts, or a part found something
-    // amiss: then it is to be read in one go.
-    bool PreReadInParts(QFile& input, CsvParserListener& listener);
-    // Where each part begins: 0, then just after a line's end.
-    std::vector<qint64> PreReadPartStarts(QFile& input) const;
 
     QString filename_;
     CsvDialect dialect_;
