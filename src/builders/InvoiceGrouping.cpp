@@ -1,13 +1,10 @@
 #include "builders/InvoiceGrouping.h"
 
 #include "base/Windows1252.h"
+#include "base/WorkOnThreads.h"
 
-#include <QScopeGuard>
 #include <QString>
-#include <QThread>
-
 #include <algorithm>
-#include <memory>
 
 namespace pivaro {
 
@@ -99,19 +96,8 @@ bool InvoiceGrouping::Apart(const std::vector<const InvoiceGrouping*>& parts)
             }
         }
     };
-    {
-        std::vector<std::unique_ptr<QThread>> threads;
-        const auto joined = qScopeGuard([&] {
-            for (const std::unique_ptr<QThread>& thread : threads)
-                thread->wait();
-        });
-        for (std::size_t k = 2; k < parts.size(); ++k) {
-            threads.emplace_back(QThread::create([&lookUp, k] { lookUp(k); }));
-            threads.back()->start();
-        }
-        if (parts.size() > 1)
-            lookUp(1);
-    }
+    if (parts.size() > 1)
+        WorkOnThreads(parts.size() - 1, [&](std::size_t i) { lookUp(i + 1); });
     return std::find(cameBack.begin(), cameBack.end(), 1) != cameBack.end();
 }
 
@@ -130,27 +116,9 @@ bool InvoiceGrouping::Contains(quint64 fingerprint) const
 
 bool InvoiceGrouping::Insert(quint64 fingerprint)
 {
-    Reserve(count_ + 1);
-    const std::size_t mask = seen_.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>(fingerprint) & mask;; i = (i + 1) & mask) {
-        if (seen_[i] == fingerprint)
-            return false;
-        if (seen_[i] == 0) {
-            seen_[i] = fingerprint;
-            ++count_;
-            return true;
-        }
-    }
-}
-
-void InvoiceGrouping::Reserve(std::size_t count)
-{
     // Three quarters full at most: a search reads few slots, and the table stays small.
-    std::size_t size = seen_.empty() ? 1024 : seen_.size();
-    while (count * 4 > size * 3)
-        size *= 2;
-    if (size != seen_.size()) {
-        std::vector<quint64> grown(size, 0);
+    if ((count_ + 1) * 4 > seen_.size() * 3) {
+        std::vector<quint64> grown(seen_.empty() ? 1024 : seen_.size() * 2, 0);
         const std::size_t mask = grown.size() - 1;
         for (const quint64 f : seen_) {
             if (f == 0)
@@ -161,6 +129,16 @@ void InvoiceGrouping::Reserve(std::size_t count)
             grown[i] = f;
         }
         seen_ = std::move(grown);
+    }
+    const std::size_t mask = seen_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(fingerprint) & mask;; i = (i + 1) & mask) {
+        if (seen_[i] == fingerprint)
+            return false;
+        if (seen_[i] == 0) {
+            seen_[i] = fingerprint;
+            ++count_;
+            return true;
+        }
     }
 }
 

@@ -41,8 +41,6 @@ private:
     // True when `fingerprint` was not seen before; it is seen from now on.
     bool Insert(quint64 fingerprint);
     bool Contains(quint64 fingerprint) const;
-    // Room for `count` numbers.
-    void Reserve(std::size_t count);
     // Notes what the first transaction seen was.
     void Starts(bool keyed, quint64 fingerprint = 0)
     {

@@ -1,10 +1,10 @@
 #include "csv/PartedPreRead.h"
 
 #include "base/LibErrors.h"
+#include "base/WorkOnThreads.h"
 #include "csv/CsvParser.h"
 #include "csv/LineReader.h"
 
-#include <QScopeGuard>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -123,26 +123,18 @@ bool PartedPreRead::Run(QFile& input, CsvParserListener& listener)
             part.amiss = true;
         }
     };
-    {
-        std::vector<std::unique_ptr<QThread>> threads;
-        // Every part ends before its state goes, whatever fails here.
-        const auto joined = qScopeGuard([&] {
-            for (const std::unique_ptr<QThread>& thread : threads)
-                thread->wait();
-        });
-        for (std::size_t i = 1; i < count; ++i) {
-            threads.emplace_back(QThread::create([&, i] {
-                // The same file by its name: a file of another size is not the one read.
-                QFile file(path_);
-                if (file.open(QIODevice::ReadOnly))
-                    read(i, file);
-                else
-                    parts[i].amiss = true;
-            }));
-            threads.back()->start();
+    WorkOnThreads(count, [&](std::size_t i) {
+        if (i == 0) {
+            read(0, input);
+            return;
         }
-        read(0, input);
-    }
+        // The same file by its name: a file of another size is not the one read.
+        QFile file(path_);
+        if (file.open(QIODevice::ReadOnly))
+            read(i, file);
+        else
+            parts[i].amiss = true;
+    });
     if (!input.seek(0))
         RaiseFileError(input);
 

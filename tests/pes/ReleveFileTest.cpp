@@ -78,6 +78,12 @@ protected:
 
     QString PathOf(const QString& name) const { return dir.filePath(name); }
 
+    // The file "kept.xml", holding "previous run" as an earlier conversion left it.
+    QString KeptFile() const
+    {
+        return WriteFile(PathOf(QStringLiteral("kept.xml")), QByteArrayLiteral("previous run"));
+    }
+
     // The error the file build raises, or a failure when it raises none.
     PivaroError ErrorOfBuild(const Releve& releve, const QString& path)
     {
@@ -158,8 +164,7 @@ TEST_F(ReleveFile, ReplacesAnExistingFile)
 
 TEST_F(ReleveFile, FailureOnTheWayLeavesTheExistingFileAndNoOther)
 {
-    const QString path = PathOf(QStringLiteral("kept.xml"));
-    WriteFile(path, QByteArrayLiteral("previous run"));
+    const QString path = KeptFile();
     Releve releve;
     releve.Factures().AddWithoutKey(fx::BareFacture());
     releve.Factures().AddWithoutKey(std::make_shared<Facture>()); // no totals
@@ -370,8 +375,7 @@ TEST_F(ReleveFile, InvoicesHandedOverFirstGiveTheFileOfTheWholeStatement)
 
 TEST_F(ReleveFile, FailureWhileHandedOverIsToldAtTheEndAndLeavesTheExistingFile)
 {
-    const QString path = PathOf(QStringLiteral("kept.xml"));
-    WriteFile(path, QByteArrayLiteral("previous run"));
+    const QString path = KeptFile();
     Releve releve;
     producer.BeginReleveFile(path);
     producer.OnFactureComplete(releve, fx::BareFacture());
@@ -388,8 +392,7 @@ TEST_F(ReleveFile, FailureWhileHandedOverIsToldAtTheEndAndLeavesTheExistingFile)
 // are those before it, in order.
 TEST_F(ReleveFile, FailureOfOneInvoiceAmongManyIsToldAtTheEnd)
 {
-    const QString path = PathOf(QStringLiteral("kept.xml"));
-    WriteFile(path, QByteArrayLiteral("previous run"));
+    const QString path = KeptFile();
     QStringList told;
     const Subscription onWritten = producer.OnFactureWritten(
         [&](const Facture& facture, const PesXmlElements::WrittenTotals&) { told.append(facture.NumFacture); });
@@ -414,8 +417,7 @@ TEST_F(ReleveFile, FailureOfOneInvoiceAmongManyIsToldAtTheEnd)
 // the reading) leaves the earlier file as it was and no other.
 TEST_F(ReleveFile, ProducerDroppedOnTheWayLeavesTheExistingFile)
 {
-    const QString path = PathOf(QStringLiteral("kept.xml"));
-    WriteFile(path, QByteArrayLiteral("previous run"));
+    const QString path = KeptFile();
     {
         PESXmlProducer dropped;
         dropped.BeginReleveFile(path);
